@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class THost;
+
+// The main window: the two data folders, the eight kinds of data and the Import
+// and Close buttons. The creation step runs in the constructor.
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMainForm(THost &host, QWidget *parent = nullptr);
+
+    QLabel *Label1;
+    QLineEdit *DFSourceEdit;
+    QPushButton *DFSourceBrowse;
+    QLabel *Label2;
+    QLineEdit *DFTargetEdit;
+    QPushButton *DFTargetBrowse;
+    QPushButton *ImportBtn;
+    QStatusBar *StatusBar1;
+    QPushButton *CloseBtn;
+    QLabel *Label3;
+    QCheckBox *SystemCB;
+    QCheckBox *LanguageCB;
+    QCheckBox *AccountsCB;
+    QCheckBox *RingCB;
+    QCheckBox *TourneyCB;
+    QCheckBox *BuddyCB;
+    QCheckBox *BlacklistCB;
+    QCheckBox *PlayerNotesCB;
+
+public slots:
+    void FormCreate();
+    void DFSourceBrowseClick();
+    void DFTargetBrowseClick();
+    void ImportBtnClick();
+    void CloseBtnClick();
+
+private:
+    void BrowseInto(QLineEdit *edit);
+    void SetStatusLine(const QString &text);
+
+    THost &FHost;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+enum class TMessageKind { Error, Warning, Confirmation, Information };
+enum class TAnswer { OK, Yes, No, Cancel };
+enum class TSpecialFolder { Personal, AppData, CommonDocuments };
+enum class TSettingScope { User, Machine };
+
+// The operations through which the run and the imports touch the operator and the
+// operating system. The window and the command line each provide one; tests
+// provide scripted answers.
+class THost
+{
+public:
+    virtual ~THost() = default;
+
+    // True while the version-7 server runs.
+    virtual bool IsVersion7Running() = 0;
+    // The path of a well-known folder, or the empty text when it cannot be located.
+    virtual QString GetSpecialFolderPath(TSpecialFolder folder) = 0;
+    // One text value under a key such as "Dravenholt/Velmora 6" of the settings store: the default when the store or the value
+    // is missing; raises EError "Invalid data type for '<name>'" for a value that is
+    // not a text.
+    virtual QString ReadSettingText(TSettingScope scope, const QString &key,
+                                    const QString &valueName, const QString &defaultValue) = 0;
+    // The folder picker; path goes in and, when the operator confirms a folder, out.
+    virtual bool SelectFolder(const QString &title, QString &path) = 0;
+    // A modal box; "\r" in the text starts a new line. Error and information boxes
+    // answer OK; warning and confirmation boxes Yes, No or Cancel.
+    virtual TAnswer ShowMessageBox(TMessageKind kind, const QString &text) = 0;
+    // The general error display: shows the message of an error that ended an action.
+    virtual void ShowError(const QString &message) = 0;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "SQLite3Wrap.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class THost;
+
+// The two folders of one run: version-6 source and version-7 destination.
+struct ImportFolders
+{
+    QString Source;
+    QString Dest;
+};
+
+// A file name joined to a folder with one "/".
+QString JoinPath(const QString &folder, const QString &fileName);
+
+// What one import gives the frame that all eight share.
+struct TImportFrame
+{
+    QString SourceFile;
+    // Shown, followed by the source path, when the source file is missing; empty
+    // for the imports that say nothing then.
+    QString MissingSourceMessage;
+    QString DestFile;
+    QString OverwriteQuestion;
+    // Executed after the Meta table statements, in this order.
+    QStringList CreationStatements;
+};
+
+// The import's copy step: it works on the open destination database, which the
+// frame releases afterwards. Errors it raises end the run.
+using TCopyStep = std::function<void(TSQLite3Database &dest, const QString &sourcePath)>;
+
+// Runs one import through the frame: the source check, the overwrite question, the
+// guarded creation of the destination with its Meta table and tables, then the copy
+// step. False for an expected failure, which the operator has been told about
+// where the frame shows a box; true once the copy step has returned.
+bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THost &host, const TCopyStep &copy);
+
+// Steps a source query: true when a row is ready, false when the query has ended.
+// Any other result raises ESQLite3Error: a read that fails must never pass for the
+// end of the table.
+bool NextRow(TSQLite3Statement &query);
+
+// Runs an insert with its current bindings and resets it. True when the row was
+// stored, false when a constraint (a repeated key) refused it; any other failure
+// raises ESQLite3Error.
+bool StoreRow(TSQLite3Statement &insert);

@@ -1,0 +1,39 @@
+#include "Imports.h"
+
+namespace {
+const TImportFrame LanguageFrame{
+    QStringLiteral("Language.db"),
+    QStringLiteral("Cannot find version 6 language database file:\r"),
+    QStringLiteral("Language.db"),
+    QStringLiteral("WARNING: Language.db database file already exists in destination folder. "
+                   "Do you want to overwrite it?"),
+    {QStringLiteral("CREATE TABLE Language (Property TEXT PRIMARY KEY, Lang1 TEXT, Lang2 TEXT, "
+                    "Lang3 TEXT, Lang4 TEXT, Lang5 TEXT)")},
+};
+
+void CopyLanguage(TSQLite3Database &dest, const QString &sourcePath)
+{
+    TSQLite3Database source;
+    source.Open(sourcePath);
+    auto query = source.Prepare(QStringLiteral("SELECT Property, Lang1, Lang2, Lang3, Lang4, Lang5 FROM Language"));
+    auto insert = dest.Prepare(QStringLiteral(
+        "INSERT INTO Language (Property, Lang1, Lang2, Lang3, Lang4, Lang5) VALUES (?, ?, ?, ?, ?, ?)"));
+    dest.BeginTransaction();
+    while (NextRow(*query)) {
+        // Every value goes across as the bytes SQLite holds, so that nothing is
+        // altered by a round trip through decoding.
+        for (int column = 0; column < 6; ++column)
+            insert->BindUtf8(column + 1, query->ColumnUtf8(column));
+        StoreRow(*insert);
+    }
+    dest.Commit();
+    query.reset();
+    insert.reset();
+    source.Close();
+}
+}
+
+bool ImportLanguageSettings(const ImportFolders &folders, THost &host)
+{
+    return RunImportFrame(folders, LanguageFrame, host, CopyLanguage);
+}

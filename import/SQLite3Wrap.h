@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Raised by the database layer; the message reads "SQLite3 error: " followed by
+// SQLite's own message, or one of the layer's fixed texts.
+class ESQLite3Error : public EError
+{
+public:
+    using EError::EError;
+};
+
+class TSQLite3Statement;
+
+// One SQLite connection, the layer's transaction flag and the statements
+// prepared on it that are still alive. Text crosses the layer as UTF-8.
+class TSQLite3Database
+{
+public:
+    TSQLite3Database() = default;
+    ~TSQLite3Database();
+    TSQLite3Database(const TSQLite3Database &) = delete;
+    TSQLite3Database &operator=(const TSQLite3Database &) = delete;
+
+    // Closes the current connection, then opens (creating it if need be) the file
+    // in read-write mode.
+    void Open(const QString &fileName);
+    // Runs the statement text to its end; outside a transaction it commits on its own.
+    void Execute(const QString &sql);
+    // Compiles one statement. The statement is finalised when the returned object is
+    // destroyed or, at the latest, when this database is closed.
+    std::unique_ptr<TSQLite3Statement> Prepare(const QString &sql);
+    void BeginTransaction();
+    void Commit();
+    void Rollback();
+    // Rolls back an open transaction, finalises the remaining statements (newest
+    // first) and closes the connection. Never raises.
+    void Close() noexcept;
+
+    bool IsConnected() const { return FHandle != nullptr; }
+    bool InTransaction() const { return FTransactionOpen; }
+
+private:
+    friend class TSQLite3Statement;
+    [[noreturn]] void RaiseError() const;
+    void RequireConnection() const;
+
+    sqlite3 *FHandle = nullptr;
+    bool FTransactionOpen = false;
+    std::vector<TSQLite3Statement *> FStatements;
+};
+
+// One prepared statement of a TSQLite3Database.
+class TSQLite3Statement
+{
+public:
+    ~TSQLite3Statement();
+    TSQLite3Statement(const TSQLite3Statement &) = delete;
+    TSQLite3Statement &operator=(const TSQLite3Statement &) = delete;
+
+    // Binds the UTF-8 form of the text to the parameter (counted from 1); the empty
+    // text is bound as an empty text, never as NULL.
+    void BindText(int paramIndex, const QString &value);
+    // Binds text that is already UTF-8 (or whatever bytes a source column held),
+    // byte for byte.
+    void BindUtf8(int paramIndex, QByteArrayView value);
+
+    // One step: SQLite's result code as it comes (100 row, 101 done, else an error).
+    int Step();
+    // Step, then reset so that the statement can run again; the bindings stay.
+    int StepAndReset();
+
+    // The column (counted from 0) of the current row in SQLite's text form; NULL
+    // gives the empty text.
+    QString ColumnText(int columnIndex);
+    // The same value as the bytes SQLite holds, without decoding. The view is valid
+    // until the next step or reset of this statement.
+    QByteArrayView ColumnUtf8(int columnIndex);
+    QString ColumnName(int columnIndex);
+    int ColumnCount();
+
+    // SQLite's message for the last step that failed.
+    const QString &ErrorMessage() const { return FErrorMessage; }
+
+private:
+    friend class TSQLite3Database;
+    TSQLite3Statement(TSQLite3Database *database, sqlite3_stmt *handle);
+    void Finalize() noexcept;
+    sqlite3_stmt *Handle() const;
+
+    TSQLite3Database *FDatabase;
+    sqlite3_stmt *FHandle;
+    QString FErrorMessage;
+};
