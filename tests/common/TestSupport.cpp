@@ -1,0 +1,100 @@
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QTest>
+#include <sqlite3.h>
+
+bool TScriptedHost::IsVersion7Running() { return UseRealLock ? TSystemHost::IsVersion7Running() : Running; }
+
+bool TScriptedHost::SelectFolder(const QString &title, QString &path)
+{
+    FolderTitles << title;
+    FolderPaths << path;
+    return PickFolder ? PickFolder(path) : false;
+}
+
+TAnswer TScriptedHost::ShowMessageBox(TMessageKind kind, const QString &text)
+{
+    Boxes.append({kind, text});
+    if (kind == TMessageKind::Warning || kind == TMessageKind::Confirmation)
+        return Answers.isEmpty() ? TAnswer::No : Answers.takeFirst();
+    return TAnswer::OK;
+}
+
+void TScriptedHost::ShowError(const QString &message) { Errors << message; }
+
+QStringList TScriptedHost::BoxLines() const
+{
+    static const char *const names[] = {"Error", "Warning", "Confirm", "Information"};
+    QStringList lines;
+    for (const Box &box : Boxes)
+        lines << QString::fromLatin1(names[int(box.Kind)]) + QStringLiteral(": ") + box.Text;
+    return lines;
+}
+
+namespace {
+sqlite3 *OpenOrFail(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
+        qWarning("cannot open %s: %s", qPrintable(path), sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+}
+
+void ExecSql(const QString &path, const QString &sql)
+{
+    sqlite3 *db = OpenOrFail(path);
+    QVERIFY(db);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QString message = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(message));
+}
+
+QStringList QueryRows(const QString &path, const QString &sql)
+{
+    QStringList rows;
+    sqlite3 *db = OpenOrFail(path);
+    if (!db)
+        return {QStringLiteral("<cannot open>")};
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        rows << QStringLiteral("<error: %1>").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    } else {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            QStringList values;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
+                    values << QStringLiteral("<null>");
+                else
+                    values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                                sqlite3_column_bytes(stmt, i));
+            }
+            rows << values.join(u'|');
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "SystemHost.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+
+// A host whose boxes are recorded and whose questions get scripted answers; the
+// settings store and the well-known folders are the real ones (the tests point the
+// XDG variables at folders of their own).
+class TScriptedHost : public TSystemHost
+{
+public:
+    struct Box
+    {
+        TMessageKind Kind;
+        QString Text;
+    };
+
+    QList<Box> Boxes;
+    QStringList Errors;               // messages of the general error display
+    QList<TAnswer> Answers;           // answers to questions, in order; No when none is left
+    bool Running = false;             // what IsVersion7Running answers when not UseRealLock
+    bool UseRealLock = false;
+    QStringList FolderTitles;         // titles the folder picker was opened with
+    QStringList FolderPaths;          // paths the folder picker was opened at
+    std::function<bool(QString &)> PickFolder; // the picker's answer; false when unset
+
+    bool IsVersion7Running() override;
+    bool SelectFolder(const QString &title, QString &path) override;
+    TAnswer ShowMessageBox(TMessageKind kind, const QString &text) override;
+    void ShowError(const QString &message) override;
+
+    // The boxes as "Kind: text" lines, for compact comparisons.
+    QStringList BoxLines() const;
+};
+
+// Runs SQL on a database file (created when missing); fails the test on error.
+void ExecSql(const QString &path, const QString &sql);
+// Runs a query and returns its rows, each as its column values joined by "|";
+// NULL shows as "<null>".
+QStringList QueryRows(const QString &path, const QString &sql);
+QByteArray ReadAll(const QString &path);
+void WriteAll(const QString &path, const QByteArray &bytes);
