@@ -1,0 +1,4 @@
+#include "Imports.h"
+
+// Not converted in this version yet: the run reports the kind as not imported.
+bool ImportBuddyLists(const ImportFolders &, THost &) { return false; }
