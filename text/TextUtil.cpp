@@ -29,3 +29,17 @@ QString LineBreaksToLf(const QString &text)
     result.replace(u'\r', u'\n');
     return result;
 }
+
+namespace {
+char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c; }
+}
+
+bool SameTextIgnoringCase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i].unicode()) != FoldAscii(b[i].unicode()))
+            return false;
+    return true;
+}

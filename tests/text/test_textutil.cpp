@@ -63,6 +63,27 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(LineBreaksToLf(input), expected);
     }
+
+    void nameLookupIgnoresAsciiCaseOnly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index");
+        QTest::newRow("exact") << QStringLiteral("Custom") << 1;
+        QTest::newRow("other case") << QStringLiteral("cUSTOM") << 1;
+        QTest::newRow("first of two matches") << QStringLiteral("apihash") << 0;
+        QTest::newRow("longer") << QStringLiteral("Customs") << -1;
+        QTest::newRow("non-ASCII letters must match exactly") << QString::fromUtf16(u"\u00c9t\u00e9") << -1;
+        QTest::newRow("non-ASCII exact") << QString::fromUtf16(u"\u00e9t\u00e9") << 2;
+        QTest::newRow("empty") << QString() << -1;
+    }
+    void nameLookupIgnoresAsciiCaseOnly()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        const QStringList names{QStringLiteral("APIHash"), QStringLiteral("Custom"),
+                                QString::fromUtf16(u"\u00e9t\u00e9"), QStringLiteral("ApiHash")};
+        QCOMPARE(IndexOfName(names, text), index);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestTextUtil)
