@@ -1,4 +1,53 @@
 #include "Imports.h"
+#include "NoteEncoding.h"
 
-// Not converted in this version yet: the run reports the kind as not imported.
-bool ImportPlayerNotes(const ImportFolders &, THost &) { return false; }
+namespace {
+const TImportFrame PlayerNotesFrame{
+    QStringLiteral("PlayerNotes.db"),
+    QStringLiteral("Cannot find version 6 player notes database file:\r"),
+    QStringLiteral("PlayerData.db"),
+    QStringLiteral("WARNING: PlayerData.db database file already exists in destination folder. "
+                   "Do you want to overwrite it?"),
+    {
+        QStringLiteral("CREATE TABLE Notes (Author TEXT, Subject TEXT, Color TEXT, Chat TEXT, Note TEXT, "
+                       "PRIMARY KEY (Author, Subject))"),
+        QStringLiteral("CREATE TABLE Settings (Player TEXT PRIMARY KEY, Value TEXT)"),
+        QStringLiteral("CREATE TABLE Transactions (Date TEXT, Player TEXT, Currency TEXT, Change TEXT, "
+                       "Balance TEXT, Source TEXT)"),
+        QStringLiteral("CREATE INDEX Date_Player ON Transactions (Date, Player)"),
+    },
+};
+
+// The column of the query that holds the note text itself.
+constexpr int NoteColumn = 4;
+
+void CopyNotes(TSQLite3Database &dest, const QString &sourcePath)
+{
+    TSQLite3Database source;
+    source.Open(sourcePath);
+    auto query = source.Prepare(QStringLiteral("SELECT Author, Subject, Color, Chat, Note FROM Notes"));
+    auto insert = dest.Prepare(
+        QStringLiteral("INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)"));
+    dest.BeginTransaction();
+    while (NextRow(*query)) {
+        // Every value goes across as the bytes SQLite holds; the note is scrambled
+        // from those same bytes.
+        for (int column = 0; column < query->ColumnCount(); ++column) {
+            if (column == NoteColumn)
+                insert->BindUtf8(column + 1, EncodeNoteText(query->ColumnUtf8(column)));
+            else
+                insert->BindUtf8(column + 1, query->ColumnUtf8(column));
+        }
+        StoreRow(*insert);
+    }
+    dest.Commit();
+    query.reset();
+    insert.reset();
+    source.Close();
+}
+}
+
+bool ImportPlayerNotes(const ImportFolders &folders, THost &host)
+{
+    return RunImportFrame(folders, PlayerNotesFrame, host, CopyNotes);
+}

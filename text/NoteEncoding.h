@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <cstdint>
+
+// The offset of the key that scrambles player notes: byte i of a note is combined
+// with the low 8 bits of i + NoteKeyOffset. The version-7 server reads notes with
+// the same value, so it must never change on its own.
+constexpr int NoteKeyOffset = 0;
+
+// The stored form of a player note given as its UTF-8 bytes: empty for an empty
+// note, otherwise the scrambled bytes in Base64 lines (all ASCII).
+QByteArray EncodeNoteText(QByteArrayView utf8);
+
+// Base64 (RFC 4648, standard alphabet, "=" padding) with CR LF after every 76
+// characters, the last line included when it is full.
+QByteArray Base64EncodeLines(QByteArrayView bytes);
