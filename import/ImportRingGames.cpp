@@ -1,4 +1,54 @@
 #include "Imports.h"
+#include "XmlRecords.h"
 
-// Not converted in this version yet: the run reports the kind as not imported.
-bool ImportRingGames(const ImportFolders &, THost &) { return false; }
+namespace {
+const TImportFrame RingGamesFrame{
+    QStringLiteral("RingGames.xml"),
+    QString(),
+    QStringLiteral("RingGames.db"),
+    QStringLiteral("WARNING: RingGames.db database file already exists in destination folder. "
+                   "Do you want to overwrite it?"),
+    {GamesTableStatement},
+};
+
+// Each ring game becomes one row: its GameID and a JSON object with every element
+// of the record, in file order, as a string member.
+void CopyRingGames(TSQLite3Database &dest, const QString &sourcePath)
+{
+    TTextLines lines = ReadTextLines(sourcePath);
+    auto insert = dest.Prepare(GamesInsertStatement);
+    dest.BeginTransaction();
+    QString key;
+    QString settings;
+    ScanRecords(
+        lines, u"<RingGame>", u"</RingGame>",
+        [&] {
+            key.clear();
+            settings = QStringLiteral("{");
+        },
+        [&](QStringView line) {
+            const TElementLine element = ParseElementLine(line);
+            const QString value = XmlDecodeEntities(element.Raw);
+            if (element.Name == u"GameID")
+                key = value;
+            if (settings.size() > 1)
+                settings.append(u',');
+            AppendJsonQuoted(settings, element.Name);
+            settings.append(u':');
+            AppendJsonQuoted(settings, value);
+        },
+        [&] {
+            settings.append(u'}');
+            insert->BindText(1, key);
+            insert->BindText(2, settings);
+            StoreRow(*insert);
+        });
+    lines = TTextLines();
+    dest.Commit();
+}
+}
+
+bool ImportRingGames(const ImportFolders &folders, THost &host)
+{
+    return RunImportFrame(folders, RingGamesFrame, host, CopyRingGames);
+}

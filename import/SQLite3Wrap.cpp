@@ -1,5 +1,7 @@
 #include "SQLite3Wrap.h"
 
+#include "TextUtil.h"
+
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -126,7 +128,7 @@ sqlite3_stmt *TSQLite3Statement::Handle() const
 
 void TSQLite3Statement::BindText(int paramIndex, const QString &value)
 {
-    BindUtf8(paramIndex, value.toUtf8());
+    BindUtf8(paramIndex, ToUtf8(value));
 }
 
 void TSQLite3Statement::BindUtf8(int paramIndex, QByteArrayView value)

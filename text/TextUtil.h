@@ -4,6 +4,7 @@
 
 // Removes the characters U+0000 to U+0020 from both ends of the text.
 QString TrimControls(const QString &text);
+QStringView TrimControls(QStringView text);
 
 // The message as the general error display shows it: a "." is appended when the
 // message is not empty and its last character has a code above that of ".".
@@ -29,3 +30,13 @@ int IndexOfName(const List &names, QStringView text)
     }
     return -1;
 }
+
+// Reads a text as a 32-bit integer: leading spaces, an optional "+" or "-", then
+// decimal digits within the signed 32-bit range, or up to eight hexadecimal
+// digits after "$", "x", "X", "0x" or "0X", taken as a 32-bit two's-complement
+// pattern; the digits run to the end of the text. False for anything else.
+bool TryReadInteger(QStringView text, qint32 &value);
+
+// The UTF-8 form of the text; a lone surrogate (half of a pair, as a UTF-16 file
+// may hold) is written as U+FFFD.
+QByteArray ToUtf8(QStringView text);

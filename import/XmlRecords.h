@@ -1,0 +1,36 @@
+#pragma once
+
+#include "TextUtil.h"
+#include "XmlText.h"
+
+#include <QStringView>
+
+// The record scan of the ring game and tournament files. Each line is trimmed;
+// outside a record, a line containing the opening tag opens one (onOpen); inside,
+// a line containing the closing tag closes it (onClose) and every other line is
+// one of its element lines (onElement). Both tag tests are exact substring
+// searches. A record still open at the end is dropped.
+template <typename Open, typename Element, typename Close>
+void ScanRecords(const TTextLines &lines, QStringView openTag, QStringView closeTag, Open onOpen,
+                 Element onElement, Close onClose)
+{
+    bool inRecord = false;
+    for (const QStringView line : lines.Lines) {
+        const QStringView trimmed = TrimControls(line);
+        if (inRecord) {
+            if (trimmed.contains(closeTag)) {
+                onClose();
+                inRecord = false;
+            } else {
+                onElement(trimmed);
+            }
+        } else if (trimmed.contains(openTag)) {
+            onOpen();
+            inRecord = true;
+        }
+    }
+}
+
+// The table of the ring game and tournament databases.
+inline const QString GamesTableStatement = QStringLiteral("CREATE TABLE Games (GameID TEXT PRIMARY KEY, Settings TEXT)");
+inline const QString GamesInsertStatement = QStringLiteral("INSERT INTO Games (GameID, Settings) VALUES (?, ?)");
