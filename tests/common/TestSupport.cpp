@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -97,4 +100,30 @@ void WriteAll(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+TImportFixture::TImportFixture()
+{
+    QDir(Dir.path()).mkpath(QStringLiteral("v6"));
+    QDir(Dir.path()).mkpath(QStringLiteral("v7"));
+    Folders = {Dir.filePath(QStringLiteral("v6")), Dir.filePath(QStringLiteral("v7"))};
+}
+
+QStringList GamesRows(const QString &path)
+{
+    const QStringList rows = QueryRows(path, QStringLiteral("SELECT GameID, Settings FROM Games ORDER BY rowid"));
+    for (const QString &row : rows) {
+        const QString settings = row.section(u'|', 1);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(settings.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+            qWarning("not a JSON object: %s", qPrintable(settings));
+            return {QStringLiteral("<invalid JSON>")};
+        }
+        const QJsonObject object = document.object();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (!it.value().isString())
+                return {QStringLiteral("<a value that is not a string>")};
+    }
+    return rows;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportFrame.h"
 #include "SystemHost.h"
 
 #include <QList>
@@ -45,3 +46,20 @@ void ExecSql(const QString &path, const QString &sql);
 QStringList QueryRows(const QString &path, const QString &sql);
 QByteArray ReadAll(const QString &path);
 void WriteAll(const QString &path, const QByteArray &bytes);
+
+// A version-6 and a version-7 folder in a temporary folder of their own, and a
+// scripted host, for running one import through the real frame.
+struct TImportFixture
+{
+    QTemporaryDir Dir;
+    ImportFolders Folders;
+    TScriptedHost Host;
+
+    TImportFixture();
+    QString SourcePath(const QString &name) const { return Folders.Source + u'/' + name; }
+    QString DestPath(const QString &name) const { return Folders.Dest + u'/' + name; }
+};
+
+// The rows of a Games table as "GameID|Settings", in insertion order; fails the
+// test when a Settings text is not a JSON object of string values.
+QStringList GamesRows(const QString &path);
