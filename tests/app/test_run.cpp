@@ -169,9 +169,18 @@ private slots:
         QCOMPARE(result.Outcome, TRunOutcome::Completed);
         QVERIFY(!result.AllImported);
         QCOMPARE(result.Summary, EightFalseLines);
+        // Each import with a database source says what is missing, in run order,
+        // before the summary.
+        const QString v6 = Path(QStringLiteral("v6"));
         QCOMPARE(FHost.BoxLines(),
-                 QStringList({QStringLiteral("Error: Cannot find version 6 language database file:\r")
-                                  + Path(QStringLiteral("v6/Language.db")),
+                 QStringList({QStringLiteral("Error: Cannot find version 6 system database file:\r") + v6
+                                  + QStringLiteral("/System.db"),
+                              QStringLiteral("Error: Cannot find version 6 language database file:\r") + v6
+                                  + QStringLiteral("/Language.db"),
+                              QStringLiteral("Error: Cannot find version 6 accounts database file:\r") + v6
+                                  + QStringLiteral("/Accounts.db"),
+                              QStringLiteral("Error: Cannot find version 6 player notes database file:\r") + v6
+                                  + QStringLiteral("/PlayerNotes.db"),
                               QStringLiteral("Information: ") + EightFalseLines}));
         QCOMPARE(FStatus, QStringList({QStringLiteral("Importing..."), QString()}));
     }
@@ -195,7 +204,8 @@ private slots:
         QCOMPARE(result.Outcome, TRunOutcome::Failed);
         QCOMPARE(FHost.Errors, QStringList{QStringLiteral("SQLite3 error: no such table: Language")});
         // Only System ran before the error; no summary box.
-        QVERIFY(FHost.Boxes.isEmpty());
+        QCOMPARE(FHost.BoxLines(), QStringList{QStringLiteral("Error: Cannot find version 6 system database file:\r")
+                                               + Path(QStringLiteral("v6/System.db"))});
         QCOMPARE(FStatus, QStringList({QStringLiteral("Importing..."), QString()}));
     }
 
