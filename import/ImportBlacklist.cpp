@@ -1,4 +1,68 @@
 #include "Imports.h"
+#include "XmlText.h"
 
-// Not converted in this version yet: the run reports the kind as not imported.
-bool ImportBlacklist(const ImportFolders &, THost &) { return false; }
+#include <array>
+
+namespace {
+const TImportFrame BlacklistFrame{
+    QStringLiteral("Blacklist.xml"),
+    QString(),
+    QStringLiteral("Blacklist.db"),
+    QStringLiteral("WARNING: Blacklist.db database file already exists in destination folder. "
+                   "Do you want to overwrite it?"),
+    {QStringLiteral("CREATE TABLE Blacklist (Date TEXT, Player TEXT, IP TEXT, PC TEXT, Match TEXT, Note TEXT)")},
+};
+
+struct TField
+{
+    QStringView Open;
+    QStringView Close;
+};
+
+// The fields of an entry in the order they are looked for, which is also the
+// order of the columns.
+constexpr std::array<TField, 6> Fields{{
+    {u"<Date>", u"</Date>"},
+    {u"<Player>", u"</Player>"},
+    {u"<IP>", u"</IP>"},
+    {u"<PC>", u"</PC>"},
+    {u"<Match>", u"</Match>"},
+    {u"<Note>", u"</Note>"},
+}};
+
+// Each entry becomes one row of six texts, stored as they stand between their
+// tags; a line with "</Blacklist>" ends an entry.
+void CopyBlacklist(TSQLite3Database &dest, const QString &sourcePath)
+{
+    TTextLines lines = ReadTextLines(sourcePath);
+    std::array<QStringView, Fields.size()> values{};
+    auto insert = dest.Prepare(
+        QStringLiteral("INSERT INTO Blacklist (Date, Player, IP, PC, Match, Note) VALUES (?, ?, ?, ?, ?, ?)"));
+    dest.BeginTransaction();
+    for (const QStringView line : lines.Lines) {
+        bool isField = false;
+        for (size_t i = 0; i < Fields.size() && !isField; ++i) {
+            const qsizetype openAt = line.indexOf(Fields[i].Open);
+            if (openAt < 0)
+                continue;
+            isField = true;
+            const qsizetype closeAt = line.indexOf(Fields[i].Close);
+            const qsizetype length = closeAt - openAt - Fields[i].Open.size();
+            values[i] = closeAt >= 0 && length > 0 ? line.sliced(openAt + Fields[i].Open.size(), length)
+                                                   : QStringView();
+        }
+        if (!isField && line.contains(u"</Blacklist>")) {
+            for (size_t i = 0; i < values.size(); ++i)
+                insert->BindText(int(i) + 1, values[i]);
+            StoreRow(*insert);
+            values.fill(QStringView());
+        }
+    }
+    dest.Commit();
+}
+}
+
+bool ImportBlacklist(const ImportFolders &folders, THost &host)
+{
+    return RunImportFrame(folders, BlacklistFrame, host, CopyBlacklist);
+}

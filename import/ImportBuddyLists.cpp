@@ -1,4 +1,63 @@
 #include "Imports.h"
+#include "XmlText.h"
 
-// Not converted in this version yet: the run reports the kind as not imported.
-bool ImportBuddyLists(const ImportFolders &, THost &) { return false; }
+namespace {
+const TImportFrame BuddyListsFrame{
+    QStringLiteral("BuddyLists.xml"),
+    QString(),
+    QStringLiteral("EMailLists.db"),
+    QStringLiteral("WARNING: EMailLists.db database file already exists in destination folder. "
+                   "Do you want to overwrite it?"),
+    {QStringLiteral("CREATE TABLE Emails (Name TEXT PRIMARY KEY, List TEXT)")},
+};
+
+// The text between the first opening tag of the line and the first closing tag,
+// when the closing tag follows; empty otherwise.
+QStringView TaggedValue(QStringView line, qsizetype openAt, QStringView openTag, QStringView closeTag)
+{
+    const qsizetype closeAt = line.indexOf(closeTag);
+    if (closeAt <= openAt)
+        return {};
+    return line.sliced(openAt + openTag.size(), closeAt - openAt - openTag.size());
+}
+
+// Each buddy list becomes one row: its name and a JSON array of its buddies.
+void CopyBuddyLists(TSQLite3Database &dest, const QString &sourcePath)
+{
+    TTextLines lines = ReadTextLines(sourcePath);
+    auto insert = dest.Prepare(QStringLiteral("INSERT INTO Emails (Name, List) VALUES (?, ?)"));
+    dest.BeginTransaction();
+    // The list text is opened at the start and after every list, so that buddy
+    // and end lines met before any name line still form a well-formed array.
+    QString name;
+    QString list = QStringLiteral("[");
+    int buddies = 0;
+    for (const QStringView line : lines.Lines) {
+        if (const qsizetype at = line.indexOf(u"<Name>"); at >= 0) {
+            name = XmlDecodeEntities(TaggedValue(line, at, u"<Name>", u"</Name>"));
+            list = QStringLiteral("[");
+            buddies = 0;
+        } else if (const qsizetype at = line.indexOf(u"<Buddy>"); at >= 0) {
+            if (buddies > 0)
+                list.append(u',');
+            AppendJsonQuoted(list, XmlDecodeEntities(TaggedValue(line, at, u"<Buddy>", u"</Buddy>")));
+            ++buddies;
+        } else if (line.contains(u"</List>")) {
+            list.append(u']');
+            insert->BindText(1, name);
+            insert->BindText(2, list);
+            StoreRow(*insert);
+            name.clear();
+            list = QStringLiteral("[");
+            buddies = 0;
+        }
+    }
+    lines = TTextLines();
+    dest.Commit();
+}
+}
+
+bool ImportBuddyLists(const ImportFolders &folders, THost &host)
+{
+    return RunImportFrame(folders, BuddyListsFrame, host, CopyBuddyLists);
+}

@@ -126,7 +126,7 @@ sqlite3_stmt *TSQLite3Statement::Handle() const
     return FHandle;
 }
 
-void TSQLite3Statement::BindText(int paramIndex, const QString &value)
+void TSQLite3Statement::BindText(int paramIndex, QStringView value)
 {
     BindUtf8(paramIndex, ToUtf8(value));
 }

@@ -68,7 +68,7 @@ public:
 
     // Binds the UTF-8 form of the text to the parameter (counted from 1); the empty
     // text is bound as an empty text, never as NULL.
-    void BindText(int paramIndex, const QString &value);
+    void BindText(int paramIndex, QStringView value);
     // Binds text that is already UTF-8 (or whatever bytes a source column held),
     // byte for byte.
     void BindUtf8(int paramIndex, QByteArrayView value);
