@@ -93,4 +93,99 @@ INSERT INTO Notes VALUES
   ('Renée',  'Quinn',  '#0000FF', 'Yes', NULL);
 SQL
 
+# The XML files of version 6: one element per line, CR LF line ends, UTF-8 with
+# its byte-order mark (RingGames.xml, BuddyLists.xml) or Windows-1252 without one.
+printf '\xef\xbb\xbf' > "$dir/RingGames.xml"
+sed 's/$/\r/' >> "$dir/RingGames.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<RingGames>
+  <RingGame>
+    <GameID>Hold'em 1/2 NL</GameID>
+    <Game>No Limit Hold'em</Game>
+    <Seats>9</Seats>
+    <SmallBlind>1</SmallBlind>
+    <BigBlind>2</BigBlind>
+    <MinBuyIn>40</MinBuyIn>
+    <MaxBuyIn>200</MaxBuyIn>
+    <Description>Friendly &amp; relaxed &lt;no limit&gt; – bring coffee</Description>
+  </RingGame>
+  <RingGame>
+    <GameID>Omaha 5/10 PL</GameID>
+    <Game>Pot Limit Omaha</Game>
+    <Seats>6</Seats>
+    <SmallBlind>5</SmallBlind>
+    <BigBlind>10</BigBlind>
+    <Password></Password>
+  </RingGame>
+</RingGames>
+XML
+
+sed 's/$/\r/' <<'XML' | iconv -f UTF-8 -t WINDOWS-1252 > "$dir/Tournaments.xml"
+<?xml version="1.0" encoding="windows-1252"?>
+<Tournaments>
+  <Tournament>
+    <GameID>Sunday Special</GameID>
+    <Game>No Limit Hold'em</Game>
+    <Seats>10</Seats>
+    <Tables>5</Tables>
+    <BuyIn>100+9</BuyIn>
+    <StopOnChop>Yes</StopOnChop>
+    <PropChop>0</PropChop>
+    <Description>Guaranteed &quot;500 €&quot; prize pool</Description>
+  </Tournament>
+  <Tournament>
+    <GameID>Turbo SNG</GameID>
+    <Seats>6</Seats>
+    <Tables>$1</Tables>
+    <StopOnChop>Yes</StopOnChop>
+    <PropChop>1</PropChop>
+  </Tournament>
+  <Tournament>
+    <GameID>Freeroll</GameID>
+    <Seats>9</Seats>
+    <StopOnChop>No</StopOnChop>
+  </Tournament>
+</Tournaments>
+XML
+
+printf '\xef\xbb\xbf' > "$dir/BuddyLists.xml"
+sed 's/$/\r/' >> "$dir/BuddyLists.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<BuddyLists>
+  <List>
+    <Name>Friday League</Name>
+    <Buddy>Marlow</Buddy>
+    <Buddy>Quinn</Buddy>
+    <Buddy>Renée</Buddy>
+  </List>
+  <List>
+    <Name>Admins &amp; Hosts</Name>
+    <Buddy>host@example.com</Buddy>
+  </List>
+  <List>
+    <Name>Empty</Name>
+  </List>
+</BuddyLists>
+XML
+
+sed 's/$/\r/' <<'XML' | iconv -f UTF-8 -t WINDOWS-1252 > "$dir/Blacklist.xml"
+<?xml version="1.0" encoding="windows-1252"?>
+<Blacklists>
+  <Blacklist>
+    <Date>2023-04-01 21:14</Date>
+    <Player>Spammer42</Player>
+    <IP>203.0.113.7</IP>
+    <PC>A1B2-C3D4</PC>
+    <Match>Player</Match>
+    <Note>Chat spam &amp; abuse</Note>
+  </Blacklist>
+  <Blacklist>
+    <Date>2023-06-12 08:02</Date>
+    <IP>198.51.100.23</IP>
+    <Match>IP</Match>
+    <Note>Collusion ring — see café table log</Note>
+  </Blacklist>
+</Blacklists>
+XML
+
 echo "Wrote a version-6 data folder: $dir"
