@@ -7,6 +7,15 @@ enum class TAnswer { OK, Yes, No, Cancel };
 enum class TSpecialFolder { Personal, AppData, CommonDocuments };
 enum class TSettingScope { User, Machine };
 
+// What one import did with its records: read from the source, stored, and
+// refused by the destination as repeating a key.
+struct TImportCounts
+{
+    qint64 Read = 0;
+    qint64 Stored = 0;
+    qint64 Skipped = 0;
+};
+
 // The operations through which the run and the imports touch the operator and the
 // operating system. The window and the command line each provide one; tests
 // provide scripted answers.
@@ -31,4 +40,10 @@ public:
     virtual TAnswer ShowMessageBox(TMessageKind kind, const QString &text) = 0;
     // The general error display: shows the message of an error that ended an action.
     virtual void ShowError(const QString &message) = 0;
+    // Told after each import that copied its data; the window shows nothing.
+    virtual void ReportCounts(const QString &label, const TImportCounts &counts)
+    {
+        Q_UNUSED(label);
+        Q_UNUSED(counts);
+    }
 };

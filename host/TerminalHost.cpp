@@ -2,6 +2,8 @@
 
 #include "TextUtil.h"
 
+#include <QLocale>
+
 #include <unistd.h>
 
 namespace {
@@ -51,6 +53,14 @@ TAnswer TTerminalHost::Ask()
         return TAnswer::Cancel;
     const QString answer = QString::fromLocal8Bit(line).trimmed().toLower();
     return (answer == u"y" || answer == u"yes") ? TAnswer::Yes : TAnswer::No;
+}
+
+void TTerminalHost::ReportCounts(const QString &label, const TImportCounts &counts)
+{
+    const QLocale numbers(QLocale::English, QLocale::UnitedStates);
+    Write(FErr, QStringLiteral("%1: %2 read, %3 stored, %4 skipped (duplicate key)\n")
+                    .arg(label, numbers.toString(counts.Read), numbers.toString(counts.Stored),
+                         numbers.toString(counts.Skipped)));
 }
 
 void TTerminalHost::ShowError(const QString &message)

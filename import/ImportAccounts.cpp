@@ -67,18 +67,19 @@ const TImportFrame AccountsFrame{
                    "Do you want to overwrite it?"),
     {QStringLiteral("CREATE TABLE Admin (Name TEXT PRIMARY KEY, Value TEXT)"), PlayersCreateStatement(),
      QStringLiteral("CREATE TABLE House (Name TEXT PRIMARY KEY, Value TEXT)")},
+    QStringLiteral("Accounts"),
 };
 
 // Copies a table of name/value pairs in a transaction of its own.
-void CopyPairs(TSQLite3Database &source, TSQLite3Database &dest, const QString &table)
+void CopyPairs(TSQLite3Database &source, TSQLite3Database &dest, const QString &table, TImportCounts &counts)
 {
     auto query = source.Prepare(QStringLiteral("SELECT Name, Value FROM ") + table);
     auto insert = dest.Prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (Name, Value) VALUES (?, ?)"));
     dest.BeginTransaction();
-    while (NextRow(*query)) {
+    while (NextRow(*query, counts)) {
         insert->BindUtf8(1, query->ColumnUtf8(0));
         insert->BindUtf8(2, query->ColumnUtf8(1));
-        StoreRow(*insert);
+        StoreRow(*insert, counts);
     }
     dest.Commit();
 }
@@ -93,7 +94,7 @@ int PlayerParameter(QString name)
     return IndexOfName(PlayerColumns, name) + 1;
 }
 
-void CopyPlayers(TSQLite3Database &source, TSQLite3Database &dest)
+void CopyPlayers(TSQLite3Database &source, TSQLite3Database &dest, TImportCounts &counts)
 {
     auto query = source.Prepare(QStringLiteral("SELECT * FROM Players"));
     auto insert = dest.Prepare(PlayersInsertStatement());
@@ -104,23 +105,23 @@ void CopyPlayers(TSQLite3Database &source, TSQLite3Database &dest)
     dest.BeginTransaction();
     // Bindings stay from row to row: every row binds the same parameters, and a
     // column that no version-6 column fills stays NULL.
-    while (NextRow(*query)) {
+    while (NextRow(*query, counts)) {
         for (int column = 0; column < int(parameters.size()); ++column)
             insert->BindUtf8(parameters[column], query->ColumnUtf8(column));
         for (const TFixedValue &fixed : PlayerFixedValues)
             insert->BindUtf8(IndexOfName(PlayerColumns, fixed.Column) + 1, fixed.Value);
-        StoreRow(*insert);
+        StoreRow(*insert, counts);
     }
     dest.Commit();
 }
 
-void CopyAccounts(TSQLite3Database &dest, const QString &sourcePath)
+void CopyAccounts(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
 {
     TSQLite3Database source;
     source.Open(sourcePath);
-    CopyPairs(source, dest, QStringLiteral("House"));
-    CopyPairs(source, dest, QStringLiteral("Admin"));
-    CopyPlayers(source, dest);
+    CopyPairs(source, dest, QStringLiteral("House"), counts);
+    CopyPairs(source, dest, QStringLiteral("Admin"), counts);
+    CopyPlayers(source, dest, counts);
     source.Close();
 }
 }

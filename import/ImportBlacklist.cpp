@@ -11,6 +11,7 @@ const TImportFrame BlacklistFrame{
     QStringLiteral("WARNING: Blacklist.db database file already exists in destination folder. "
                    "Do you want to overwrite it?"),
     {QStringLiteral("CREATE TABLE Blacklist (Date TEXT, Player TEXT, IP TEXT, PC TEXT, Match TEXT, Note TEXT)")},
+    QStringLiteral("Blacklist"),
 };
 
 struct TField
@@ -32,7 +33,7 @@ constexpr std::array<TField, 6> Fields{{
 
 // Each entry becomes one row of six texts, stored as they stand between their
 // tags; a line with "</Blacklist>" ends an entry.
-void CopyBlacklist(TSQLite3Database &dest, const QString &sourcePath)
+void CopyBlacklist(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
 {
     TTextLines lines = ReadTextLines(sourcePath);
     std::array<QStringView, Fields.size()> values{};
@@ -54,7 +55,7 @@ void CopyBlacklist(TSQLite3Database &dest, const QString &sourcePath)
         if (!isField && line.contains(u"</Blacklist>")) {
             for (size_t i = 0; i < values.size(); ++i)
                 insert->BindText(int(i) + 1, values[i]);
-            StoreRow(*insert);
+            StoreRecord(*insert, counts);
             values.fill(QStringView());
         }
     }

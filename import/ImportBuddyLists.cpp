@@ -9,6 +9,7 @@ const TImportFrame BuddyListsFrame{
     QStringLiteral("WARNING: EMailLists.db database file already exists in destination folder. "
                    "Do you want to overwrite it?"),
     {QStringLiteral("CREATE TABLE Emails (Name TEXT PRIMARY KEY, List TEXT)")},
+    QStringLiteral("Buddy lists"),
 };
 
 // The text between the first opening tag of the line and the first closing tag,
@@ -22,7 +23,7 @@ QStringView TaggedValue(QStringView line, qsizetype openAt, QStringView openTag,
 }
 
 // Each buddy list becomes one row: its name and a JSON array of its buddies.
-void CopyBuddyLists(TSQLite3Database &dest, const QString &sourcePath)
+void CopyBuddyLists(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
 {
     TTextLines lines = ReadTextLines(sourcePath);
     auto insert = dest.Prepare(QStringLiteral("INSERT INTO Emails (Name, List) VALUES (?, ?)"));
@@ -46,7 +47,7 @@ void CopyBuddyLists(TSQLite3Database &dest, const QString &sourcePath)
             list.append(u']');
             insert->BindText(1, name);
             insert->BindText(2, list);
-            StoreRow(*insert);
+            StoreRecord(*insert, counts);
             name.clear();
             list = QStringLiteral("[");
             buddies = 0;

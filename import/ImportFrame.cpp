@@ -48,15 +48,18 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
         return false;
     }
 
-    copy(dest, sourcePath);
+    TImportCounts counts;
+    copy(dest, sourcePath, counts);
     dest.Close();
+    host.ReportCounts(frame.Label, counts);
     return true;
 }
 
-bool NextRow(TSQLite3Statement &query)
+bool NextRow(TSQLite3Statement &query, TImportCounts &counts)
 {
     switch (query.Step()) {
     case SQLITE_ROW:
+        ++counts.Read;
         return true;
     case SQLITE_DONE:
         return false;
@@ -65,12 +68,22 @@ bool NextRow(TSQLite3Statement &query)
     }
 }
 
-bool StoreRow(TSQLite3Statement &insert)
+bool StoreRow(TSQLite3Statement &insert, TImportCounts &counts)
 {
     const int rc = insert.StepAndReset();
-    if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+        ++counts.Stored;
         return true;
-    if ((rc & 0xff) == SQLITE_CONSTRAINT)
+    }
+    if ((rc & 0xff) == SQLITE_CONSTRAINT) {
+        ++counts.Skipped;
         return false;
+    }
     RaiseStepError(insert);
+}
+
+bool StoreRecord(TSQLite3Statement &insert, TImportCounts &counts)
+{
+    ++counts.Read;
+    return StoreRow(insert, counts);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Host.h"
 #include "SQLite3Wrap.h"
 
 #include <QString>
@@ -29,11 +30,15 @@ struct TImportFrame
     QString OverwriteQuestion;
     // Executed after the Meta table statements, in this order.
     QStringList CreationStatements;
+    // The kind of data, as the counts of the command line name it.
+    QString Label;
 };
 
 // The import's copy step: it works on the open destination database, which the
 // frame releases afterwards. Errors it raises end the run.
-using TCopyStep = std::function<void(TSQLite3Database &dest, const QString &sourcePath)>;
+// It counts what it reads and stores in counts.
+using TCopyStep =
+    std::function<void(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)>;
 
 // Runs one import through the frame: the source check, the overwrite question, the
 // guarded creation of the destination with its Meta table and tables, then the copy
@@ -41,12 +46,15 @@ using TCopyStep = std::function<void(TSQLite3Database &dest, const QString &sour
 // where the frame shows a box; true once the copy step has returned.
 bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THost &host, const TCopyStep &copy);
 
-// Steps a source query: true when a row is ready, false when the query has ended.
-// Any other result raises ESQLite3Error: a read that fails must never pass for the
-// end of the table.
-bool NextRow(TSQLite3Statement &query);
+// Steps a source query: true when a row is ready (and counted as read), false when
+// the query has ended. Any other result raises ESQLite3Error: a read that fails
+// must never pass for the end of the table.
+bool NextRow(TSQLite3Statement &query, TImportCounts &counts);
 
 // Runs an insert with its current bindings and resets it. True when the row was
-// stored, false when a constraint (a repeated key) refused it; any other failure
-// raises ESQLite3Error.
-bool StoreRow(TSQLite3Statement &insert);
+// stored, false when a constraint (a repeated key) refused it, each counted; any
+// other failure raises ESQLite3Error.
+bool StoreRow(TSQLite3Statement &insert, TImportCounts &counts);
+
+// StoreRow for a record of a file, which is counted as read here.
+bool StoreRecord(TSQLite3Statement &insert, TImportCounts &counts);

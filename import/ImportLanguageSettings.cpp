@@ -9,9 +9,10 @@ const TImportFrame LanguageFrame{
                    "Do you want to overwrite it?"),
     {QStringLiteral("CREATE TABLE Language (Property TEXT PRIMARY KEY, Lang1 TEXT, Lang2 TEXT, "
                     "Lang3 TEXT, Lang4 TEXT, Lang5 TEXT)")},
+    QStringLiteral("Language settings"),
 };
 
-void CopyLanguage(TSQLite3Database &dest, const QString &sourcePath)
+void CopyLanguage(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
 {
     TSQLite3Database source;
     source.Open(sourcePath);
@@ -19,12 +20,12 @@ void CopyLanguage(TSQLite3Database &dest, const QString &sourcePath)
     auto insert = dest.Prepare(QStringLiteral(
         "INSERT INTO Language (Property, Lang1, Lang2, Lang3, Lang4, Lang5) VALUES (?, ?, ?, ?, ?, ?)"));
     dest.BeginTransaction();
-    while (NextRow(*query)) {
+    while (NextRow(*query, counts)) {
         // Every value goes across as the bytes SQLite holds, so that nothing is
         // altered by a round trip through decoding.
         for (int column = 0; column < 6; ++column)
             insert->BindUtf8(column + 1, query->ColumnUtf8(column));
-        StoreRow(*insert);
+        StoreRow(*insert, counts);
     }
     dest.Commit();
     query.reset();

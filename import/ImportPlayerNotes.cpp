@@ -16,12 +16,13 @@ const TImportFrame PlayerNotesFrame{
                        "Balance TEXT, Source TEXT)"),
         QStringLiteral("CREATE INDEX Date_Player ON Transactions (Date, Player)"),
     },
+    QStringLiteral("Player notes"),
 };
 
 // The column of the query that holds the note text itself.
 constexpr int NoteColumn = 4;
 
-void CopyNotes(TSQLite3Database &dest, const QString &sourcePath)
+void CopyNotes(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
 {
     TSQLite3Database source;
     source.Open(sourcePath);
@@ -29,7 +30,7 @@ void CopyNotes(TSQLite3Database &dest, const QString &sourcePath)
     auto insert = dest.Prepare(
         QStringLiteral("INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)"));
     dest.BeginTransaction();
-    while (NextRow(*query)) {
+    while (NextRow(*query, counts)) {
         // Every value goes across as the bytes SQLite holds; the note is scrambled
         // from those same bytes.
         for (int column = 0; column < query->ColumnCount(); ++column) {
@@ -38,7 +39,7 @@ void CopyNotes(TSQLite3Database &dest, const QString &sourcePath)
             else
                 insert->BindUtf8(column + 1, query->ColumnUtf8(column));
         }
-        StoreRow(*insert);
+        StoreRow(*insert, counts);
     }
     dest.Commit();
     query.reset();

@@ -9,11 +9,12 @@ const TImportFrame RingGamesFrame{
     QStringLiteral("WARNING: RingGames.db database file already exists in destination folder. "
                    "Do you want to overwrite it?"),
     {GamesTableStatement},
+    QStringLiteral("Ring games"),
 };
 
 // Each ring game becomes one row: its GameID and a JSON object with every element
 // of the record, in file order, as a string member.
-void CopyRingGames(TSQLite3Database &dest, const QString &sourcePath)
+void CopyRingGames(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
 {
     TTextLines lines = ReadTextLines(sourcePath);
     auto insert = dest.Prepare(GamesInsertStatement);
@@ -41,7 +42,7 @@ void CopyRingGames(TSQLite3Database &dest, const QString &sourcePath)
             settings.append(u'}');
             insert->BindText(1, key);
             insert->BindText(2, settings);
-            StoreRow(*insert);
+            StoreRecord(*insert, counts);
         });
     lines = TTextLines();
     dest.Commit();

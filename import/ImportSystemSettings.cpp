@@ -12,6 +12,7 @@ const TImportFrame SystemFrame{
     QStringLiteral("WARNING: System.db database file already exists in destination folder. "
                    "Do you want to overwrite it?"),
     {QStringLiteral("CREATE TABLE Settings (Property TEXT PRIMARY KEY, Value TEXT)")},
+    QStringLiteral("System settings"),
 };
 
 // Version-6 properties that version 7 does not have.
@@ -123,14 +124,14 @@ QByteArray HashApiValue(QByteArrayView value)
     return split.Prefix + '-' + Sha256HexUtf8(split.Rest).toLatin1();
 }
 
-void CopySettings(TSQLite3Database &dest, const QString &sourcePath)
+void CopySettings(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
 {
     TSQLite3Database source;
     source.Open(sourcePath);
     auto query = source.Prepare(QStringLiteral("SELECT Property, Value FROM Settings"));
     auto insert = dest.Prepare(QStringLiteral("INSERT INTO Settings (Property, Value) VALUES (?, ?)"));
     dest.BeginTransaction();
-    while (NextRow(*query)) {
+    while (NextRow(*query, counts)) {
         // Names and values go across as the bytes SQLite holds; only a renamed
         // property and the "APIHash" value are written anew.
         QByteArray name = query->ColumnUtf8(0).toByteArray();
@@ -148,7 +149,7 @@ void CopySettings(TSQLite3Database &dest, const QString &sourcePath)
             insert->BindUtf8(2, HashApiValue(query->ColumnUtf8(1)));
         else
             insert->BindUtf8(2, query->ColumnUtf8(1));
-        StoreRow(*insert);
+        StoreRow(*insert, counts);
     }
     dest.Commit();
     query.reset();

@@ -9,6 +9,7 @@ const TImportFrame TournamentsFrame{
     QStringLiteral("WARNING: Tournaments.db database file already exists in destination folder. "
                    "Do you want to overwrite it?"),
     {GamesTableStatement},
+    QStringLiteral("Tournaments"),
 };
 
 constexpr qint32 DefaultSeats = 9;
@@ -79,7 +80,7 @@ private:
 // Each tournament becomes one row: its GameID and a JSON object of its elements,
 // with the entrant limit computed from seats and tables and the chop rule
 // converted.
-void CopyTournaments(TSQLite3Database &dest, const QString &sourcePath)
+void CopyTournaments(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
 {
     TTextLines lines = ReadTextLines(sourcePath);
     TMemberList members;
@@ -123,7 +124,7 @@ void CopyTournaments(TSQLite3Database &dest, const QString &sourcePath)
             members.Remove(u"PropChop");
             insert->BindText(1, key);
             insert->BindText(2, members.ToJson());
-            StoreRow(*insert);
+            StoreRecord(*insert, counts);
         });
     lines = TTextLines();
     members.Clear();

@@ -126,6 +126,9 @@ void WriteSettings(const QString &path, const QByteArray &content)
 }
 }
 
+// What the command line reports after importing the two rows of the fixture.
+const QByteArray LanguageCounts("Language settings: 2 read, 2 stored, 0 skipped (duplicate key)\n");
+
 class TestCli : public QObject
 {
     Q_OBJECT
@@ -247,15 +250,16 @@ private slots:
         QTest::addColumn<QString>("dest");   // where Language.db is expected; empty: nowhere
 
         QTest::newRow("language") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language"} << 0
-                                  << QByteArray("Language settings imported\n") << QByteArray("") << "<v7>";
+                                  << QByteArray("Language settings imported\n") << LanguageCounts << "<v7>";
         QTest::newRow("long options, blanks and trailing slashes")
             << QStringList{"--source", " <v6>/ ", "--dest=<v7>/", "--only", "language"} << 0
-            << QByteArray("Language settings imported\n") << QByteArray("") << "<v7>";
+            << QByteArray("Language settings imported\n") << LanguageCounts << "<v7>";
         QTest::newRow("destination created with --yes")
             << QStringList{"-y", "-s", "<v6>", "-d", "<root>/new/v7", "-o", "language"} << 0
             << QByteArray("Language settings imported\n")
             << QByteArray("Confirm: Version 7 data folder does not exist:\n<root>/new/v7\n\n"
                           "Would you like to create it now?\n")
+                   + LanguageCounts
             << "<root>/new/v7";
         QTest::newRow("all eight by default") << QStringList{"-s", "<v6>", "-d", "<v7>"} << 1 << AllEightSummary
                                               << QByteArray() << "<v7>";
@@ -317,7 +321,8 @@ private slots:
 
         const TCliResult result = folders.Run(arguments);
         QCOMPARE(result.Err, QByteArray("Warning: WARNING: Language.db database file already exists in destination "
-                                        "folder. Do you want to overwrite it?\n"));
+                                        "folder. Do you want to overwrite it?\n")
+                                 + (yes ? LanguageCounts : QByteArray()));
         QCOMPARE(result.Out, out);
         QCOMPARE(result.ExitCode, exitCode);
         if (yes)
@@ -373,15 +378,15 @@ private slots:
         const QByteArray invalid("Error: Invalid data type for 'DataFolder'\n");
         QTest::newRow("both from the settings files")
             << QByteArray("[General]\nDataFolder=<v6>/\n") << QByteArray("[General]\nDataFolder=<v7>\n") << false
-            << language << 0 << imported << QByteArray();
+            << language << 0 << imported << LanguageCounts;
         QTest::newRow("source from the data home")
-            << QByteArray() << QByteArray("DataFolder=<v7>/\n") << true << language << 0 << imported << QByteArray();
+            << QByteArray() << QByteArray("DataFolder=<v7>/\n") << true << language << 0 << imported << LanguageCounts;
         QTest::newRow("source from the data home, key missing")
             << QByteArray("Other=<v6>\n") << QByteArray("DataFolder=<v7>/\n") << true << language << 0 << imported
-            << QByteArray();
+            << LanguageCounts;
         QTest::newRow("options before the settings files")
             << QByteArray("DataFolder=a, b\n") << QByteArray("DataFolder=@ByteArray(x)\n") << false
-            << QStringList{"-o", "language", "-s", "<v6>", "-d", "<v7>"} << 0 << imported << QByteArray();
+            << QStringList{"-o", "language", "-s", "<v6>", "-d", "<v7>"} << 0 << imported << LanguageCounts;
         QTest::newRow("empty value") << QByteArray("DataFolder=\n") << QByteArray("DataFolder=<v7>\n") << false
                                      << language << 3 << QByteArray()
                                      << QByteArray("Error: Data folder paths cannot be blank\n");

@@ -57,6 +57,14 @@ class TestWholeRun : public QObject
     QMap<QString, QByteArray> FBefore;
     QStringList FCliDump;
 
+    int SourceCount(const char *file, const char *table) const
+    {
+        return QueryRows(FSource + u'/' + QLatin1String(file),
+                         QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)))
+            .value(0)
+            .toInt();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -80,10 +88,24 @@ private slots:
         QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cli.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()), AllImported);
+        // The question it answered, then what each import read, stored and skipped.
         QCOMPARE(QString::fromUtf8(cli.readAllStandardError()),
                  QStringLiteral("Confirm: Version 7 data folder does not exist:\n%1\n\nWould you like to create it "
                                 "now?\n")
-                     .arg(dest));
+                         .arg(dest)
+                     + QStringLiteral("System settings: %1 read, %2 stored, 0 skipped (duplicate key)\n"
+                                      "Language settings: 17 read, 17 stored, 0 skipped (duplicate key)\n"
+                                      "Accounts: %3 read, %3 stored, 0 skipped (duplicate key)\n"
+                                      "Player notes: %4 read, %4 stored, 0 skipped (duplicate key)\n"
+                                      "Ring games: 2 read, 2 stored, 0 skipped (duplicate key)\n"
+                                      "Tournaments: 3 read, 3 stored, 0 skipped (duplicate key)\n"
+                                      "Buddy lists: 3 read, 3 stored, 0 skipped (duplicate key)\n"
+                                      "Blacklist: 2 read, 2 stored, 0 skipped (duplicate key)\n")
+                           .arg(SourceCount("System.db", "Settings"))
+                           .arg(SourceCount("System.db", "Settings") - 8)
+                           .arg(SourceCount("Accounts.db", "House") + SourceCount("Accounts.db", "Admin")
+                                + SourceCount("Accounts.db", "Players"))
+                           .arg(SourceCount("PlayerNotes.db", "Notes")));
         QCOMPARE(Snapshot(FSource), FBefore);
 
         // Every destination has its Meta row and the sample's rows.
@@ -95,19 +117,13 @@ private slots:
                 .value(0)
                 .toInt();
         };
-        const auto sourceCount = [&](const char *file, const char *table) {
-            return QueryRows(FSource + u'/' + QLatin1String(file),
-                             QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)))
-                .value(0)
-                .toInt();
-        };
-        QCOMPARE(count("Language.db", "Language"), sourceCount("Language.db", "Language"));
-        QCOMPARE(count("Accounts.db", "House"), sourceCount("Accounts.db", "House"));
-        QCOMPARE(count("Accounts.db", "Admin"), sourceCount("Accounts.db", "Admin"));
-        QCOMPARE(count("Accounts.db", "Players"), sourceCount("Accounts.db", "Players"));
-        QCOMPARE(count("PlayerData.db", "Notes"), sourceCount("PlayerNotes.db", "Notes"));
+        QCOMPARE(count("Language.db", "Language"), SourceCount("Language.db", "Language"));
+        QCOMPARE(count("Accounts.db", "House"), SourceCount("Accounts.db", "House"));
+        QCOMPARE(count("Accounts.db", "Admin"), SourceCount("Accounts.db", "Admin"));
+        QCOMPARE(count("Accounts.db", "Players"), SourceCount("Accounts.db", "Players"));
+        QCOMPARE(count("PlayerData.db", "Notes"), SourceCount("PlayerNotes.db", "Notes"));
         QVERIFY(count("System.db", "Settings") > 0);
-        QVERIFY(count("System.db", "Settings") < sourceCount("System.db", "Settings")); // skipped properties
+        QVERIFY(count("System.db", "Settings") < SourceCount("System.db", "Settings")); // skipped properties
         QCOMPARE(count("RingGames.db", "Games"), 2);
         QCOMPARE(count("Tournaments.db", "Games"), 3);
         QCOMPARE(count("EMailLists.db", "Emails"), 3);

@@ -26,6 +26,11 @@ TAnswer TScriptedHost::ShowMessageBox(TMessageKind kind, const QString &text)
 
 void TScriptedHost::ShowError(const QString &message) { Errors << message; }
 
+void TScriptedHost::ReportCounts(const QString &label, const TImportCounts &counts)
+{
+    Counts << QStringLiteral("%1: %2 read, %3 stored, %4 skipped").arg(label).arg(counts.Read).arg(counts.Stored).arg(counts.Skipped);
+}
+
 QStringList TScriptedHost::BoxLines() const
 {
     static const char *const names[] = {"Error", "Warning", "Confirm", "Information"};

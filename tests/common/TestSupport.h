@@ -29,11 +29,13 @@ public:
     QStringList FolderTitles;         // titles the folder picker was opened with
     QStringList FolderPaths;          // paths the folder picker was opened at
     std::function<bool(QString &)> PickFolder; // the picker's answer; false when unset
+    QStringList Counts;               // "label: R read, S stored, K skipped" per import
 
     bool IsVersion7Running() override;
     bool SelectFolder(const QString &title, QString &path) override;
     TAnswer ShowMessageBox(TMessageKind kind, const QString &text) override;
     void ShowError(const QString &message) override;
+    void ReportCounts(const QString &label, const TImportCounts &counts) override;
 
     // The boxes as "Kind: text" lines, for compact comparisons.
     QStringList BoxLines() const;

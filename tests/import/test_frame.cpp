@@ -177,12 +177,12 @@ private slots:
         // reason that is not a constraint.
         WriteAll(Source(QStringLiteral("values.txt")), QByteArray());
         auto frameWith = [](const QStringList &values) {
-            return [values](TSQLite3Database &dest, const QString &) {
+            return [values](TSQLite3Database &dest, const QString &, TImportCounts &counts) {
                 auto insert = dest.Prepare(QStringLiteral("INSERT INTO T (K) VALUES (?)"));
                 dest.BeginTransaction();
                 for (const QString &value : values) {
                     insert->BindText(1, value);
-                    StoreRow(*insert);
+                    StoreRecord(*insert, counts);
                 }
                 dest.Commit();
             };
@@ -191,7 +191,8 @@ private slots:
             QStringLiteral("values.txt"), QString(), QStringLiteral("T.db"), QStringLiteral("overwrite?"),
             {QStringLiteral("CREATE TABLE T (K TEXT PRIMARY KEY CHECK (K <> 'checked'))"),
              QStringLiteral("CREATE TRIGGER Overflow BEFORE INSERT ON T WHEN NEW.K = 'overflow' "
-                            "BEGIN SELECT abs(-9223372036854775808); END")}};
+                            "BEGIN SELECT abs(-9223372036854775808); END")},
+            QStringLiteral("Values")};
 
         TOutcome outcome = Capture([&] {
             return RunImportFrame(FFolders, frame, FHost,
@@ -201,6 +202,7 @@ private slots:
         QVERIFY(outcome.Result);
         QCOMPARE(QueryRows(Dest(QStringLiteral("T.db")), QStringLiteral("SELECT K FROM T ORDER BY rowid")),
                  QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(FHost.Counts, QStringList{QStringLiteral("Values: 5 read, 3 stored, 2 skipped")});
 
         FHost.Answers = {TAnswer::Yes};
         outcome = Capture([&] {
@@ -208,6 +210,7 @@ private slots:
                                   frameWith({QStringLiteral("a"), QStringLiteral("overflow"), QStringLiteral("c")}));
         });
         QCOMPARE(outcome.Error, QStringLiteral("SQLite3 error: integer overflow"));
+        QCOMPARE(FHost.Counts.size(), 1); // nothing reported for the import that failed
         QCOMPARE(QueryRows(Dest(QStringLiteral("T.db")), QStringLiteral("SELECT count(*) FROM T")),
                  QStringList{QStringLiteral("0")});
     }
