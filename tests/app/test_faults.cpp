@@ -1,0 +1,350 @@
+// Faults an operator may meet, each through the command line as a real process on
+// real files: whatever goes wrong, every version-6 file stays byte for byte as it
+// was, a failed import leaves no rows of its failed transaction, and the operator
+// is told what happened.
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+struct TResult
+{
+    int ExitCode = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+const QString LanguageSchema = QStringLiteral(
+    "CREATE TABLE Language (Property TEXT PRIMARY KEY, Lang1 TEXT, Lang2 TEXT, Lang3 TEXT, Lang4 TEXT, Lang5 TEXT);");
+
+// A version-6 folder, a version-7 folder and the process's own XDG folders, all
+// readable by every user (the read-only case runs the program as another one).
+class TFaultCase
+{
+public:
+    TFaultCase()
+    {
+        for (const char *name : {"v6", "v7", "home", "run"})
+            QDir().mkpath(Path(QLatin1String(name)));
+        QDirIterator dirs(FDir.path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        ::chmod(QFile::encodeName(FDir.path()).constData(), 0755);
+        while (dirs.hasNext())
+            ::chmod(QFile::encodeName(dirs.next()).constData(), 0755);
+    }
+
+    QString Path(const QString &relative) const { return FDir.filePath(relative); }
+    QString Source(const QString &name) const { return Path(QStringLiteral("v6/") + name); }
+    QString Dest(const QString &name) const { return Path(QStringLiteral("v7/") + name); }
+
+    QMap<QString, QByteArray> SnapshotSource() const
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString &name : QDir(Path(QStringLiteral("v6"))).entryList(QDir::Files | QDir::Hidden))
+            files.insert(name, ReadAll(Source(name)));
+        return files;
+    }
+
+    // Runs the command line on the two folders with --yes and the given kinds;
+    // wrapper, when given, is a command line that runs it ("$@" stands for it).
+    TResult Run(const QString &kinds, const QStringList &wrapper = {}, const QString &afterwards = {}) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : environment.keys())
+            if (name.startsWith(QLatin1String("XDG_")))
+                environment.remove(name);
+        environment.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("run")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), Path(QStringLiteral("home")));
+
+        QStringList command = wrapper;
+        const QStringList cli{QStringLiteral(CLI_PATH), QStringLiteral("-y"), QStringLiteral("-s"),
+                              Path(QStringLiteral("v6")), QStringLiteral("-d"), Path(QStringLiteral("v7")),
+                              QStringLiteral("-o"), kinds};
+        if (!afterwards.isEmpty()) {
+            // Run inside a shell so that a check can follow in the same namespace.
+            command << QStringLiteral("sh") << QStringLiteral("-c")
+                    << QStringLiteral("\"$@\"; rc=$?; %1; exit $rc").arg(afterwards) << QStringLiteral("sh");
+        }
+        command << cli;
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(command.takeFirst(), command);
+        TResult result;
+        if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
+            return result;
+        result.ExitCode = process.exitCode();
+        result.Out = process.readAllStandardOutput();
+        result.Err = process.readAllStandardError();
+        return result;
+    }
+
+    void WriteLanguage(int rows, int valueLength = 10) const
+    {
+        ExecSql(Source(QStringLiteral("Language.db")),
+                LanguageSchema
+                    + QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1) "
+                                     "INSERT INTO Language SELECT 'P' || i, substr(hex(randomblob(%2)), 1, %2), "
+                                     "'', '', '', '' FROM c;")
+                          .arg(rows)
+                          .arg(valueLength));
+    }
+
+private:
+    QTemporaryDir FDir;
+};
+
+bool CanRun(const QStringList &command)
+{
+    QProcess probe;
+    probe.start(command.first(), command.mid(1));
+    return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+}
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readOnlyDestination()
+    {
+        TFaultCase fault;
+        fault.WriteLanguage(3);
+        WriteAll(fault.Source(QStringLiteral("RingGames.xml")), "<RingGame>\n<GameID>1</GameID>\n</RingGame>\n");
+        QFile::setPermissions(fault.Source(QStringLiteral("RingGames.xml")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+        QFile::setPermissions(fault.Source(QStringLiteral("Language.db")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+        QStringList wrapper;
+        if (::geteuid() == 0) {
+            // Root ignores permission bits: run as an unprivileged user.
+            wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                       QStringLiteral("--clear-groups")};
+            if (!CanRun(wrapper + QStringList{QStringLiteral(CLI_PATH), QStringLiteral("--version")}))
+                QSKIP("cannot run the program as user 65534 here (setpriv, or the build folder not readable)");
+        } else {
+            QFile::setPermissions(fault.Path(QStringLiteral("v7")), QFile::ReadOwner | QFile::ExeOwner);
+        }
+        const auto before = fault.SnapshotSource();
+        const TResult result = fault.Run(QStringLiteral("language,ring"), wrapper);
+        QFile::setPermissions(fault.Path(QStringLiteral("v7")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        // Each import says it could not create its file, and the run goes on.
+        QCOMPARE(result.Err, (QStringLiteral("Error: Error creating database file:\n%1\n"
+                                             "Error: Error creating database file:\n%2\n")
+                                  .arg(fault.Dest(QStringLiteral("Language.db")), fault.Dest(QStringLiteral("RingGames.db"))))
+                                 .toUtf8());
+        QCOMPARE(result.Out, QByteArray("Language settings NOT imported\nRing game settings NOT found/imported\n"));
+        QCOMPARE(result.ExitCode, 1);
+        QCOMPARE(fault.SnapshotSource(), before);
+    }
+
+    void diskFullDuringTheCopy()
+    {
+        if (::geteuid() != 0 || !CanRun({QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("true")}))
+            QSKIP("a small file system needs root and a private mount namespace (unshare -m); not available here");
+        TFaultCase fault;
+        fault.WriteLanguage(5000, 200); // about 1.2 MB, on a file system of 200 KB
+        const auto before = fault.SnapshotSource();
+        const QString dest = fault.Path(QStringLiteral("v7"));
+        const TResult result = fault.Run(
+            QStringLiteral("language"),
+            {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+             QStringLiteral("mount -t tmpfs -o size=200k tmpfs \"$0\" && exec \"$@\""), dest},
+            QStringLiteral("sqlite3 '%1' 'SELECT count(*) FROM Language; SELECT * FROM Meta;' >&2")
+                .arg(fault.Dest(QStringLiteral("Language.db"))));
+        // The run ends with the database's message; no summary claims the import, and
+        // the failed transaction left no rows behind.
+        QCOMPARE(result.Out, QByteArray());
+        QCOMPARE(result.Err, QByteArray("Error: SQLite3 error: database or disk is full.\n0\nVersion|7.00\n"));
+        QCOMPARE(result.ExitCode, 4);
+        QCOMPARE(fault.SnapshotSource(), before);
+    }
+
+    void sourceLockedByAnotherProcess()
+    {
+        TFaultCase fault;
+        fault.WriteLanguage(10);
+        const auto before = fault.SnapshotSource();
+        QProcess holder;
+        holder.start(QStringLiteral("sqlite3"), {fault.Source(QStringLiteral("Language.db"))});
+        QVERIFY(holder.waitForStarted());
+        holder.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("locked"));
+
+        const TResult result = fault.Run(QStringLiteral("language"));
+        QCOMPARE(result.Err, QByteArray("Error: SQLite3 error: database is locked.\n"));
+        QCOMPARE(result.Out, QByteArray());
+        QCOMPARE(result.ExitCode, 4);
+        QCOMPARE(QueryRows(fault.Dest(QStringLiteral("Language.db")), QStringLiteral("SELECT count(*) FROM Language")),
+                 QStringList{QStringLiteral("0")});
+
+        holder.write("ROLLBACK;\n.quit\n");
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        QCOMPARE(fault.SnapshotSource(), before);
+    }
+
+    void brokenDatabaseSources_data()
+    {
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content"); // for Language.db: a page of it overwritten instead
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("corrupt page in the middle of the table")
+            << "language" << "Language.db" << QByteArray()
+            << QByteArray("Error: SQLite3 error: database disk image is malformed.\n");
+        QTest::newRow("not a database") << "system" << "System.db" << QByteArray("<System>\n</System>\n").repeated(100)
+                                        << QByteArray("Error: SQLite3 error: file is not a database.\n");
+        QTest::newRow("empty file, which SQLite takes as an empty database")
+            << "accounts" << "Accounts.db" << QByteArray()
+            << QByteArray("Error: SQLite3 error: no such table: House.\n");
+    }
+    void brokenDatabaseSources()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, error);
+        TFaultCase fault;
+        if (file == u"Language.db") {
+            fault.WriteLanguage(3000, 150);
+            QFile database(fault.Source(file));
+            QVERIFY(database.open(QIODevice::ReadWrite) && database.size() > 60 * 4096);
+            QVERIFY(database.seek(40 * 4096));
+            database.write(QByteArray(4096, '\xee'));
+        } else {
+            WriteAll(fault.Source(file), content);
+        }
+        const auto before = fault.SnapshotSource();
+        const TResult result = fault.Run(kinds);
+        QCOMPARE(result.Err, error);
+        QCOMPARE(result.Out, QByteArray());
+        QCOMPARE(result.ExitCode, 4);
+        QCOMPARE(fault.SnapshotSource(), before);
+    }
+
+    void damagedXmlFiles_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("err");
+        QTest::addColumn<QStringList>("rows");
+        const QByteArray records("<RingGames>\r\n<RingGame>\r\n<GameID>1</GameID>\r\n</RingGame>\r\n<RingGame>\r\n"
+                                 "<GameID>2</GameID>\r\n<Name>cut h");
+        QTest::newRow("cut in the middle of a record")
+            << records << 0 << QByteArray("Ring games: 1 read, 1 stored, 0 skipped (duplicate key)\n")
+            << QStringList{"1|{\"GameID\":\"1\"}"};
+        QTest::newRow("UTF-8 cut in the middle of a character")
+            << QByteArray("\xEF\xBB\xBF") + records + "\xC3" << 4
+            << QByteArray("Error: Cannot read file \"<v6>/RingGames.xml\". It is not valid UTF-8 text.\n")
+            << QStringList();
+        QTest::newRow("UTF-8 mark, then bytes of another encoding")
+            << QByteArray("\xEF\xBB\xBF<RingGame>\n<N>caf\xE9</N>\n</RingGame>\n") << 4
+            << QByteArray("Error: Cannot read file \"<v6>/RingGames.xml\". It is not valid UTF-8 text.\n")
+            << QStringList();
+        QTest::newRow("UTF-16 LE mark, then an odd number of bytes")
+            << QByteArray("\xFF\xFE<\0R\0i\0n\0g\0G\0a\0m\0e\0>\0\n\0<\0/\0R\0i\0n\0g\0G\0a\0m\0e\0>\0\n", 51)
+            << 0 << QByteArray("Ring games: 1 read, 1 stored, 0 skipped (duplicate key)\n") << QStringList{"|{}"};
+        QTest::newRow("UTF-16 BE mark, then a lone surrogate")
+            << QByteArray("\xFE\xFF\0<\0R\0i\0n\0g\0G\0a\0m\0e\0>\0\n\0<\0N\0>\xD8\x01\0<\0/\0N\0>\0\n"
+                          "\0<\0/\0R\0i\0n\0g\0G\0a\0m\0e\0>", 66)
+            << 0 << QByteArray("Ring games: 1 read, 1 stored, 0 skipped (duplicate key)\n")
+            << QStringList{QString::fromUtf16(u"|{\"N\":\"\uFFFD\"}")};
+        QTest::newRow("FF FE 00 00") << QByteArray("\xFF\xFE\0\0<\0R\0", 8) << 0
+                                     << QByteArray("Ring games: 0 read, 0 stored, 0 skipped (duplicate key)\n")
+                                     << QStringList();
+    }
+    void damagedXmlFiles()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, err);
+        QFETCH(QStringList, rows);
+        TFaultCase fault;
+        WriteAll(fault.Source(QStringLiteral("RingGames.xml")), xml);
+        const TResult result = fault.Run(QStringLiteral("ring"));
+        QCOMPARE(result.Err, err.replace("<v6>", QFile::encodeName(fault.Path(QStringLiteral("v6")))));
+        QCOMPARE(result.ExitCode, exitCode);
+        QCOMPARE(result.Out, exitCode == 0 ? QByteArray("Ring game settings imported\n") : QByteArray());
+        QCOMPARE(GamesRows(fault.Dest(QStringLiteral("RingGames.db"))), rows);
+        QCOMPARE(ReadAll(fault.Source(QStringLiteral("RingGames.xml"))), xml);
+    }
+
+    void xmlFileOfOneHundredMegabyteLine()
+    {
+        TFaultCase fault;
+        const QString path = fault.Source(QStringLiteral("BuddyLists.xml"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<Name>big</Name>\n<Buddy>");
+            const QByteArray block(1 << 20, 'b');
+            for (int i = 0; i < 100; ++i)
+                file.write(block);
+            file.write("</Buddy>\n</List>\n");
+        }
+        const TResult result = fault.Run(QStringLiteral("buddies"));
+        QCOMPARE(result.Err, QByteArray("Buddy lists: 1 read, 1 stored, 0 skipped (duplicate key)\n"));
+        QCOMPARE(result.ExitCode, 0);
+        QCOMPARE(QueryRows(fault.Dest(QStringLiteral("EMailLists.db")),
+                           QStringLiteral("SELECT Name, length(List), substr(List, 1, 4), substr(List, -3) FROM Emails")),
+                 QStringList{QStringLiteral("big|%1|[\"bb|b\"]").arg(100 * (1 << 20) + 4)});
+    }
+
+    // Text values that are not valid UTF-8 (SQLite keeps whatever bytes it is
+    // given) reach version 7 unchanged wherever an import copies them.
+    void invalidUtf8TextArrivesByteForByte()
+    {
+        TFaultCase fault;
+        const QString bad = QStringLiteral("CAST(x'41C328FF' AS TEXT)");
+        ExecSql(fault.Source(QStringLiteral("Language.db")),
+                LanguageSchema + QStringLiteral("INSERT INTO Language VALUES (%1, %1, '', '', '', '');").arg(bad));
+        ExecSql(fault.Source(QStringLiteral("System.db")),
+                QStringLiteral("CREATE TABLE Settings (Property TEXT PRIMARY KEY, Value TEXT);"
+                               "INSERT INTO Settings VALUES ('ServerName', %1), (%1, 'x');")
+                    .arg(bad));
+        ExecSql(fault.Source(QStringLiteral("Accounts.db")),
+                QStringLiteral("CREATE TABLE House (Name TEXT, Value TEXT); CREATE TABLE Admin (Name TEXT, Value TEXT);"
+                               "CREATE TABLE Players (Player TEXT PRIMARY KEY, RealName TEXT);"
+                               "INSERT INTO House VALUES (%1, %1); INSERT INTO Players VALUES (%1, %1);")
+                    .arg(bad));
+        ExecSql(fault.Source(QStringLiteral("PlayerNotes.db")),
+                QStringLiteral("CREATE TABLE Notes (Author TEXT, Subject TEXT, Color TEXT, Chat TEXT, Note TEXT);"
+                               "INSERT INTO Notes VALUES (%1, 'S', '', '', %1);")
+                    .arg(bad));
+        const auto before = fault.SnapshotSource();
+        const TResult result = fault.Run(QStringLiteral("system,language,accounts,notes"));
+        QCOMPARE(result.ExitCode, 0);
+        QCOMPARE(fault.SnapshotSource(), before);
+
+        const auto hex = [&](const char *file, const char *sql) {
+            return QueryRows(fault.Dest(QLatin1String(file)), QLatin1String(sql));
+        };
+        QCOMPARE(hex("Language.db", "SELECT hex(Property), hex(Lang1) FROM Language"),
+                 QStringList{QStringLiteral("41C328FF|41C328FF")});
+        QCOMPARE(hex("System.db", "SELECT hex(Property), hex(Value) FROM Settings ORDER BY rowid"),
+                 QStringList({QStringLiteral("5365727665724E616D65|41C328FF"), QStringLiteral("41C328FF|78")}));
+        QCOMPARE(hex("Accounts.db", "SELECT hex(Name), hex(Value) FROM House"), QStringList{QStringLiteral("41C328FF|41C328FF")});
+        QCOMPARE(hex("Accounts.db", "SELECT hex(Player), hex(RealName) FROM Players"),
+                 QStringList{QStringLiteral("41C328FF|41C328FF")});
+        // The note is scrambled from its own four bytes: 41 C3 28 FF combined with 0, 1, 2, 3.
+        QCOMPARE(hex("PlayerData.db", "SELECT hex(Author), Note FROM Notes"),
+                 QStringList{QStringLiteral("41C328FF|%1").arg(QString::fromLatin1(
+                     QByteArray::fromHex("41C22AFC").toBase64()))});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFaults)
+#include "test_faults.moc"
