@@ -3,7 +3,8 @@
 //   velmora-bench-import KIND SOURCE DEST
 // KIND is one of system, language, accounts, notes, ring, tournaments, buddies,
 // blacklist. The host answers Yes to every question and shows nothing. Output,
-// one line: "seconds=<wall time of the import call> maxrss_kib=<peak RSS>".
+// one line: "seconds=<wall time of the import call> cpu_seconds=<its user and
+// system CPU time> maxrss_kib=<peak RSS of the process>".
 //   velmora-bench-import --versions
 // prints the Qt and SQLite library versions the program runs with.
 #include "Error.h"
@@ -80,6 +81,8 @@ int main(int argc, char *argv[])
     const ImportFolders folders{QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])};
     TQuietHost host;
     bool imported = false;
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
     try {
         imported = kind->Import(folders, host);
@@ -96,6 +99,10 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "  %s\n", message.toUtf8().constData());
         return 1;
     }
-    std::printf("seconds=%.6f maxrss_kib=%ld\n", elapsed.count(), usage.ru_maxrss);
+    const auto cpu = [](const rusage &u) {
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    std::printf("seconds=%.6f cpu_seconds=%.6f maxrss_kib=%ld\n", elapsed.count(), cpu(usage) - cpu(before),
+                usage.ru_maxrss);
     return 0;
 }
