@@ -132,3 +132,20 @@ QStringList GamesRows(const QString &path)
     }
     return rows;
 }
+
+QString RunDatabaseImport(bool (*import)(const ImportFolders &, THost &), const ImportFolders &folders,
+                          THost &host, const QString &sourcePath, const QString &sourceSql)
+{
+    ExecSql(sourcePath, sourceSql);
+    const QByteArray before = ReadAll(sourcePath);
+    QString error;
+    try {
+        if (!import(folders, host))
+            error = QStringLiteral("<false>");
+    } catch (const EError &e) {
+        error = e.Message();
+    }
+    if (ReadAll(sourcePath) != before)
+        error += QStringLiteral("<source changed>");
+    return error;
+}

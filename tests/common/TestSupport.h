@@ -62,6 +62,12 @@ struct TImportFixture
     QString DestPath(const QString &name) const { return Folders.Dest + u'/' + name; }
 };
 
+// Runs a database import on a version-6 file made by the SQL. Returns the message
+// of an error that escaped, "<false>" when the import returned false, or the
+// empty text; "<source changed>" is appended when the version-6 file changed.
+QString RunDatabaseImport(bool (*import)(const ImportFolders &, THost &), const ImportFolders &folders,
+                          THost &host, const QString &sourcePath, const QString &sourceSql);
+
 // The rows of a Games table as "GameID|Settings", in insertion order; fails the
 // test when a Settings text is not a JSON object of string values.
 QStringList GamesRows(const QString &path);

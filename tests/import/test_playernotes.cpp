@@ -19,22 +19,9 @@ class TestPlayerNotes : public QObject
     QString SourcePath() const { return FFolders.Source + QStringLiteral("/PlayerNotes.db"); }
     QString DestPath() const { return FFolders.Dest + QStringLiteral("/PlayerData.db"); }
 
-    // Runs the import on a source made by the SQL; returns the error message that
-    // escaped, or empty when the import returned true.
     QString Import(const QString &sourceSql)
     {
-        ExecSql(SourcePath(), sourceSql);
-        const QByteArray before = ReadAll(SourcePath());
-        QString error;
-        try {
-            if (!ImportPlayerNotes(FFolders, FHost))
-                error = QStringLiteral("<false>");
-        } catch (const EError &e) {
-            error = e.Message();
-        }
-        if (ReadAll(SourcePath()) != before)
-            error += QStringLiteral("<source changed>");
-        return error;
+        return RunDatabaseImport(ImportPlayerNotes, FFolders, FHost, SourcePath(), sourceSql);
     }
 
 private slots:
