@@ -73,15 +73,13 @@ const TImportFrame AccountsFrame{
 // Copies a table of name/value pairs in a transaction of its own.
 void CopyPairs(TSQLite3Database &source, TSQLite3Database &dest, const QString &table, TImportCounts &counts)
 {
-    auto query = source.Prepare(QStringLiteral("SELECT Name, Value FROM ") + table);
-    auto insert = dest.Prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (Name, Value) VALUES (?, ?)"));
-    dest.BeginTransaction();
-    while (NextRow(*query, counts)) {
-        insert->BindUtf8(1, query->ColumnUtf8(0));
-        insert->BindUtf8(2, query->ColumnUtf8(1));
-        StoreRow(*insert, counts);
-    }
-    dest.Commit();
+    CopyTable(source, dest, QStringLiteral("SELECT Name, Value FROM ") + table,
+              QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (Name, Value) VALUES (?, ?)"), counts,
+              [](TSQLite3Statement &query, TSQLite3Statement &insert) {
+                  insert.BindUtf8(1, query.ColumnUtf8(0));
+                  insert.BindUtf8(2, query.ColumnUtf8(1));
+                  return true;
+              });
 }
 
 // The insert parameter of a version-6 Players column: the position of its

@@ -82,6 +82,20 @@ bool StoreRow(TSQLite3Statement &insert, TImportCounts &counts)
     RaiseStepError(insert);
 }
 
+void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, const QString &querySql, const QString &insertSql,
+               TImportCounts &counts, const TBindRow &bindRow)
+{
+    auto query = source.Prepare(querySql);
+    auto insert = dest.Prepare(insertSql);
+    dest.BeginTransaction();
+    while (NextRow(*query, counts))
+        if (bindRow(*query, *insert))
+            StoreRow(*insert, counts);
+    dest.Commit();
+    query.reset();
+    insert.reset();
+}
+
 bool StoreRecord(TSQLite3Statement &insert, TImportCounts &counts)
 {
     ++counts.Read;

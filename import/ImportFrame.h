@@ -58,3 +58,13 @@ bool StoreRow(TSQLite3Statement &insert, TImportCounts &counts);
 
 // StoreRow for a record of a file, which is counted as read here.
 bool StoreRecord(TSQLite3Statement &insert, TImportCounts &counts);
+
+// Binds the insert's parameters from the query's current row; false leaves the
+// row out.
+using TBindRow = std::function<bool(TSQLite3Statement &query, TSQLite3Statement &insert)>;
+
+// Copies one version-6 table: the query on the source and the insert on the
+// destination are each prepared once, and every row goes in through one
+// transaction of the destination, committed at the end.
+void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, const QString &querySql, const QString &insertSql,
+               TImportCounts &counts, const TBindRow &bindRow);

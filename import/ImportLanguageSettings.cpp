@@ -16,20 +16,15 @@ void CopyLanguage(TSQLite3Database &dest, const QString &sourcePath, TImportCoun
 {
     TSQLite3Database source;
     source.Open(sourcePath);
-    auto query = source.Prepare(QStringLiteral("SELECT Property, Lang1, Lang2, Lang3, Lang4, Lang5 FROM Language"));
-    auto insert = dest.Prepare(QStringLiteral(
-        "INSERT INTO Language (Property, Lang1, Lang2, Lang3, Lang4, Lang5) VALUES (?, ?, ?, ?, ?, ?)"));
-    dest.BeginTransaction();
-    while (NextRow(*query, counts)) {
-        // Every value goes across as the bytes SQLite holds, so that nothing is
-        // altered by a round trip through decoding.
-        for (int column = 0; column < 6; ++column)
-            insert->BindUtf8(column + 1, query->ColumnUtf8(column));
-        StoreRow(*insert, counts);
-    }
-    dest.Commit();
-    query.reset();
-    insert.reset();
+    CopyTable(source, dest, QStringLiteral("SELECT Property, Lang1, Lang2, Lang3, Lang4, Lang5 FROM Language"),
+              QStringLiteral("INSERT INTO Language (Property, Lang1, Lang2, Lang3, Lang4, Lang5) VALUES (?, ?, ?, ?, ?, ?)"),
+              counts, [](TSQLite3Statement &query, TSQLite3Statement &insert) {
+                  // Every value goes across as the bytes SQLite holds, so that nothing
+                  // is altered by a round trip through decoding.
+                  for (int column = 0; column < 6; ++column)
+                      insert.BindUtf8(column + 1, query.ColumnUtf8(column));
+                  return true;
+              });
     source.Close();
 }
 }

@@ -26,24 +26,19 @@ void CopyNotes(TSQLite3Database &dest, const QString &sourcePath, TImportCounts 
 {
     TSQLite3Database source;
     source.Open(sourcePath);
-    auto query = source.Prepare(QStringLiteral("SELECT Author, Subject, Color, Chat, Note FROM Notes"));
-    auto insert = dest.Prepare(
-        QStringLiteral("INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)"));
-    dest.BeginTransaction();
-    while (NextRow(*query, counts)) {
-        // Every value goes across as the bytes SQLite holds; the note is scrambled
-        // from those same bytes.
-        for (int column = 0; column < query->ColumnCount(); ++column) {
-            if (column == NoteColumn)
-                insert->BindUtf8(column + 1, EncodeNoteText(query->ColumnUtf8(column)));
-            else
-                insert->BindUtf8(column + 1, query->ColumnUtf8(column));
-        }
-        StoreRow(*insert, counts);
-    }
-    dest.Commit();
-    query.reset();
-    insert.reset();
+    CopyTable(source, dest, QStringLiteral("SELECT Author, Subject, Color, Chat, Note FROM Notes"),
+              QStringLiteral("INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)"), counts,
+              [](TSQLite3Statement &query, TSQLite3Statement &insert) {
+                  // Every value goes across as the bytes SQLite holds; the note is
+                  // scrambled from those same bytes.
+                  for (int column = 0; column < query.ColumnCount(); ++column) {
+                      if (column == NoteColumn)
+                          insert.BindUtf8(column + 1, EncodeNoteText(query.ColumnUtf8(column)));
+                      else
+                          insert.BindUtf8(column + 1, query.ColumnUtf8(column));
+                  }
+                  return true;
+              });
     source.Close();
 }
 }

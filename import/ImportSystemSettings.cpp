@@ -128,32 +128,28 @@ void CopySettings(TSQLite3Database &dest, const QString &sourcePath, TImportCoun
 {
     TSQLite3Database source;
     source.Open(sourcePath);
-    auto query = source.Prepare(QStringLiteral("SELECT Property, Value FROM Settings"));
-    auto insert = dest.Prepare(QStringLiteral("INSERT INTO Settings (Property, Value) VALUES (?, ?)"));
-    dest.BeginTransaction();
-    while (NextRow(*query, counts)) {
-        // Names and values go across as the bytes SQLite holds; only a renamed
-        // property and the "APIHash" value are written anew.
-        QByteArray name = query->ColumnUtf8(0).toByteArray();
-        const QString decodedName = QString::fromUtf8(name);
-        if (IndexOfName(SkippedProperties, decodedName) >= 0)
-            continue;
-        for (const TPropertyRename &rename : PropertyRenames) {
-            if (SameTextIgnoringCase(rename.Version6, decodedName)) {
-                name = rename.Version7.toUtf8();
-                break;
-            }
-        }
-        insert->BindUtf8(1, name);
-        if (name == "APIHash")
-            insert->BindUtf8(2, HashApiValue(query->ColumnUtf8(1)));
-        else
-            insert->BindUtf8(2, query->ColumnUtf8(1));
-        StoreRow(*insert, counts);
-    }
-    dest.Commit();
-    query.reset();
-    insert.reset();
+    CopyTable(source, dest, QStringLiteral("SELECT Property, Value FROM Settings"),
+              QStringLiteral("INSERT INTO Settings (Property, Value) VALUES (?, ?)"), counts,
+              [](TSQLite3Statement &query, TSQLite3Statement &insert) {
+                  // Names and values go across as the bytes SQLite holds; only a
+                  // renamed property and the "APIHash" value are written anew.
+                  QByteArray name = query.ColumnUtf8(0).toByteArray();
+                  const QString decodedName = QString::fromUtf8(name);
+                  if (IndexOfName(SkippedProperties, decodedName) >= 0)
+                      return false;
+                  for (const TPropertyRename &rename : PropertyRenames) {
+                      if (SameTextIgnoringCase(rename.Version6, decodedName)) {
+                          name = rename.Version7.toUtf8();
+                          break;
+                      }
+                  }
+                  insert.BindUtf8(1, name);
+                  if (name == "APIHash")
+                      insert.BindUtf8(2, HashApiValue(query.ColumnUtf8(1)));
+                  else
+                      insert.BindUtf8(2, query.ColumnUtf8(1));
+                  return true;
+              });
     source.Close();
 }
 }
