@@ -20,26 +20,20 @@ class TestAccounts : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> FDir;
-    ImportFolders FFolders;
-    TScriptedHost FHost;
+    std::unique_ptr<TImportFixture> FFixture;
 
-    QString SourcePath() const { return FFolders.Source + QStringLiteral("/Accounts.db"); }
-    QString DestPath() const { return FFolders.Dest + QStringLiteral("/Accounts.db"); }
+    QString SourcePath() const { return FFixture->Folders.Source + QStringLiteral("/Accounts.db"); }
+    QString DestPath() const { return FFixture->Folders.Dest + QStringLiteral("/Accounts.db"); }
 
     QString Import(const QString &sourceSql)
     {
-        return RunDatabaseImport(ImportAccounts, FFolders, FHost, SourcePath(), sourceSql);
+        return RunDatabaseImport(ImportAccounts, FFixture->Folders, FFixture->Host, SourcePath(), sourceSql);
     }
 
 private slots:
     void init()
     {
-        FDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("v6")));
-        QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("v7")));
-        FFolders = {FDir->filePath(QStringLiteral("v6")), FDir->filePath(QStringLiteral("v7"))};
-        FHost = TScriptedHost();
+        FFixture = std::make_unique<TImportFixture>();
     }
 
     void createsTheVersion7Tables()
@@ -120,7 +114,7 @@ private slots:
         QFETCH(QString, players);
         QFETCH(QStringList, expected);
         QCOMPARE(Import(PairTables + players), QString());
-        QVERIFY(FHost.Boxes.isEmpty());
+        QVERIFY(FFixture->Host.Boxes.isEmpty());
         QCOMPARE(QueryRows(DestPath(), PlayerQuery), expected);
     }
 
@@ -168,11 +162,11 @@ private slots:
 
     void frameMessages()
     {
-        QVERIFY(!ImportAccounts(FFolders, FHost));
+        QVERIFY(!ImportAccounts(FFixture->Folders, FFixture->Host));
         ExecSql(SourcePath(), PairTables + QStringLiteral("CREATE TABLE Players (Player);"));
         ExecSql(DestPath(), QStringLiteral("CREATE TABLE Kept (x);"));
-        QVERIFY(!ImportAccounts(FFolders, FHost));
-        QCOMPARE(FHost.BoxLines(),
+        QVERIFY(!ImportAccounts(FFixture->Folders, FFixture->Host));
+        QCOMPARE(FFixture->Host.BoxLines(),
                  (QStringList{QStringLiteral("Error: Cannot find version 6 accounts database file:\r") + SourcePath(),
                               QStringLiteral("Warning: WARNING: Accounts.db database file already exists in "
                                              "destination folder. Do you want to overwrite it?")}));

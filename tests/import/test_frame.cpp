@@ -32,15 +32,13 @@ class TestFrame : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> FDir;
-    ImportFolders FFolders;
-    TScriptedHost FHost;
+    std::unique_ptr<TImportFixture> FFixture;
 
-    QString Source(const QString &name) const { return FFolders.Source + u'/' + name; }
-    QString Dest(const QString &name) const { return FFolders.Dest + u'/' + name; }
+    QString Source(const QString &name) const { return FFixture->Folders.Source + u'/' + name; }
+    QString Dest(const QString &name) const { return FFixture->Folders.Dest + u'/' + name; }
     TOutcome ImportLanguage()
     {
-        return Capture([this] { return ImportLanguageSettings(FFolders, FHost); });
+        return Capture([this] { return ImportLanguageSettings(FFixture->Folders, FFixture->Host); });
     }
     void WriteLanguageSource(const QString &rows)
     {
@@ -50,28 +48,24 @@ class TestFrame : public QObject
 private slots:
     void init()
     {
-        FDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("v6")));
-        QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("v7")));
-        FFolders = {FDir->filePath(QStringLiteral("v6")), FDir->filePath(QStringLiteral("v7"))};
-        FHost = TScriptedHost();
+        FFixture = std::make_unique<TImportFixture>();
     }
 
     void missingSourceShowsItsMessageAndChangesNothing()
     {
         const TOutcome outcome = ImportLanguage();
         QVERIFY(!outcome.Result);
-        QCOMPARE(FHost.BoxLines(), QStringList{QStringLiteral("Error: Cannot find version 6 language database file:\r")
+        QCOMPARE(FFixture->Host.BoxLines(), QStringList{QStringLiteral("Error: Cannot find version 6 language database file:\r")
                                                + Source(QStringLiteral("Language.db"))});
-        QVERIFY(QDir(FFolders.Dest).isEmpty());
+        QVERIFY(QDir(FFixture->Folders.Dest).isEmpty());
     }
 
     void folderInPlaceOfTheSourceCountsAsMissing()
     {
-        QVERIFY(QDir(FFolders.Source).mkdir(QStringLiteral("Language.db")));
+        QVERIFY(QDir(FFixture->Folders.Source).mkdir(QStringLiteral("Language.db")));
         QVERIFY(!ImportLanguage().Result);
-        QCOMPARE(FHost.Boxes.size(), 1);
-        QVERIFY(FHost.Boxes[0].Text.startsWith(QStringLiteral("Cannot find version 6 language database file:\r")));
+        QCOMPARE(FFixture->Host.Boxes.size(), 1);
+        QVERIFY(FFixture->Host.Boxes[0].Text.startsWith(QStringLiteral("Cannot find version 6 language database file:\r")));
     }
 
     void declinedOverwriteLeavesTheFileUntouched_data()
@@ -86,9 +80,9 @@ private slots:
         WriteLanguageSource(QStringLiteral("INSERT INTO Language VALUES ('New', '', '', '', '', '');"));
         const QByteArray old("an old version-7 file");
         WriteAll(Dest(QStringLiteral("Language.db")), old);
-        FHost.Answers = {answer};
+        FFixture->Host.Answers = {answer};
         QVERIFY(!ImportLanguage().Result);
-        QCOMPARE(FHost.BoxLines(),
+        QCOMPARE(FFixture->Host.BoxLines(),
                  QStringList{QStringLiteral("Warning: WARNING: Language.db database file already exists in destination "
                                             "folder. Do you want to overwrite it?")});
         QCOMPARE(ReadAll(Dest(QStringLiteral("Language.db"))), old);
@@ -101,9 +95,9 @@ private slots:
         ExecSql(dest, QStringLiteral("CREATE TABLE Old (X); INSERT INTO Old VALUES (1);"));
         // A journal left beside the old file must not be played back into the new one.
         WriteAll(dest + QStringLiteral("-journal"), QByteArray(4096, '\xd9'));
-        FHost.Answers = {TAnswer::Yes};
+        FFixture->Host.Answers = {TAnswer::Yes};
         QVERIFY(ImportLanguage().Result);
-        QCOMPARE(FHost.Boxes.size(), 1);
+        QCOMPARE(FFixture->Host.Boxes.size(), 1);
         QCOMPARE(QueryRows(dest, QStringLiteral("SELECT name FROM sqlite_master ORDER BY name")),
                  QStringList({QStringLiteral("Language"), QStringLiteral("Meta"),
                               QStringLiteral("sqlite_autoindex_Language_1"), QStringLiteral("sqlite_autoindex_Meta_1")}));
@@ -115,9 +109,9 @@ private slots:
     void folderInPlaceOfTheDestinationGivesTheCreationError()
     {
         WriteLanguageSource(QString());
-        QVERIFY(QDir(FFolders.Dest).mkdir(QStringLiteral("Language.db")));
+        QVERIFY(QDir(FFixture->Folders.Dest).mkdir(QStringLiteral("Language.db")));
         QVERIFY(!ImportLanguage().Result);
-        QCOMPARE(FHost.BoxLines(), QStringList{QStringLiteral("Error: Error creating database file:\r")
+        QCOMPARE(FFixture->Host.BoxLines(), QStringList{QStringLiteral("Error: Error creating database file:\r")
                                                + Dest(QStringLiteral("Language.db"))});
     }
 
@@ -142,7 +136,7 @@ private slots:
             ExecSql(Source(QStringLiteral("Language.db")), QString::fromUtf8(source));
         const TOutcome outcome = ImportLanguage();
         QCOMPARE(outcome.Error, error);
-        QVERIFY(FHost.Boxes.isEmpty());
+        QVERIFY(FFixture->Host.Boxes.isEmpty());
         const QString dest = Dest(QStringLiteral("Language.db"));
         QCOMPARE(QueryRows(dest, QStringLiteral("SELECT * FROM Meta")), QStringList{QStringLiteral("Version|7.00")});
         QCOMPARE(QueryRows(dest, QStringLiteral("SELECT count(*) FROM Language")), QStringList{QStringLiteral("0")});
@@ -195,22 +189,22 @@ private slots:
             QStringLiteral("Values")};
 
         TOutcome outcome = Capture([&] {
-            return RunImportFrame(FFolders, frame, FHost,
+            return RunImportFrame(FFixture->Folders, frame, FFixture->Host,
                                   frameWith({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a"),
                                              QStringLiteral("checked"), QStringLiteral("c")}));
         });
         QVERIFY(outcome.Result);
         QCOMPARE(QueryRows(Dest(QStringLiteral("T.db")), QStringLiteral("SELECT K FROM T ORDER BY rowid")),
                  QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
-        QCOMPARE(FHost.Counts, QStringList{QStringLiteral("Values: 5 read, 3 stored, 2 skipped")});
+        QCOMPARE(FFixture->Host.Counts, QStringList{QStringLiteral("Values: 5 read, 3 stored, 2 skipped")});
 
-        FHost.Answers = {TAnswer::Yes};
+        FFixture->Host.Answers = {TAnswer::Yes};
         outcome = Capture([&] {
-            return RunImportFrame(FFolders, frame, FHost,
+            return RunImportFrame(FFixture->Folders, frame, FFixture->Host,
                                   frameWith({QStringLiteral("a"), QStringLiteral("overflow"), QStringLiteral("c")}));
         });
         QCOMPARE(outcome.Error, QStringLiteral("SQLite3 error: integer overflow"));
-        QCOMPARE(FHost.Counts.size(), 1); // nothing reported for the import that failed
+        QCOMPARE(FFixture->Host.Counts.size(), 1); // nothing reported for the import that failed
         QCOMPARE(QueryRows(Dest(QStringLiteral("T.db")), QStringLiteral("SELECT count(*) FROM T")),
                  QStringList{QStringLiteral("0")});
     }

@@ -12,32 +12,26 @@ class TestPlayerNotes : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> FDir;
-    ImportFolders FFolders;
-    TScriptedHost FHost;
+    std::unique_ptr<TImportFixture> FFixture;
 
-    QString SourcePath() const { return FFolders.Source + QStringLiteral("/PlayerNotes.db"); }
-    QString DestPath() const { return FFolders.Dest + QStringLiteral("/PlayerData.db"); }
+    QString SourcePath() const { return FFixture->Folders.Source + QStringLiteral("/PlayerNotes.db"); }
+    QString DestPath() const { return FFixture->Folders.Dest + QStringLiteral("/PlayerData.db"); }
 
     QString Import(const QString &sourceSql)
     {
-        return RunDatabaseImport(ImportPlayerNotes, FFolders, FHost, SourcePath(), sourceSql);
+        return RunDatabaseImport(ImportPlayerNotes, FFixture->Folders, FFixture->Host, SourcePath(), sourceSql);
     }
 
 private slots:
     void init()
     {
-        FDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("v6")));
-        QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("v7")));
-        FFolders = {FDir->filePath(QStringLiteral("v6")), FDir->filePath(QStringLiteral("v7"))};
-        FHost = TScriptedHost();
+        FFixture = std::make_unique<TImportFixture>();
     }
 
     void emptySourceGivesTheEmptyTablesAndIndex()
     {
         QCOMPARE(Import(Schema), QString());
-        QVERIFY(FHost.Boxes.isEmpty());
+        QVERIFY(FFixture->Host.Boxes.isEmpty());
         QCOMPARE(QueryRows(DestPath(), QStringLiteral("SELECT type, name, sql FROM sqlite_master "
                                                       "WHERE sql IS NOT NULL ORDER BY rowid")),
                  (QStringList{
@@ -112,11 +106,11 @@ private slots:
 
     void frameMessages()
     {
-        QVERIFY(!ImportPlayerNotes(FFolders, FHost));
+        QVERIFY(!ImportPlayerNotes(FFixture->Folders, FFixture->Host));
         ExecSql(SourcePath(), Schema);
         ExecSql(DestPath(), QStringLiteral("CREATE TABLE Kept (x);"));
-        QVERIFY(!ImportPlayerNotes(FFolders, FHost));
-        QCOMPARE(FHost.BoxLines(),
+        QVERIFY(!ImportPlayerNotes(FFixture->Folders, FFixture->Host));
+        QCOMPARE(FFixture->Host.BoxLines(),
                  (QStringList{QStringLiteral("Error: Cannot find version 6 player notes database file:\r") + SourcePath(),
                               QStringLiteral("Warning: WARNING: PlayerData.db database file already exists in "
                                              "destination folder. Do you want to overwrite it?")}));

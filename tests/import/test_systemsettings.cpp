@@ -18,26 +18,20 @@ class TestSystemSettings : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> FDir;
-    ImportFolders FFolders;
-    TScriptedHost FHost;
+    std::unique_ptr<TImportFixture> FFixture;
 
-    QString SourcePath() const { return FFolders.Source + QStringLiteral("/System.db"); }
-    QString DestPath() const { return FFolders.Dest + QStringLiteral("/System.db"); }
+    QString SourcePath() const { return FFixture->Folders.Source + QStringLiteral("/System.db"); }
+    QString DestPath() const { return FFixture->Folders.Dest + QStringLiteral("/System.db"); }
 
     QString Import(const QString &sourceSql)
     {
-        return RunDatabaseImport(ImportSystemSettings, FFolders, FHost, SourcePath(), sourceSql);
+        return RunDatabaseImport(ImportSystemSettings, FFixture->Folders, FFixture->Host, SourcePath(), sourceSql);
     }
 
 private slots:
     void init()
     {
-        FDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("v6")));
-        QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("v7")));
-        FFolders = {FDir->filePath(QStringLiteral("v6")), FDir->filePath(QStringLiteral("v7"))};
-        FHost = TScriptedHost();
+        FFixture = std::make_unique<TImportFixture>();
     }
 
     void propertiesAreSkippedRenamedOrCopied_data()
@@ -80,7 +74,7 @@ private slots:
         QFETCH(QString, rows);
         QFETCH(QStringList, expected);
         QCOMPARE(Import(Schema + rows), QString());
-        QVERIFY(FHost.Boxes.isEmpty());
+        QVERIFY(FFixture->Host.Boxes.isEmpty());
         QCOMPARE(QueryRows(DestPath(), QStringLiteral("SELECT Property, typeof(Value) || ':' || Value "
                                                       "FROM Settings ORDER BY rowid")),
                  expected);
@@ -148,11 +142,11 @@ private slots:
 
     void frameMessages()
     {
-        QVERIFY(!ImportSystemSettings(FFolders, FHost));
+        QVERIFY(!ImportSystemSettings(FFixture->Folders, FFixture->Host));
         ExecSql(SourcePath(), Schema);
         ExecSql(DestPath(), QStringLiteral("CREATE TABLE Kept (x);"));
-        QVERIFY(!ImportSystemSettings(FFolders, FHost));
-        QCOMPARE(FHost.BoxLines(),
+        QVERIFY(!ImportSystemSettings(FFixture->Folders, FFixture->Host));
+        QCOMPARE(FFixture->Host.BoxLines(),
                  (QStringList{QStringLiteral("Error: Cannot find version 6 system database file:\r") + SourcePath(),
                               QStringLiteral("Warning: WARNING: System.db database file already exists in "
                                              "destination folder. Do you want to overwrite it?")}));
