@@ -40,7 +40,7 @@ void CopyBlacklist(TSQLite3Database &dest, const QString &sourcePath, TImportCou
     auto insert = dest.Prepare(
         QStringLiteral("INSERT INTO Blacklist (Date, Player, IP, PC, Match, Note) VALUES (?, ?, ?, ?, ?, ?)"));
     dest.BeginTransaction();
-    for (const QStringView line : lines.Lines) {
+    for (const QStringView line : lines) {
         bool isField = false;
         for (size_t i = 0; i < Fields.size() && !isField; ++i) {
             const qsizetype openAt = line.indexOf(Fields[i].Open);

@@ -33,7 +33,7 @@ void CopyBuddyLists(TSQLite3Database &dest, const QString &sourcePath, TImportCo
     QString name;
     QString list = QStringLiteral("[");
     int buddies = 0;
-    for (const QStringView line : lines.Lines) {
+    for (const QStringView line : lines) {
         if (const qsizetype at = line.indexOf(u"<Name>"); at >= 0) {
             name = XmlDecodeEntities(TaggedValue(line, at, u"<Name>", u"</Name>"));
             list = QStringLiteral("[");

@@ -15,7 +15,7 @@ void ScanRecords(const TTextLines &lines, QStringView openTag, QStringView close
                  Element onElement, Close onClose)
 {
     bool inRecord = false;
-    for (const QStringView line : lines.Lines) {
+    for (const QStringView line : lines) {
         const QStringView trimmed = TrimControls(line);
         if (inRecord) {
             if (trimmed.contains(closeTag)) {

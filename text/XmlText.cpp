@@ -5,18 +5,31 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no
-// sequence cut short.
-bool DecodeUtf8Strict(QByteArrayView bytes, QString &text)
+enum class TEncoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Ansi };
+
+// The characters of the bytes 0x80 to 0x9F in Windows-1252; the rest of the high
+// half is Latin-1.
+constexpr std::array<char16_t, 32> Cp1252High{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+
+// Decodes whole UTF-8 sequences from the bytes into out, strictly: no overlong
+// forms, no surrogates, nothing above U+10FFFF. A sequence cut short by the end of
+// the bytes is left for the next piece unless this is the last piece, where it is
+// an error. Returns the number of bytes used, or -1 for bytes that are not UTF-8.
+qsizetype DecodeUtf8(const unsigned char *p, qsizetype size, bool last, char16_t *out, qsizetype &length)
 {
-    text.resize(bytes.size()); // never more UTF-16 units than bytes
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *end = p + bytes.size();
-    qsizetype n = 0;
+    const unsigned char *const begin = p;
+    const unsigned char *const end = p + size;
+    qsizetype n = length;
     while (p < end) {
         const unsigned char lead = *p;
         if (lead < 0x80) {
@@ -34,17 +47,20 @@ bool DecodeUtf8Strict(QByteArrayView bytes, QString &text)
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             extra = 3, code = lead & 0x07, minimum = 0x10000;
         } else {
-            return false;
+            return -1;
         }
-        if (end - p <= extra)
-            return false;
+        if (end - p <= extra) {
+            if (last)
+                return -1;
+            break;
+        }
         for (int i = 1; i <= extra; ++i) {
             if ((p[i] & 0xC0) != 0x80)
-                return false;
+                return -1;
             code = (code << 6) | (p[i] & 0x3F);
         }
         if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
+            return -1;
         if (code >= 0x10000) {
             out[n++] = char16_t(0xD800 + ((code - 0x10000) >> 10));
             out[n++] = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
@@ -53,39 +69,112 @@ bool DecodeUtf8Strict(QByteArrayView bytes, QString &text)
         }
         p += extra + 1;
     }
-    text.truncate(n);
-    return true;
+    length = n;
+    return p - begin;
 }
 
-QString DecodeUtf16(QByteArrayView bytes, bool littleEndian)
+// Decodes whole UTF-16 code units, taken as they are; an odd byte waits for the
+// next piece, and is dropped after the last one.
+qsizetype DecodeUtf16(const unsigned char *p, qsizetype size, bool littleEndian, char16_t *out, qsizetype &length)
 {
-    const qsizetype units = bytes.size() / 2; // a last odd byte is ignored
-    QString text(units, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype units = size / 2;
+    char16_t *target = out + length;
     for (qsizetype i = 0; i < units; ++i, p += 2)
-        out[i] = littleEndian ? char16_t(p[0] | (p[1] << 8)) : char16_t((p[0] << 8) | p[1]);
-    return text;
+        target[i] = littleEndian ? char16_t(p[0] | (p[1] << 8)) : char16_t((p[0] << 8) | p[1]);
+    length += units;
+    return units * 2;
 }
 
-// The characters of the bytes 0x80 to 0x9F in Windows-1252; the rest of the high
-// half is Latin-1.
-constexpr std::array<char16_t, 32> Cp1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+void DecodeAnsiInto(const unsigned char *p, qsizetype size, char16_t *out, qsizetype &length)
+{
+    char16_t *target = out + length;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char b = p[i];
+        target[i] = (b >= 0x80 && b <= 0x9F) ? Cp1252High[b - 0x80] : char16_t(b);
+    }
+    length += size;
+}
+
+// Decodes a file's bytes piece by piece into one text.
+class TTextDecoder
+{
+public:
+    explicit TTextDecoder(qint64 sizeHint) : FSizeHint(sizeHint) {}
+
+    // Decodes as much of the bytes as makes whole characters and returns how many
+    // bytes that took; the rest must come again, first in the next piece. The
+    // first piece must hold at least three bytes unless it is the last.
+    qsizetype Feed(const unsigned char *p, qsizetype size, bool last)
+    {
+        qsizetype used = 0;
+        if (!FStarted) {
+            FStarted = true;
+            const auto startsWith = [&](std::initializer_list<unsigned char> mark) {
+                return size >= qsizetype(mark.size()) && std::equal(mark.begin(), mark.end(), p);
+            };
+            if (startsWith({0xEF, 0xBB, 0xBF}))
+                FEncoding = TEncoding::Utf8, used = 3;
+            else if (startsWith({0xFF, 0xFE}))
+                FEncoding = TEncoding::Utf16LittleEndian, used = 2;
+            else if (startsWith({0xFE, 0xFF}))
+                FEncoding = TEncoding::Utf16BigEndian, used = 2;
+            else
+                FEncoding = TEncoding::Ansi;
+            Reserve(qMax<qint64>(0, FSizeHint - used));
+        }
+        Reserve(size - used);
+        char16_t *out = reinterpret_cast<char16_t *>(FText.data());
+        const unsigned char *bytes = p + used;
+        const qsizetype rest = size - used;
+        switch (FEncoding) {
+        case TEncoding::Utf8: {
+            const qsizetype taken = DecodeUtf8(bytes, rest, last, out, FLength);
+            if (taken < 0) {
+                FValid = false;
+                return size;
+            }
+            return used + taken;
+        }
+        case TEncoding::Utf16LittleEndian:
+        case TEncoding::Utf16BigEndian: {
+            const qsizetype taken =
+                DecodeUtf16(bytes, rest, FEncoding == TEncoding::Utf16LittleEndian, out, FLength);
+            return last ? size : used + taken;
+        }
+        case TEncoding::Ansi:
+            DecodeAnsiInto(bytes, rest, out, FLength);
+            return size;
+        }
+        return size;
+    }
+
+    bool Valid() const { return FValid; }
+    bool Started() const { return FStarted; }
+    QString Take()
+    {
+        FText.truncate(FLength);
+        return std::move(FText);
+    }
+
+private:
+    // Room for the characters of this many more bytes (at most one each).
+    void Reserve(qint64 bytes)
+    {
+        const qint64 units = FEncoding == TEncoding::Utf16LittleEndian || FEncoding == TEncoding::Utf16BigEndian
+                                 ? bytes / 2 + 1
+                                 : bytes;
+        if (FLength + units > FText.size())
+            FText.resize(qsizetype(qMax<qint64>(FLength + units, FText.size() + FText.size() / 2)));
+    }
+
+    qint64 FSizeHint;
+    bool FStarted = false;
+    bool FValid = true;
+    TEncoding FEncoding = TEncoding::Ansi;
+    QString FText;
+    qsizetype FLength = 0;
 };
 
-bool StartsWith(QByteArrayView bytes, std::initializer_list<unsigned char> mark)
-{
-    if (bytes.size() < qsizetype(mark.size()))
-        return false;
-    qsizetype i = 0;
-    for (unsigned char b : mark)
-        if (static_cast<unsigned char>(bytes[i++]) != b)
-            return false;
-    return true;
-}
 
 char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
@@ -117,65 +206,41 @@ QString ReplaceEntity(QStringView text, QStringView entity, QChar replacement)
 }
 }
 
-QString DecodeAnsi(QByteArrayView bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = (b >= 0x80 && b <= 0x9F) ? Cp1252High[b - 0x80] : char16_t(b);
-    }
-    return text;
-}
-
-bool DecodeText(const QByteArray &bytes, QString &text)
-{
-    const QByteArrayView view(bytes);
-    if (StartsWith(view, {0xEF, 0xBB, 0xBF}))
-        return DecodeUtf8Strict(view.sliced(3), text);
-    if (StartsWith(view, {0xFF, 0xFE}))
-        text = DecodeUtf16(view.sliced(2), true);
-    else if (StartsWith(view, {0xFE, 0xFF}))
-        text = DecodeUtf16(view.sliced(2), false);
-    else
-        text = DecodeAnsi(view);
-    return true;
-}
-
-QList<QStringView> SplitLines(QStringView text)
-{
-    QList<QStringView> lines;
-    const qsizetype size = text.size();
-    qsizetype pos = 0;
-    while (pos < size && text[pos] != u'\0') {
-        qsizetype end = pos;
-        while (end < size && text[end] != u'\r' && text[end] != u'\n' && text[end] != u'\0')
-            ++end;
-        lines.append(text.sliced(pos, end - pos));
-        pos = end;
-        if (pos < size && text[pos] == u'\r')
-            ++pos;
-        if (pos < size && text[pos] == u'\n')
-            ++pos;
-    }
-    return lines;
-}
-
 TTextLines ReadTextLines(const QString &path)
 {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EError(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EError(QStringLiteral("Cannot read file \"%1\". %2").arg(fullPath, file.errorString()));
-    file.close();
 
-    TTextLines result;
-    if (!DecodeText(bytes, result.Text))
+    // Pieces of 1 MiB, with room in front for the few bytes of a character that
+    // one piece ends in the middle of.
+    constexpr qsizetype Piece = qsizetype(1) << 20;
+    constexpr qsizetype Room = 8;
+    QByteArray buffer(Room + Piece, Qt::Uninitialized);
+    auto *bytes = reinterpret_cast<unsigned char *>(buffer.data());
+    TTextDecoder decoder(file.size());
+    qsizetype held = 0; // bytes at the start of the buffer not yet decoded
+    bool last = false;
+    while (!last && decoder.Valid()) {
+        const qint64 read = file.read(buffer.data() + held, Piece);
+        if (read < 0)
+            throw EError(QStringLiteral("Cannot read file \"%1\". %2").arg(fullPath, file.errorString()));
+        last = read == 0;
+        const qsizetype available = held + qsizetype(read);
+        if (!last && !decoder.Started() && available < 3) { // too little to tell the mark by
+            held = available;
+            continue;
+        }
+        const qsizetype used = decoder.Feed(bytes, available, last);
+        held = available - used;
+        std::memmove(bytes, bytes + used, size_t(held));
+    }
+    file.close();
+    if (!decoder.Valid())
         throw EError(QStringLiteral("Cannot read file \"%1\". It is not valid UTF-8 text.").arg(fullPath));
-    result.Lines = SplitLines(result.Text);
+    TTextLines result;
+    result.Text = decoder.Take();
     return result;
 }
 

@@ -4,40 +4,89 @@
 #include <QString>
 #include <QStringView>
 
-// The lines of a version-6 XML file. The file is decoded into one text, and the
-// lines are views into it: they stay valid as long as this object lives (moving
-// it keeps them valid too).
+// One line after the other of a decoded text: CR LF, a lone CR and a lone LF each
+// end a line, a line end at the very end adds no empty line, and the first NUL
+// ends the text. The lines are views into the text.
+class TLineIterator
+{
+public:
+    using value_type = QStringView;
+    using difference_type = qsizetype;
+
+    TLineIterator() = default;
+    explicit TLineIterator(QStringView text) : FText(text) { Find(); }
+
+    QStringView operator*() const { return FText.sliced(FStart, FEnd - FStart); }
+    TLineIterator &operator++()
+    {
+        qsizetype next = FEnd;
+        if (next < FText.size() && FText[next] == u'\r')
+            ++next;
+        if (next < FText.size() && FText[next] == u'\n')
+            ++next;
+        FStart = next;
+        Find();
+        return *this;
+    }
+    TLineIterator operator++(int)
+    {
+        TLineIterator before = *this;
+        ++*this;
+        return before;
+    }
+    // Every iterator at the end of its text equals the default one.
+    bool operator==(const TLineIterator &other) const
+    {
+        return AtEnd() ? other.AtEnd() : (!other.AtEnd() && FText.data() + FStart == other.FText.data() + other.FStart);
+    }
+
+private:
+    bool AtEnd() const { return FStart >= FText.size() || FText[FStart] == u'\0'; }
+    void Find()
+    {
+        FEnd = FStart;
+        while (FEnd < FText.size()) {
+            const char16_t c = FText[FEnd].unicode();
+            if (c == u'\r' || c == u'\n' || c == u'\0')
+                break;
+            ++FEnd;
+        }
+    }
+
+    QStringView FText;
+    qsizetype FStart = 0;
+    qsizetype FEnd = 0;
+};
+
+// The lines of a version-6 XML file: the file decoded into one text, gone through
+// line by line without copying it again.
 class TTextLines
 {
 public:
-    TTextLines() = default;
-    TTextLines(TTextLines &&) = default;
-    TTextLines &operator=(TTextLines &&) = default;
-    TTextLines(const TTextLines &) = delete;
-    TTextLines &operator=(const TTextLines &) = delete;
-
     QString Text;
-    QList<QStringView> Lines;
+
+    TLineIterator begin() const { return TLineIterator(Text); }
+    TLineIterator end() const { return {}; }
+    // All lines at once.
+    QList<QStringView> Lines() const { return SplitLines(Text); }
+
+    static QList<QStringView> SplitLines(QStringView text)
+    {
+        QList<QStringView> lines;
+        for (TLineIterator line(text); line != TLineIterator(); ++line)
+            lines.append(*line);
+        return lines;
+    }
 };
 
 // Reads a whole file as lines. The encoding comes from a byte-order mark (UTF-8,
 // UTF-16 little- or big-endian) or, without one, from the ANSI code page
-// (Windows-1252). CR LF, a lone CR and a lone LF each end a line; the first NUL
-// ends the text. Raises EError "Cannot open file "<path>". <reason>" when the file
-// cannot be opened, and "Cannot read file "<path>". It is not valid UTF-8 text."
-// when a file marked as UTF-8 holds bytes that are not well-formed UTF-8.
+// (Windows-1252). The file is read in pieces and decoded as it comes, so that
+// its bytes and its text are never both held whole. Raises EError "Cannot open
+// file "<path>". <reason>" when the file cannot be opened, and "Cannot read file
+// "<path>". It is not valid UTF-8 text." when a file marked as UTF-8 holds bytes
+// that are not well-formed UTF-8.
 TTextLines ReadTextLines(const QString &path);
-
-// Decodes bytes as text, with the byte-order mark deciding as ReadTextLines does.
-// False when the bytes are marked as UTF-8 but are not well-formed UTF-8.
-bool DecodeText(const QByteArray &bytes, QString &text);
-
-// Splits a decoded text into lines as ReadTextLines does.
-QList<QStringView> SplitLines(QStringView text);
-
-// Windows-1252, with the five bytes it leaves unassigned taken as the C1 control
-// characters of the same value. Never fails.
-QString DecodeAnsi(QByteArrayView bytes);
 
 struct TElementLine
 {

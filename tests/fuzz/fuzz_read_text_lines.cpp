@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const TTextLines lines = ReadTextLines(path);
         // Each line is a piece of the decoded text, in order, free of line ends.
         const QChar *previousEnd = lines.Text.constData();
-        for (QStringView line : lines.Lines) {
+        for (QStringView line : lines) {
             FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n') && !line.contains(QChar(0)));
             FUZZ_CHECK(line.data() >= previousEnd && line.data() + line.size() <= lines.Text.constData() + lines.Text.size());
             previousEnd = line.data() + line.size();

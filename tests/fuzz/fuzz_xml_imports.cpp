@@ -97,7 +97,7 @@ QList<TRecord> ExpectedRingGames(const TTextLines &lines)
     QSet<QString> keys;
     bool inside = false;
     TRecord record;
-    for (QStringView line : lines.Lines) {
+    for (QStringView line : lines) {
         const QStringView trimmed = TrimControls(line);
         if (!inside) {
             if (trimmed.contains(u"<RingGame>")) {
@@ -164,7 +164,7 @@ void CheckBuddyLists(const TTextLines &lines, const QString &database)
         const qsizetype b = line.indexOf(close);
         return b > a ? XmlDecodeEntities(line.sliced(a + open.size(), b - a - open.size())) : QString();
     };
-    for (QStringView line : lines.Lines) {
+    for (QStringView line : lines) {
         if (line.contains(u"<Name>")) {
             name = between(line, u"<Name>", u"</Name>");
             buddies.clear();
@@ -196,7 +196,7 @@ void CheckBuddyLists(const TTextLines &lines, const QString &database)
 void CheckBlacklist(const TTextLines &lines, const QString &database)
 {
     qsizetype entries = 0;
-    for (QStringView line : lines.Lines) {
+    for (QStringView line : lines) {
         bool field = false;
         for (const char16_t *tag : {u"<Date>", u"<Player>", u"<IP>", u"<PC>", u"<Match>", u"<Note>"})
             field = field || line.contains(QStringView(tag));

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,9 +80,48 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, lines);
         const TTextLines read = Read(bytes);
-        QCOMPARE(Strings(read.Lines), lines);
-        for (QStringView line : read.Lines)
+        QCOMPARE(Strings(read.Lines()), lines);
+        for (QStringView line : read)
             QVERIFY(!line.contains(u'\r') && !line.contains(u'\n') && !line.contains(QChar(0)));
+    }
+
+    void largeFilesReadInPieces_data()
+    {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QByteArray>("encoding");
+        // Lines of odd byte lengths, so that characters straddle every piece boundary.
+        const QString line = QString::fromUtf16(u"<N>\u00e9\u20ac\U0001F0A1 &amp;</N>");
+        QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF") << line << QByteArray("UTF-8");
+        QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE") << line << QByteArray("UTF-16LE");
+        QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") << line << QByteArray("UTF-16BE");
+        QTest::newRow("Windows-1252") << QByteArray() << QString::fromUtf16(u"<N>caf\u00e9 \u20ac</N>")
+                                      << QByteArray("Windows-1252");
+    }
+    void largeFilesReadInPieces()
+    {
+        QFETCH(QByteArray, mark);
+        QFETCH(QString, line);
+        QFETCH(QByteArray, encoding);
+        QStringEncoder encoder(encoding.constData());
+        QVERIFY(encoder.isValid());
+        const QByteArray one = encoder.encode(line + QStringLiteral("\r\n"));
+        const int count = int((3 << 20) / one.size()) + 7; // a little over 3 MiB
+        const TTextLines read = Read(mark + one.repeated(count));
+        QCOMPARE(read.Lines().size(), count);
+        for (QStringView each : read)
+            QVERIFY2(each == line, qPrintable(each.toString()));
+
+        // A byte that breaks UTF-8 far into the file is still found.
+        if (encoding == "UTF-8") {
+            QByteArray broken = mark + one.repeated(count);
+            broken[broken.size() - 5] = '\xC3';
+            try {
+                Read(broken);
+                QFAIL("no error");
+            } catch (const EError &) {
+            }
+        }
     }
 
     void invalidUtf8WithItsMarkIsAnError_data()
