@@ -76,8 +76,8 @@ void CopyPairs(TSQLite3Database &source, TSQLite3Database &dest, const QString &
     CopyTable(source, dest, QStringLiteral("SELECT Name, Value FROM ") + table,
               QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (Name, Value) VALUES (?, ?)"), counts,
               [](TSQLite3Statement &query, TSQLite3Statement &insert) {
-                  insert.BindUtf8(1, query.ColumnUtf8(0));
-                  insert.BindUtf8(2, query.ColumnUtf8(1));
+                  insert.BindUtf8Unowned(1, query.ColumnUtf8(0));
+                  insert.BindUtf8Unowned(2, query.ColumnUtf8(1));
                   return true;
               });
 }
@@ -99,15 +99,18 @@ void CopyPlayers(TSQLite3Database &source, TSQLite3Database &dest, TImportCounts
     std::vector<int> parameters;
     for (int column = 0; column < query->ColumnCount(); ++column)
         parameters.push_back(PlayerParameter(query->ColumnName(column)));
+    std::vector<int> fixedParameters;
+    for (const TFixedValue &fixed : PlayerFixedValues)
+        fixedParameters.push_back(IndexOfName(PlayerColumns, fixed.Column) + 1);
 
     dest.BeginTransaction();
     // Bindings stay from row to row: every row binds the same parameters, and a
     // column that no version-6 column fills stays NULL.
     while (NextRow(*query, counts)) {
         for (int column = 0; column < int(parameters.size()); ++column)
-            insert->BindUtf8(parameters[column], query->ColumnUtf8(column));
-        for (const TFixedValue &fixed : PlayerFixedValues)
-            insert->BindUtf8(IndexOfName(PlayerColumns, fixed.Column) + 1, fixed.Value);
+            insert->BindUtf8Unowned(parameters[column], query->ColumnUtf8(column));
+        for (size_t i = 0; i < PlayerFixedValues.size(); ++i)
+            insert->BindUtf8Unowned(fixedParameters[i], PlayerFixedValues[i].Value);
         StoreRow(*insert, counts);
     }
     dest.Commit();

@@ -22,7 +22,7 @@ void CopyLanguage(TSQLite3Database &dest, const QString &sourcePath, TImportCoun
                   // Every value goes across as the bytes SQLite holds, so that nothing
                   // is altered by a round trip through decoding.
                   for (int column = 0; column < 6; ++column)
-                      insert.BindUtf8(column + 1, query.ColumnUtf8(column));
+                      insert.BindUtf8Unowned(column + 1, query.ColumnUtf8(column));
                   return true;
               });
     source.Close();

@@ -35,7 +35,7 @@ void CopyNotes(TSQLite3Database &dest, const QString &sourcePath, TImportCounts 
                       if (column == NoteColumn)
                           insert.BindUtf8(column + 1, EncodeNoteText(query.ColumnUtf8(column)));
                       else
-                          insert.BindUtf8(column + 1, query.ColumnUtf8(column));
+                          insert.BindUtf8Unowned(column + 1, query.ColumnUtf8(column));
                   }
                   return true;
               });

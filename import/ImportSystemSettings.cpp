@@ -147,7 +147,7 @@ void CopySettings(TSQLite3Database &dest, const QString &sourcePath, TImportCoun
                   if (name == "APIHash")
                       insert.BindUtf8(2, HashApiValue(query.ColumnUtf8(1)));
                   else
-                      insert.BindUtf8(2, query.ColumnUtf8(1));
+                      insert.BindUtf8Unowned(2, query.ColumnUtf8(1));
                   return true;
               });
     source.Close();

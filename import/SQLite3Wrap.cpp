@@ -3,6 +3,7 @@
 #include "TextUtil.h"
 
 #include <algorithm>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -26,7 +27,10 @@ void TSQLite3Database::Open(const QString &fileName)
 {
     Close();
     sqlite3 *handle = nullptr;
-    const int rc = sqlite3_open(fileName.toUtf8().constData(), &handle);
+    // sqlite3_open's mode (read and write, created when missing), without the
+    // connection's mutex: a connection is only ever used by the thread that made it.
+    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
                                        : QString::fromUtf8(sqlite3_errstr(rc));
@@ -131,11 +135,20 @@ void TSQLite3Statement::BindText(int paramIndex, QStringView value)
     BindUtf8(paramIndex, ToUtf8(value));
 }
 
-void TSQLite3Statement::BindUtf8(int paramIndex, QByteArrayView value)
+void TSQLite3Statement::BindUtf8(int paramIndex, QByteArrayView value) { Bind(paramIndex, value, SQLITE_TRANSIENT); }
+
+void TSQLite3Statement::BindUtf8Unowned(int paramIndex, QByteArrayView value)
+{
+    Bind(paramIndex, value, SQLITE_STATIC);
+}
+
+void TSQLite3Statement::Bind(int paramIndex, QByteArrayView value, void (*lifetime)(void *))
 {
     // A null pointer would bind NULL; the empty text must stay a text.
     const char *data = value.data() ? value.data() : "";
-    if (sqlite3_bind_text(Handle(), paramIndex, data, int(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    if (value.size() > std::numeric_limits<int>::max())
+        throw ESQLite3Error(QStringLiteral("SQLite3 error: ") + QString::fromUtf8(sqlite3_errstr(SQLITE_TOOBIG)));
+    if (sqlite3_bind_text(Handle(), paramIndex, data, int(value.size()), lifetime) != SQLITE_OK)
         FDatabase->RaiseError();
 }
 

@@ -72,6 +72,10 @@ public:
     // Binds text that is already UTF-8 (or whatever bytes a source column held),
     // byte for byte.
     void BindUtf8(int paramIndex, QByteArrayView value);
+    // The same without a copy: the bytes must stay as they are until this
+    // statement has run with them, and be bound anew before it runs again once
+    // they are gone (a source column's bytes, for example, until the query steps).
+    void BindUtf8Unowned(int paramIndex, QByteArrayView value);
 
     // One step: SQLite's result code as it comes (100 row, 101 done, else an error).
     int Step();
@@ -94,6 +98,7 @@ private:
     friend class TSQLite3Database;
     TSQLite3Statement(TSQLite3Database *database, sqlite3_stmt *handle);
     void Finalize() noexcept;
+    void Bind(int paramIndex, QByteArrayView value, void (*lifetime)(void *));
     sqlite3_stmt *Handle() const;
 
     TSQLite3Database *FDatabase;
