@@ -1,4 +1,5 @@
 #include "Imports.h"
+#include "TextUtil.h"
 #include "XmlText.h"
 
 #include <array>
@@ -37,6 +38,7 @@ void CopyBlacklist(TSQLite3Database &dest, const QString &sourcePath, TImportCou
 {
     TTextLines lines = ReadTextLines(sourcePath);
     std::array<QStringView, Fields.size()> values{};
+    std::array<QByteArray, Fields.size()> encoded; // reused from entry to entry
     auto insert = dest.Prepare(
         QStringLiteral("INSERT INTO Blacklist (Date, Player, IP, PC, Match, Note) VALUES (?, ?, ?, ?, ?, ?)"));
     dest.BeginTransaction();
@@ -53,8 +55,11 @@ void CopyBlacklist(TSQLite3Database &dest, const QString &sourcePath, TImportCou
                                                    : QStringView();
         }
         if (!isField && line.contains(u"</Blacklist>")) {
-            for (size_t i = 0; i < values.size(); ++i)
-                insert->BindText(int(i) + 1, values[i]);
+            for (size_t i = 0; i < values.size(); ++i) {
+                encoded[i].truncate(0);
+                AppendUtf8(encoded[i], values[i]);
+                insert->BindUtf8Unowned(int(i) + 1, encoded[i]);
+            }
             StoreRecord(*insert, counts);
             values.fill(QStringView());
         }

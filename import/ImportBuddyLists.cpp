@@ -1,4 +1,5 @@
 #include "Imports.h"
+#include "TextUtil.h"
 #include "XmlText.h"
 
 namespace {
@@ -29,27 +30,32 @@ void CopyBuddyLists(TSQLite3Database &dest, const QString &sourcePath, TImportCo
     auto insert = dest.Prepare(QStringLiteral("INSERT INTO Emails (Name, List) VALUES (?, ?)"));
     dest.BeginTransaction();
     // The list text is opened at the start and after every list, so that buddy
-    // and end lines met before any name line still form a well-formed array.
-    QString name;
-    QString list = QStringLiteral("[");
+    // and end lines met before any name line still form a well-formed array. The
+    // row is built in UTF-8, as it is stored; the buffers are reused.
+    QByteArray name;
+    QByteArray list("[");
+    QString decoded;
     int buddies = 0;
     for (const QStringView line : lines) {
         if (const qsizetype at = line.indexOf(u"<Name>"); at >= 0) {
-            name = XmlDecodeEntities(TaggedValue(line, at, u"<Name>", u"</Name>"));
-            list = QStringLiteral("[");
+            name.truncate(0);
+            AppendUtf8(name, XmlDecodeEntities(TaggedValue(line, at, u"<Name>", u"</Name>"), decoded));
+            list.truncate(0);
+            list.append('[');
             buddies = 0;
         } else if (const qsizetype at = line.indexOf(u"<Buddy>"); at >= 0) {
             if (buddies > 0)
-                list.append(u',');
-            AppendJsonQuoted(list, XmlDecodeEntities(TaggedValue(line, at, u"<Buddy>", u"</Buddy>")));
+                list.append(',');
+            AppendJsonQuotedUtf8(list, XmlDecodeEntities(TaggedValue(line, at, u"<Buddy>", u"</Buddy>"), decoded));
             ++buddies;
         } else if (line.contains(u"</List>")) {
-            list.append(u']');
-            insert->BindText(1, name);
-            insert->BindText(2, list);
+            list.append(']');
+            insert->BindUtf8Unowned(1, name);
+            insert->BindUtf8Unowned(2, list);
             StoreRecord(*insert, counts);
-            name.clear();
-            list = QStringLiteral("[");
+            name.truncate(0);
+            list.truncate(0);
+            list.append('[');
             buddies = 0;
         }
     }

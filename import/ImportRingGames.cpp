@@ -19,29 +19,34 @@ void CopyRingGames(TSQLite3Database &dest, const QString &sourcePath, TImportCou
     TTextLines lines = ReadTextLines(sourcePath);
     auto insert = dest.Prepare(GamesInsertStatement);
     dest.BeginTransaction();
-    QString key;
-    QString settings;
+    // The row is built in UTF-8, as it is stored; the buffers are reused.
+    QByteArray key;
+    QByteArray settings;
+    QString decoded;
     ScanRecords(
         lines, u"<RingGame>", u"</RingGame>",
         [&] {
-            key.clear();
-            settings = QStringLiteral("{");
+            key.truncate(0);
+            settings.truncate(0);
+            settings.append('{');
         },
         [&](QStringView line) {
             const TElementLine element = ParseElementLine(line);
-            const QString value = XmlDecodeEntities(element.Raw);
-            if (element.Name == u"GameID")
-                key = value;
+            const QStringView value = XmlDecodeEntities(element.Raw, decoded);
+            if (element.Name == u"GameID") {
+                key.truncate(0);
+                AppendUtf8(key, value);
+            }
             if (settings.size() > 1)
-                settings.append(u',');
-            AppendJsonQuoted(settings, element.Name);
-            settings.append(u':');
-            AppendJsonQuoted(settings, value);
+                settings.append(',');
+            AppendJsonQuotedUtf8(settings, element.Name);
+            settings.append(':');
+            AppendJsonQuotedUtf8(settings, value);
         },
         [&] {
-            settings.append(u'}');
-            insert->BindText(1, key);
-            insert->BindText(2, settings);
+            settings.append('}');
+            insert->BindUtf8Unowned(1, key);
+            insert->BindUtf8Unowned(2, settings);
             StoreRecord(*insert, counts);
         });
     lines = TTextLines();

@@ -22,7 +22,12 @@ class TMemberList
 {
 public:
     void Clear() { FEntries.clear(); }
-    void Append(const QString &entry) { FEntries.append(entry); }
+    void Append(QStringView name, QStringView value)
+    {
+        QString entry;
+        entry.reserve(name.size() + 1 + value.size());
+        FEntries.append(entry.append(name).append(u'=').append(value));
+    }
 
     QString Get(QStringView name) const
     {
@@ -44,20 +49,20 @@ public:
             FEntries.removeAt(at);
     }
 
-    // The JSON object of the entries, in list order.
-    QString ToJson() const
+    // The JSON object of the entries, in list order, in UTF-8.
+    void WriteJson(QByteArray &json) const
     {
-        QString json = QStringLiteral("{");
+        json.truncate(0);
+        json.append('{');
         for (const QString &entry : FEntries) {
             if (json.size() > 1)
-                json.append(u',');
+                json.append(',');
             const QStringView name = EntryName(entry);
-            AppendJsonQuoted(json, name);
-            json.append(u':');
-            AppendJsonQuoted(json, QStringView(entry).sliced(std::min(name.size() + 1, entry.size())));
+            AppendJsonQuotedUtf8(json, name);
+            json.append(':');
+            AppendJsonQuotedUtf8(json, QStringView(entry).sliced(std::min(name.size() + 1, entry.size())));
         }
-        json.append(u'}');
-        return json;
+        json.append('}');
     }
 
 private:
@@ -87,6 +92,8 @@ void CopyTournaments(TSQLite3Database &dest, const QString &sourcePath, TImportC
     auto insert = dest.Prepare(GamesInsertStatement);
     dest.BeginTransaction();
     QString key;
+    QByteArray settings;
+    QString decoded;
     qint32 seats = DefaultSeats;
     qint32 tables = DefaultTables;
     ScanRecords(
@@ -99,21 +106,21 @@ void CopyTournaments(TSQLite3Database &dest, const QString &sourcePath, TImportC
         },
         [&](QStringView line) {
             const TElementLine element = ParseElementLine(line);
-            const QString value = XmlDecodeEntities(element.Raw);
-            QString name = element.Name.toString();
+            const QStringView value = XmlDecodeEntities(element.Raw, decoded);
+            QStringView name = element.Name;
             if (name == u"GameID") {
-                key = value;
+                key = value.toString();
             } else if (name == u"Tables") {
                 if (!TryReadInteger(value, tables))
                     tables = DefaultTables;
-                name = QStringLiteral("MaxEntrants");
+                name = u"MaxEntrants";
             } else if (name == u"Seats") {
                 if (!TryReadInteger(value, seats))
                     seats = DefaultSeats;
             } else if (name == u"StopOnChop") {
-                name = QStringLiteral("AutoChop");
+                name = u"AutoChop";
             }
-            members.Append(name + u'=' + value);
+            members.Append(name, value);
         },
         [&] {
             // The product is computed in 64 bits, so that it is always exact.
@@ -122,8 +129,9 @@ void CopyTournaments(TSQLite3Database &dest, const QString &sourcePath, TImportC
                 members.Set(QStringLiteral("AutoChop"), members.Get(u"PropChop") == u"0" ? QStringLiteral("Equal")
                                                                                           : QStringLiteral("50/50"));
             members.Remove(u"PropChop");
+            members.WriteJson(settings);
             insert->BindText(1, key);
-            insert->BindText(2, members.ToJson());
+            insert->BindUtf8Unowned(2, settings);
             StoreRecord(*insert, counts);
         });
     lines = TTextLines();

@@ -113,26 +113,93 @@ bool TryReadInteger(QStringView text, qint32 &value)
     return true;
 }
 
+namespace {
+// Writes the text as UTF-8, as a JSON string's content when Json is set. Two
+// passes: the exact length first, then the bytes, straight into out.
+template <bool Json>
+void AppendEncoded(QByteArray &out, QStringView text)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    const auto isPair = [&](qsizetype i) {
+        return QChar::isHighSurrogate(units[i]) && i + 1 < size && QChar::isLowSurrogate(units[i + 1]);
+    };
+    const auto escaped = [](char16_t c) -> char {
+        switch (c) {
+        case u'\b': return 'b';
+        case u'\t': return 't';
+        case u'\n': return 'n';
+        case u'\f': return 'f';
+        case u'\r': return 'r';
+        case u'"': return '"';
+        case u'/': return '/';
+        case u'\\': return '\\';
+        default: return 0;
+        }
+    };
+
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = units[i];
+        if (c < 0x80)
+            length += !Json || (c >= 0x20 && !escaped(c)) ? 1 : escaped(c) ? 2 : 6;
+        else if (c < 0x800)
+            length += 2;
+        else if (isPair(i))
+            length += 4, ++i;
+        else
+            length += 3; // a lone surrogate becomes U+FFFD, of three bytes too
+    }
+
+    const qsizetype start = out.size();
+    out.resize(start + length);
+    auto *p = reinterpret_cast<unsigned char *>(out.data()) + start;
+    static constexpr char hex[] = "0123456789abcdef";
+    for (qsizetype i = 0; i < size; ++i) {
+        char16_t c = units[i];
+        if (c < 0x80) {
+            if (!Json || (c >= 0x20 && !escaped(c))) {
+                *p++ = static_cast<unsigned char>(c);
+            } else if (const char e = escaped(c)) {
+                *p++ = '\\';
+                *p++ = static_cast<unsigned char>(e);
+            } else {
+                *p++ = '\\', *p++ = 'u', *p++ = '0', *p++ = '0';
+                *p++ = static_cast<unsigned char>(hex[c >> 4]);
+                *p++ = static_cast<unsigned char>(hex[c & 0xF]);
+            }
+        } else if (c < 0x800) {
+            *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (isPair(i)) {
+            const char32_t code = QChar::surrogateToUcs4(c, units[++i]);
+            *p++ = static_cast<unsigned char>(0xF0 | (code >> 18));
+            *p++ = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        } else {
+            if (QChar::isSurrogate(c))
+                c = QChar::ReplacementCharacter;
+            *p++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *p++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    }
+}
+}
+
+void AppendUtf8(QByteArray &out, QStringView text) { AppendEncoded<false>(out, text); }
+
+void AppendJsonQuotedUtf8(QByteArray &out, QStringView text)
+{
+    out.append('"');
+    AppendEncoded<true>(out, text);
+    out.append('"');
+}
+
 QByteArray ToUtf8(QStringView text)
 {
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
-        if (!c.isSurrogate())
-            continue;
-        if (c.isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        // A lone surrogate: write the text again with each of them replaced.
-        QString repaired = text.toString();
-        for (qsizetype j = i; j < size; ++j) {
-            if (repaired[j].isHighSurrogate() && j + 1 < size && repaired[j + 1].isLowSurrogate())
-                ++j;
-            else if (repaired[j].isSurrogate())
-                repaired[j] = QChar::ReplacementCharacter;
-        }
-        return repaired.toUtf8();
-    }
-    return text.toUtf8();
+    QByteArray out;
+    AppendUtf8(out, text);
+    return out;
 }

@@ -40,3 +40,11 @@ bool TryReadInteger(QStringView text, qint32 &value);
 // The UTF-8 form of the text; a lone surrogate (half of a pair, as a UTF-16 file
 // may hold) is written as U+FFFD.
 QByteArray ToUtf8(QStringView text);
+// Appends the UTF-8 form of the text to out, as ToUtf8 writes it.
+void AppendUtf8(QByteArray &out, QStringView text);
+// Appends the text to out as a JSON string literal in UTF-8: a double quote, the
+// text with backspace, tab, line feed, form feed, carriage return, the double
+// quote, "/" and the backslash written as \b \t \n \f \r \" \/ \\, the other
+// characters below U+0020 as \u00xx (lower-case hex), every other character as
+// itself (a lone surrogate as U+FFFD), and a double quote.
+void AppendJsonQuotedUtf8(QByteArray &out, QStringView text);

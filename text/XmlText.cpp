@@ -1,6 +1,7 @@
 #include "XmlText.h"
 
 #include "Error.h"
+#include "TextUtil.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -264,6 +265,14 @@ TElementLine ParseElementLine(QStringView line)
     return element;
 }
 
+QStringView XmlDecodeEntities(QStringView text, QString &buffer)
+{
+    if (!text.contains(u'&'))
+        return text;
+    buffer = XmlDecodeEntities(text);
+    return buffer;
+}
+
 QString XmlDecodeEntities(QStringView text)
 {
     if (!text.contains(u'&'))
@@ -278,41 +287,9 @@ QString XmlDecodeEntities(QStringView text)
     return result;
 }
 
-void AppendJsonQuoted(QString &out, QStringView text)
-{
-    static constexpr char16_t hex[] = u"0123456789abcdef";
-    out.reserve(out.size() + text.size() + 2);
-    out.append(u'"');
-    qsizetype plain = 0; // start of the characters not yet written
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x20 && c != u'"' && c != u'/' && c != u'\\')
-            continue;
-        out.append(text.sliced(plain, i - plain));
-        plain = i + 1;
-        switch (c) {
-        case u'\b': out.append(u"\\b"); break;
-        case u'\t': out.append(u"\\t"); break;
-        case u'\n': out.append(u"\\n"); break;
-        case u'\f': out.append(u"\\f"); break;
-        case u'\r': out.append(u"\\r"); break;
-        case u'"': out.append(u"\\\""); break;
-        case u'/': out.append(u"\\/"); break;
-        case u'\\': out.append(u"\\\\"); break;
-        default: {
-            // The other control characters, which JSON does not allow as they are.
-            const char16_t escape[] = {u'\\', u'u', u'0', u'0', hex[c >> 4], hex[c & 0xF]};
-            out.append(QStringView(escape, 6));
-        }
-        }
-    }
-    out.append(text.sliced(plain));
-    out.append(u'"');
-}
-
 QString JsonQuote(QStringView text)
 {
-    QString out;
-    AppendJsonQuoted(out, text);
-    return out;
+    QByteArray out;
+    AppendJsonQuotedUtf8(out, text);
+    return QString::fromUtf8(out);
 }

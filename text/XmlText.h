@@ -104,7 +104,10 @@ TElementLine ParseElementLine(QStringView line);
 // overlaps.
 QString XmlDecodeEntities(QStringView text);
 
-// The text as a JSON string literal.
+// Decodes the entities of the text as XmlDecodeEntities does, into buffer when
+// there is any to decode; returns the decoded text (the text itself when it
+// holds no "&").
+QStringView XmlDecodeEntities(QStringView text, QString &buffer);
+
+// The text as a JSON string literal (see AppendJsonQuotedUtf8).
 QString JsonQuote(QStringView text);
-// Appends the JSON string literal of the text to out.
-void AppendJsonQuoted(QString &out, QStringView text);
