@@ -254,12 +254,17 @@ private slots:
             << QByteArray("\xEF\xBB\xBF<RingGame>\n<N>caf\xE9</N>\n</RingGame>\n") << 4
             << QByteArray("Error: Cannot read file \"<v6>/RingGames.xml\". It is not valid UTF-8 text.\n")
             << QStringList();
+        const auto utf16 = [](const char *text, bool littleEndian) {
+            QByteArray bytes;
+            for (const char *c = text; *c; ++c)
+                bytes += littleEndian ? QByteArray(1, *c) + '\0' : QByteArray(1, '\0') + *c;
+            return bytes;
+        };
         QTest::newRow("UTF-16 LE mark, then an odd number of bytes")
-            << QByteArray("\xFF\xFE<\0R\0i\0n\0g\0G\0a\0m\0e\0>\0\n\0<\0/\0R\0i\0n\0g\0G\0a\0m\0e\0>\0\n", 51)
-            << 0 << QByteArray("Ring games: 1 read, 1 stored, 0 skipped (duplicate key)\n") << QStringList{"|{}"};
+            << QByteArray("\xFF\xFE") + utf16("<RingGame>\n</RingGame>", true) + "\n" << 0
+            << QByteArray("Ring games: 1 read, 1 stored, 0 skipped (duplicate key)\n") << QStringList{"|{}"};
         QTest::newRow("UTF-16 BE mark, then a lone surrogate")
-            << QByteArray("\xFE\xFF\0<\0R\0i\0n\0g\0G\0a\0m\0e\0>\0\n\0<\0N\0>\xD8\x01\0<\0/\0N\0>\0\n"
-                          "\0<\0/\0R\0i\0n\0g\0G\0a\0m\0e\0>", 66)
+            << QByteArray("\xFE\xFF") + utf16("<RingGame>\n<N>", false) + "\xD8\x01" + utf16("</N>\n</RingGame>", false)
             << 0 << QByteArray("Ring games: 1 read, 1 stored, 0 skipped (duplicate key)\n")
             << QStringList{QString::fromUtf16(u"|{\"N\":\"\uFFFD\"}")};
         QTest::newRow("FF FE 00 00") << QByteArray("\xFF\xFE\0\0<\0R\0", 8) << 0

@@ -55,7 +55,7 @@ private slots:
         QTest::newRow("CR LF alone") << QByteArray("\r\n") << QStringList{""};
         QTest::newRow("LF CR") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
         QTest::newRow("CR CR") << QByteArray("a\r\rb") << QStringList{"a", "", "b"};
-        QTest::newRow("NUL ends the text") << QByteArray("a\r\nb\0c\r\nd", 10) << QStringList{"a", "b"};
+        QTest::newRow("NUL ends the text") << QByteArray("a\r\nb\0c\r\nd", 9) << QStringList{"a", "b"};
         QTest::newRow("blanks kept") << QByteArray(" \ta\t \r\n  ") << QStringList{" \ta\t ", "  "};
         QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF" "K\xC3\xB6ln\n\xF0\x9F\x82\xA1")
                                          << QStringList{U(u"K\u00f6ln"), U(u"\U0001F0A1")};
