@@ -45,16 +45,16 @@ void CopyBlacklist(TSQLite3Database &dest, const QString &sourcePath, TImportCou
     for (const QStringView line : lines) {
         bool isField = false;
         for (size_t i = 0; i < Fields.size() && !isField; ++i) {
-            const qsizetype openAt = line.indexOf(Fields[i].Open);
+            const qsizetype openAt = IndexOfTag(line, Fields[i].Open);
             if (openAt < 0)
                 continue;
             isField = true;
-            const qsizetype closeAt = line.indexOf(Fields[i].Close);
+            const qsizetype closeAt = IndexOfTag(line, Fields[i].Close);
             const qsizetype length = closeAt - openAt - Fields[i].Open.size();
             values[i] = closeAt >= 0 && length > 0 ? line.sliced(openAt + Fields[i].Open.size(), length)
                                                    : QStringView();
         }
-        if (!isField && line.contains(u"</Blacklist>")) {
+        if (!isField && IndexOfTag(line, u"</Blacklist>") >= 0) {
             for (size_t i = 0; i < values.size(); ++i) {
                 encoded[i].truncate(0);
                 AppendUtf8(encoded[i], values[i]);

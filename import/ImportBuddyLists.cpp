@@ -17,7 +17,7 @@ const TImportFrame BuddyListsFrame{
 // when the closing tag follows; empty otherwise.
 QStringView TaggedValue(QStringView line, qsizetype openAt, QStringView openTag, QStringView closeTag)
 {
-    const qsizetype closeAt = line.indexOf(closeTag);
+    const qsizetype closeAt = IndexOfTag(line, closeTag);
     if (closeAt <= openAt)
         return {};
     return line.sliced(openAt + openTag.size(), closeAt - openAt - openTag.size());
@@ -37,18 +37,18 @@ void CopyBuddyLists(TSQLite3Database &dest, const QString &sourcePath, TImportCo
     QString decoded;
     int buddies = 0;
     for (const QStringView line : lines) {
-        if (const qsizetype at = line.indexOf(u"<Name>"); at >= 0) {
+        if (const qsizetype at = IndexOfTag(line, u"<Name>"); at >= 0) {
             name.truncate(0);
             AppendUtf8(name, XmlDecodeEntities(TaggedValue(line, at, u"<Name>", u"</Name>"), decoded));
             list.truncate(0);
             list.append('[');
             buddies = 0;
-        } else if (const qsizetype at = line.indexOf(u"<Buddy>"); at >= 0) {
+        } else if (const qsizetype at = IndexOfTag(line, u"<Buddy>"); at >= 0) {
             if (buddies > 0)
                 list.append(',');
             AppendJsonQuotedUtf8(list, XmlDecodeEntities(TaggedValue(line, at, u"<Buddy>", u"</Buddy>"), decoded));
             ++buddies;
-        } else if (line.contains(u"</List>")) {
+        } else if (IndexOfTag(line, u"</List>") >= 0) {
             list.append(']');
             insert->BindUtf8Unowned(1, name);
             insert->BindUtf8Unowned(2, list);

@@ -1,6 +1,8 @@
 #include "Imports.h"
 #include "XmlRecords.h"
 
+#include <vector>
+
 namespace {
 const TImportFrame TournamentsFrame{
     QStringLiteral("Tournaments.xml"),
@@ -17,36 +19,38 @@ constexpr qint32 DefaultTables = 1;
 
 // The settings of one tournament record, each entry "name=value"; an entry's name
 // is its text before the first "=". Names are looked up ignoring ASCII letter case,
-// the first match counting.
+// the first match counting. The entries' texts are kept one after the other in one
+// text, reused from record to record.
 class TMemberList
 {
 public:
-    void Clear() { FEntries.clear(); }
-    void Append(QStringView name, QStringView value)
+    void Clear()
     {
-        QString entry;
-        entry.reserve(name.size() + 1 + value.size());
-        FEntries.append(entry.append(name).append(u'=').append(value));
+        FText.truncate(0);
+        FEntries.clear();
     }
+    void Append(QStringView name, QStringView value) { FEntries.push_back(Write(name, value)); }
 
-    QString Get(QStringView name) const
+    // The value of the entry found; valid until the list changes.
+    QStringView Get(QStringView name) const
     {
         const qsizetype at = Find(name);
-        return at < 0 ? QString() : FEntries[at].mid(EntryName(FEntries[at]).size() + 1);
+        return at < 0 ? QStringView() : ValueOf(FEntries[size_t(at)]);
     }
-    void Set(const QString &name, const QString &value)
+    void Set(QStringView name, QStringView value)
     {
         const qsizetype at = Find(name);
+        const TEntry entry = Write(name, value);
         if (at < 0)
-            FEntries.append(name + u'=' + value);
+            FEntries.push_back(entry);
         else
-            FEntries[at] = name + u'=' + value;
+            FEntries[size_t(at)] = entry;
     }
     void Remove(QStringView name)
     {
         const qsizetype at = Find(name);
         if (at >= 0)
-            FEntries.removeAt(at);
+            FEntries.erase(FEntries.begin() + at);
     }
 
     // The JSON object of the entries, in list order, in UTF-8.
@@ -54,32 +58,45 @@ public:
     {
         json.truncate(0);
         json.append('{');
-        for (const QString &entry : FEntries) {
+        for (const TEntry &entry : FEntries) {
             if (json.size() > 1)
                 json.append(',');
-            const QStringView name = EntryName(entry);
-            AppendJsonQuotedUtf8(json, name);
+            AppendJsonQuotedUtf8(json, NameOf(entry));
             json.append(':');
-            AppendJsonQuotedUtf8(json, QStringView(entry).sliced(std::min(name.size() + 1, entry.size())));
+            AppendJsonQuotedUtf8(json, ValueOf(entry));
         }
         json.append('}');
     }
 
 private:
-    static QStringView EntryName(const QString &entry)
+    struct TEntry
     {
-        const qsizetype equals = entry.indexOf(u'=');
-        return equals < 0 ? QStringView(entry) : QStringView(entry).first(equals);
+        qsizetype At;         // where the entry's text starts in FText
+        qsizetype NameLength; // up to its first "="
+        qsizetype Length;
+    };
+
+    TEntry Write(QStringView name, QStringView value)
+    {
+        const qsizetype at = FText.size();
+        FText.append(name).append(u'=').append(value);
+        return {at, QStringView(FText).sliced(at).indexOf(u'='), name.size() + 1 + value.size()};
+    }
+    QStringView NameOf(const TEntry &entry) const { return QStringView(FText).sliced(entry.At, entry.NameLength); }
+    QStringView ValueOf(const TEntry &entry) const
+    {
+        return QStringView(FText).sliced(entry.At + entry.NameLength + 1, entry.Length - entry.NameLength - 1);
     }
     qsizetype Find(QStringView name) const
     {
-        for (qsizetype i = 0; i < FEntries.size(); ++i)
-            if (SameTextIgnoringCase(EntryName(FEntries[i]), name))
-                return i;
+        for (size_t i = 0; i < FEntries.size(); ++i)
+            if (SameTextIgnoringCase(NameOf(FEntries[i]), name))
+                return qsizetype(i);
         return -1;
     }
 
-    QStringList FEntries;
+    QString FText;
+    std::vector<TEntry> FEntries;
 };
 
 // Each tournament becomes one row: its GameID and a JSON object of its elements,
@@ -124,10 +141,9 @@ void CopyTournaments(TSQLite3Database &dest, const QString &sourcePath, TImportC
         },
         [&] {
             // The product is computed in 64 bits, so that it is always exact.
-            members.Set(QStringLiteral("MaxEntrants"), QString::number(qint64(seats) * qint64(tables)));
+            members.Set(u"MaxEntrants", QString::number(qint64(seats) * qint64(tables)));
             if (members.Get(u"AutoChop") == u"Yes")
-                members.Set(QStringLiteral("AutoChop"), members.Get(u"PropChop") == u"0" ? QStringLiteral("Equal")
-                                                                                          : QStringLiteral("50/50"));
+                members.Set(u"AutoChop", members.Get(u"PropChop") == u"0" ? u"Equal" : u"50/50");
             members.Remove(u"PropChop");
             members.WriteJson(settings);
             insert->BindText(1, key);

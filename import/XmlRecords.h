@@ -18,13 +18,13 @@ void ScanRecords(const TTextLines &lines, QStringView openTag, QStringView close
     for (const QStringView line : lines) {
         const QStringView trimmed = TrimControls(line);
         if (inRecord) {
-            if (trimmed.contains(closeTag)) {
+            if (IndexOfTag(trimmed, closeTag) >= 0) {
                 onClose();
                 inRecord = false;
             } else {
                 onElement(trimmed);
             }
-        } else if (trimmed.contains(openTag)) {
+        } else if (IndexOfTag(trimmed, openTag) >= 0) {
             onOpen();
             inRecord = true;
         }

@@ -1,5 +1,6 @@
 #include "TextUtil.h"
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -114,6 +115,23 @@ bool TryReadInteger(QStringView text, qint32 &value)
 }
 
 namespace {
+// How JSON writes each ASCII character: 0 as itself, 'u' as \u00xx, any other
+// letter after a backslash.
+constexpr std::array<char, 128> JsonEscapes = [] {
+    std::array<char, 128> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = 'u';
+    table['\b'] = 'b';
+    table['\t'] = 't';
+    table['\n'] = 'n';
+    table['\f'] = 'f';
+    table['\r'] = 'r';
+    table['"'] = '"';
+    table['/'] = '/';
+    table['\\'] = '\\';
+    return table;
+}();
+
 // Writes the text as UTF-8, as a JSON string's content when Json is set. Two
 // passes: the exact length first, then the bytes, straight into out.
 template <bool Json>
@@ -124,25 +142,11 @@ void AppendEncoded(QByteArray &out, QStringView text)
     const auto isPair = [&](qsizetype i) {
         return QChar::isHighSurrogate(units[i]) && i + 1 < size && QChar::isLowSurrogate(units[i + 1]);
     };
-    const auto escaped = [](char16_t c) -> char {
-        switch (c) {
-        case u'\b': return 'b';
-        case u'\t': return 't';
-        case u'\n': return 'n';
-        case u'\f': return 'f';
-        case u'\r': return 'r';
-        case u'"': return '"';
-        case u'/': return '/';
-        case u'\\': return '\\';
-        default: return 0;
-        }
-    };
-
     qsizetype length = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = units[i];
         if (c < 0x80)
-            length += !Json || (c >= 0x20 && !escaped(c)) ? 1 : escaped(c) ? 2 : 6;
+            length += !Json || !JsonEscapes[c] ? 1 : JsonEscapes[c] == 'u' ? 6 : 2;
         else if (c < 0x800)
             length += 2;
         else if (isPair(i))
@@ -158,11 +162,11 @@ void AppendEncoded(QByteArray &out, QStringView text)
     for (qsizetype i = 0; i < size; ++i) {
         char16_t c = units[i];
         if (c < 0x80) {
-            if (!Json || (c >= 0x20 && !escaped(c))) {
+            if (!Json || !JsonEscapes[c]) {
                 *p++ = static_cast<unsigned char>(c);
-            } else if (const char e = escaped(c)) {
+            } else if (JsonEscapes[c] != 'u') {
                 *p++ = '\\';
-                *p++ = static_cast<unsigned char>(e);
+                *p++ = static_cast<unsigned char>(JsonEscapes[c]);
             } else {
                 *p++ = '\\', *p++ = 'u', *p++ = '0', *p++ = '0';
                 *p++ = static_cast<unsigned char>(hex[c >> 4]);
@@ -202,4 +206,21 @@ QByteArray ToUtf8(QStringView text)
     QByteArray out;
     AppendUtf8(out, text);
     return out;
+}
+
+qsizetype IndexOfTag(QStringView line, QStringView tag)
+{
+    if (tag.isEmpty())
+        return 0;
+    const QChar first = tag[0];
+    const qsizetype last = line.size() - tag.size(); // the last place the tag can start
+    for (qsizetype at = 0; at <= last; ++at) {
+        const qsizetype found = line.sliced(at, last - at + 1).indexOf(first);
+        if (found < 0)
+            return -1;
+        at += found;
+        if (line.sliced(at, tag.size()) == tag)
+            return at;
+    }
+    return -1;
 }

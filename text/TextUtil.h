@@ -31,6 +31,11 @@ int IndexOfName(const List &names, QStringView text)
     return -1;
 }
 
+// The position of the first occurrence of the tag (a short text such as
+// "</Name>") in the line, exact and case-sensitive, or -1. Quicker than a general
+// search on the short lines of the XML files.
+qsizetype IndexOfTag(QStringView line, QStringView tag);
+
 // Reads a text as a 32-bit integer: leading spaces, an optional "+" or "-", then
 // decimal digits within the signed 32-bit range, or up to eight hexadecimal
 // digits after "$", "x", "X", "0x" or "0X", taken as a 32-bit two's-complement

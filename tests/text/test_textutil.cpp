@@ -84,6 +84,29 @@ private slots:
                                 QString::fromUtf16(u"\u00e9t\u00e9"), QStringLiteral("ApiHash")};
         QCOMPARE(IndexOfName(names, text), index);
     }
+
+    void indexOfTag_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<int>("index");
+        QTest::newRow("found") << "  <Name>x</Name>" << "</Name>" << 9;
+        QTest::newRow("first of two") << "<a><a>" << "<a>" << 0;
+        QTest::newRow("at the very end") << "xx</List>" << "</List>" << 2;
+        QTest::newRow("cut at the end") << "xx</List" << "</List>" << -1;
+        QTest::newRow("case counts") << "</list>" << "</List>" << -1;
+        QTest::newRow("prefix repeated") << "<<<Name>" << "<Name>" << 2;
+        QTest::newRow("longer tag than line") << "<N" << "<Name>" << -1;
+        QTest::newRow("empty line") << "" << "<a>" << -1;
+    }
+    void indexOfTag()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, tag);
+        QFETCH(int, index);
+        QCOMPARE(IndexOfTag(line, tag), index);
+        QCOMPARE(IndexOfTag(line, tag), line.indexOf(tag));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestTextUtil)
