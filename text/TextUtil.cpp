@@ -142,22 +142,32 @@ void AppendEncoded(QByteArray &out, QStringView text)
     const auto isPair = [&](qsizetype i) {
         return QChar::isHighSurrogate(units[i]) && i + 1 < size && QChar::isLowSurrogate(units[i + 1]);
     };
+    // Room for the bytes: for a short text the most any text of its length can
+    // take (six bytes a unit), trimmed afterwards; for a long one the exact count,
+    // so that a large value never needs several times its size.
+    constexpr qsizetype MostPerUnit = Json ? 6 : 3;
+    constexpr qsizetype ShortText = 4096;
     qsizetype length = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = units[i];
-        if (c < 0x80)
-            length += !Json || !JsonEscapes[c] ? 1 : JsonEscapes[c] == 'u' ? 6 : 2;
-        else if (c < 0x800)
-            length += 2;
-        else if (isPair(i))
-            length += 4, ++i;
-        else
-            length += 3; // a lone surrogate becomes U+FFFD, of three bytes too
+    if (size <= ShortText) {
+        length = MostPerUnit * size;
+    } else {
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = units[i];
+            if (c < 0x80)
+                length += !Json || !JsonEscapes[c] ? 1 : JsonEscapes[c] == 'u' ? 6 : 2;
+            else if (c < 0x800)
+                length += 2;
+            else if (isPair(i))
+                length += 4, ++i;
+            else
+                length += 3; // a lone surrogate becomes U+FFFD, of three bytes too
+        }
     }
 
     const qsizetype start = out.size();
     out.resize(start + length);
-    auto *p = reinterpret_cast<unsigned char *>(out.data()) + start;
+    auto *const begin = reinterpret_cast<unsigned char *>(out.data()) + start;
+    auto *p = begin;
     static constexpr char hex[] = "0123456789abcdef";
     for (qsizetype i = 0; i < size; ++i) {
         char16_t c = units[i];
@@ -189,6 +199,7 @@ void AppendEncoded(QByteArray &out, QStringView text)
             *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
         }
     }
+    out.truncate(start + (p - begin));
 }
 }
 

@@ -256,8 +256,9 @@ TElementLine ParseElementLine(QStringView line)
     // The closing tag "</name>", searched from the start of the line; it can only
     // lie after the first ">".
     const qsizetype size = element.Name.size();
-    for (qsizetype at = line.indexOf(u"</", nameEnd + 1); at >= 0; at = line.indexOf(u"</", at + 1)) {
-        if (at + 2 + size < line.size() && line.sliced(at + 2, size) == element.Name && line[at + 2 + size] == u'>') {
+    for (qsizetype at = line.indexOf(u'<', nameEnd + 1); at >= 0; at = line.indexOf(u'<', at + 1)) {
+        if (at + 2 + size < line.size() && line[at + 1] == u'/' && line[at + 2 + size] == u'>'
+            && line.sliced(at + 2, size) == element.Name) {
             element.Raw = line.sliced(nameEnd + 1, at - nameEnd - 1);
             break;
         }
