@@ -1,5 +1,6 @@
 #include "TextUtil.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -137,6 +138,8 @@ constexpr std::array<char, 128> JsonEscapes = [] {
 template <bool Json>
 void AppendEncoded(QByteArray &out, QStringView text)
 {
+    // A JSON string is written with its quotes.
+    constexpr qsizetype Quotes = Json ? 2 : 0;
     const char16_t *units = text.utf16();
     const qsizetype size = text.size();
     const auto isPair = [&](qsizetype i) {
@@ -165,9 +168,11 @@ void AppendEncoded(QByteArray &out, QStringView text)
     }
 
     const qsizetype start = out.size();
-    out.resize(start + length);
+    out.resize(start + length + Quotes);
     auto *const begin = reinterpret_cast<unsigned char *>(out.data()) + start;
     auto *p = begin;
+    if (Json)
+        *p++ = '"';
     static constexpr char hex[] = "0123456789abcdef";
     for (qsizetype i = 0; i < size; ++i) {
         char16_t c = units[i];
@@ -199,18 +204,15 @@ void AppendEncoded(QByteArray &out, QStringView text)
             *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
         }
     }
+    if (Json)
+        *p++ = '"';
     out.truncate(start + (p - begin));
 }
 }
 
 void AppendUtf8(QByteArray &out, QStringView text) { AppendEncoded<false>(out, text); }
 
-void AppendJsonQuotedUtf8(QByteArray &out, QStringView text)
-{
-    out.append('"');
-    AppendEncoded<true>(out, text);
-    out.append('"');
-}
+void AppendJsonQuotedUtf8(QByteArray &out, QStringView text) { AppendEncoded<true>(out, text); }
 
 QByteArray ToUtf8(QStringView text)
 {
@@ -223,15 +225,11 @@ qsizetype IndexOfTag(QStringView line, QStringView tag)
 {
     if (tag.isEmpty())
         return 0;
-    const QChar first = tag[0];
+    const char16_t *units = line.utf16();
+    const char16_t *tagUnits = tag.utf16();
     const qsizetype last = line.size() - tag.size(); // the last place the tag can start
-    for (qsizetype at = 0; at <= last; ++at) {
-        const qsizetype found = line.sliced(at, last - at + 1).indexOf(first);
-        if (found < 0)
-            return -1;
-        at += found;
-        if (line.sliced(at, tag.size()) == tag)
+    for (qsizetype at = 0; at <= last; ++at)
+        if (units[at] == tagUnits[0] && std::equal(tagUnits + 1, tagUnits + tag.size(), units + at + 1))
             return at;
-    }
     return -1;
 }

@@ -180,30 +180,28 @@ private:
 char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 // Replaces every occurrence of the entity (lower case) by the character, ASCII
-// letters compared without regard to case, left to right without overlaps.
-QString ReplaceEntity(QStringView text, QStringView entity, QChar replacement)
+// letters compared without regard to case, left to right without overlaps; the
+// character put in is not looked at again. Works in place: the text only shrinks.
+void ReplaceEntity(QString &text, QStringView entity, char16_t replacement)
 {
-    QString result;
-    qsizetype done = 0;
-    qsizetype at = text.indexOf(u'&');
-    while (at >= 0 && at + entity.size() <= text.size()) {
-        bool match = true;
-        for (qsizetype i = 1; i < entity.size() && match; ++i)
-            match = FoldAscii(text[at + i].unicode()) == entity[i].unicode();
+    char16_t *units = reinterpret_cast<char16_t *>(text.data());
+    const char16_t *pattern = entity.utf16();
+    const qsizetype size = text.size();
+    const qsizetype length = entity.size();
+    qsizetype write = 0;
+    qsizetype read = 0;
+    while (read < size) {
+        bool match = units[read] == u'&' && read + length <= size;
+        for (qsizetype i = 1; i < length && match; ++i)
+            match = FoldAscii(units[read + i]) == pattern[i];
         if (match) {
-            if (result.isNull())
-                result.reserve(text.size());
-            result.append(text.mid(done, at - done)).append(replacement);
-            done = at + entity.size();
-            at = text.indexOf(u'&', done);
+            units[write++] = replacement;
+            read += length;
         } else {
-            at = text.indexOf(u'&', at + 1);
+            units[write++] = units[read++];
         }
     }
-    if (result.isNull())
-        return text.toString();
-    result.append(text.mid(done));
-    return result;
+    text.truncate(write);
 }
 }
 
@@ -248,7 +246,7 @@ TTextLines ReadTextLines(const QString &path)
 TElementLine ParseElementLine(QStringView line)
 {
     TElementLine element;
-    const qsizetype nameEnd = line.indexOf(u'>');
+    const qsizetype nameEnd = IndexOfChar(line, u'>');
     if (nameEnd > 1)
         element.Name = line.sliced(1, nameEnd - 1);
     if (nameEnd < 0)
@@ -256,7 +254,7 @@ TElementLine ParseElementLine(QStringView line)
     // The closing tag "</name>", searched from the start of the line; it can only
     // lie after the first ">".
     const qsizetype size = element.Name.size();
-    for (qsizetype at = line.indexOf(u'<', nameEnd + 1); at >= 0; at = line.indexOf(u'<', at + 1)) {
+    for (qsizetype at = IndexOfChar(line, u'<', nameEnd + 1); at >= 0; at = IndexOfChar(line, u'<', at + 1)) {
         if (at + 2 + size < line.size() && line[at + 1] == u'/' && line[at + 2 + size] == u'>'
             && line.sliced(at + 2, size) == element.Name) {
             element.Raw = line.sliced(nameEnd + 1, at - nameEnd - 1);
@@ -268,24 +266,23 @@ TElementLine ParseElementLine(QStringView line)
 
 QStringView XmlDecodeEntities(QStringView text, QString &buffer)
 {
-    if (!text.contains(u'&'))
+    if (IndexOfChar(text, u'&') < 0)
         return text;
-    buffer = XmlDecodeEntities(text);
+    static const struct { const char16_t *Entity; char16_t Replacement; } steps[] = {
+        {u"&lt;", u'<'},    {u"&gt;", u'>'},    {u"&amp;", u'&'},   {u"&apos;", u'\''},
+        {u"&quot;", u'"'}, {u"&#10;", u'\n'}, {u"&#13;", u'\r'},
+    };
+    buffer.resize(0);
+    buffer.append(text);
+    for (const auto &step : steps)
+        ReplaceEntity(buffer, QStringView(step.Entity), step.Replacement);
     return buffer;
 }
 
 QString XmlDecodeEntities(QStringView text)
 {
-    if (!text.contains(u'&'))
-        return text.toString();
-    static const struct { const char16_t *Entity; char16_t Replacement; } steps[] = {
-        {u"&lt;", u'<'},    {u"&gt;", u'>'},    {u"&amp;", u'&'},   {u"&apos;", u'\''},
-        {u"&quot;", u'"'}, {u"&#10;", u'\n'}, {u"&#13;", u'\r'},
-    };
-    QString result = text.toString();
-    for (const auto &step : steps)
-        result = ReplaceEntity(result, QStringView(step.Entity), QChar(step.Replacement));
-    return result;
+    QString buffer;
+    return XmlDecodeEntities(text, buffer).toString();
 }
 
 QString JsonQuote(QStringView text)
