@@ -26,16 +26,19 @@ void CopyNotes(TSQLite3Database &dest, const QString &sourcePath, TImportCounts 
 {
     TSQLite3Database source;
     source.Open(sourcePath);
+    QByteArray encoded; // the stored form of the current note
     CopyTable(source, dest, QStringLiteral("SELECT Author, Subject, Color, Chat, Note FROM Notes"),
               QStringLiteral("INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)"), counts,
-              [](TSQLite3Statement &query, TSQLite3Statement &insert) {
+              [&encoded](TSQLite3Statement &query, TSQLite3Statement &insert) {
                   // Every value goes across as the bytes SQLite holds; the note is
                   // scrambled from those same bytes.
                   for (int column = 0; column < query.ColumnCount(); ++column) {
-                      if (column == NoteColumn)
-                          insert.BindUtf8(column + 1, EncodeNoteText(query.ColumnUtf8(column)));
-                      else
+                      if (column == NoteColumn) {
+                          EncodeNoteTextInto(encoded, query.ColumnUtf8(column));
+                          insert.BindUtf8Unowned(column + 1, encoded);
+                      } else {
                           insert.BindUtf8Unowned(column + 1, query.ColumnUtf8(column));
+                      }
                   }
                   return true;
               });

@@ -6,37 +6,67 @@ namespace {
 constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 }
 
-QByteArray EncodeNoteText(QByteArrayView utf8)
+namespace {
+qsizetype Base64LinesSize(qsizetype bytes)
 {
-    QByteArray scrambled(utf8.size(), Qt::Uninitialized);
-    auto *out = reinterpret_cast<std::uint8_t *>(scrambled.data());
-    const auto *in = reinterpret_cast<const std::uint8_t *>(utf8.data());
-    for (qsizetype i = 0; i < utf8.size(); ++i)
-        out[i] = std::uint8_t(in[i] ^ std::uint8_t(i + NoteKeyOffset));
-    return Base64EncodeLines(scrambled);
+    const qsizetype groups = (bytes + 2) / 3;
+    return groups * 4 + groups / 19 * 2;
 }
 
-QByteArray Base64EncodeLines(QByteArrayView bytes)
+// Writes Base64 lines of the bytes, each byte i taken as byteAt(i), to target,
+// which has room for Base64LinesSize bytes.
+template <typename ByteAt>
+void WriteBase64Lines(char *target, qsizetype size, ByteAt byteAt)
 {
-    const qsizetype groups = (bytes.size() + 2) / 3;
-    QByteArray out(groups * 4 + groups / 19 * 2, Qt::Uninitialized);
-    char *target = out.data();
-    const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.data());
     int lineGroups = 0;
-    for (qsizetype i = 0; i < bytes.size(); i += 3) {
-        const qsizetype count = std::min<qsizetype>(3, bytes.size() - i);
-        const std::uint32_t bits = std::uint32_t(data[i]) << 16 | (count > 1 ? std::uint32_t(data[i + 1]) << 8 : 0)
-                                   | (count > 2 ? std::uint32_t(data[i + 2]) : 0);
-        *target++ = Alphabet[bits >> 18];
-        *target++ = Alphabet[(bits >> 12) & 0x3f];
-        *target++ = count > 1 ? Alphabet[(bits >> 6) & 0x3f] : '=';
-        *target++ = count > 2 ? Alphabet[bits & 0x3f] : '=';
+    qsizetype i = 0;
+    const auto endGroup = [&] {
         // CR LF after every 19 groups (76 characters), the last line included.
         if (++lineGroups == 19) {
             *target++ = '\r';
             *target++ = '\n';
             lineGroups = 0;
         }
+    };
+    for (; i + 3 <= size; i += 3) {
+        const std::uint32_t bits = std::uint32_t(byteAt(i)) << 16 | std::uint32_t(byteAt(i + 1)) << 8 | byteAt(i + 2);
+        *target++ = Alphabet[bits >> 18];
+        *target++ = Alphabet[(bits >> 12) & 0x3f];
+        *target++ = Alphabet[(bits >> 6) & 0x3f];
+        *target++ = Alphabet[bits & 0x3f];
+        endGroup();
     }
+    if (i < size) {
+        const bool two = i + 1 < size;
+        const std::uint32_t bits = std::uint32_t(byteAt(i)) << 16 | (two ? std::uint32_t(byteAt(i + 1)) << 8 : 0);
+        *target++ = Alphabet[bits >> 18];
+        *target++ = Alphabet[(bits >> 12) & 0x3f];
+        *target++ = two ? Alphabet[(bits >> 6) & 0x3f] : '=';
+        *target++ = '=';
+        endGroup();
+    }
+}
+}
+
+void EncodeNoteTextInto(QByteArray &out, QByteArrayView utf8)
+{
+    const auto *in = reinterpret_cast<const std::uint8_t *>(utf8.data());
+    out.resize(Base64LinesSize(utf8.size()));
+    WriteBase64Lines(out.data(), utf8.size(),
+                     [in](qsizetype i) { return std::uint8_t(in[i] ^ std::uint8_t(i + NoteKeyOffset)); });
+}
+
+QByteArray EncodeNoteText(QByteArrayView utf8)
+{
+    QByteArray out;
+    EncodeNoteTextInto(out, utf8);
+    return out;
+}
+
+QByteArray Base64EncodeLines(QByteArrayView bytes)
+{
+    const auto *in = reinterpret_cast<const std::uint8_t *>(bytes.data());
+    QByteArray out(Base64LinesSize(bytes.size()), Qt::Uninitialized);
+    WriteBase64Lines(out.data(), bytes.size(), [in](qsizetype i) { return in[i]; });
     return out;
 }

@@ -12,6 +12,8 @@ constexpr int NoteKeyOffset = 0;
 // The stored form of a player note given as its UTF-8 bytes: empty for an empty
 // note, otherwise the scrambled bytes in Base64 lines (all ASCII).
 QByteArray EncodeNoteText(QByteArrayView utf8);
+// The same, written into out (its memory reused from note to note).
+void EncodeNoteTextInto(QByteArray &out, QByteArrayView utf8);
 
 // Base64 (RFC 4648, standard alphabet, "=" padding) with CR LF after every 76
 // characters, the last line included when it is full.
