@@ -1,5 +1,9 @@
 #include "TextUtil.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -175,6 +179,27 @@ void AppendEncoded(QByteArray &out, QStringView text)
         *p++ = '"';
     static constexpr char hex[] = "0123456789abcdef";
     for (qsizetype i = 0; i < size; ++i) {
+#if defined(__SSE2__)
+        // Eight units that are all written as themselves (ASCII, and for JSON no
+        // control character, quote, slash or backslash) become eight bytes at once.
+        while (i + 8 <= size) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+            __m128i plain = _mm_cmplt_epi16(block, _mm_set1_epi16(0x80)); // signed: 0x8000 and up fail
+            plain = _mm_and_si128(plain, _mm_cmpgt_epi16(block, _mm_set1_epi16(Json ? 0x1F : -1)));
+            if (Json) {
+                plain = _mm_andnot_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16('"')), plain);
+                plain = _mm_andnot_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16('/')), plain);
+                plain = _mm_andnot_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16('\\')), plain);
+            }
+            if (_mm_movemask_epi8(plain) != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(block, block));
+            p += 8;
+            i += 8;
+        }
+        if (i >= size)
+            break;
+#endif
         char16_t c = units[i];
         if (c < 0x80) {
             if (!Json || !JsonEscapes[c]) {
@@ -221,15 +246,35 @@ QByteArray ToUtf8(QStringView text)
     return out;
 }
 
+qsizetype IndexOfChar(QStringView text, char16_t c, qsizetype from)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted));
+        if (mask)
+            return i + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    for (; i < size; ++i)
+        if (units[i] == c)
+            return i;
+    return -1;
+}
+
 qsizetype IndexOfTag(QStringView line, QStringView tag)
 {
     if (tag.isEmpty())
         return 0;
-    const char16_t *units = line.utf16();
     const char16_t *tagUnits = tag.utf16();
     const qsizetype last = line.size() - tag.size(); // the last place the tag can start
-    for (qsizetype at = 0; at <= last; ++at)
-        if (units[at] == tagUnits[0] && std::equal(tagUnits + 1, tagUnits + tag.size(), units + at + 1))
+    for (qsizetype at = IndexOfChar(line, tagUnits[0]); at >= 0 && at <= last;
+         at = IndexOfChar(line, tagUnits[0], at + 1))
+        if (std::equal(tagUnits + 1, tagUnits + tag.size(), line.utf16() + at + 1))
             return at;
     return -1;
 }

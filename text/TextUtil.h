@@ -31,16 +31,9 @@ int IndexOfName(const List &names, QStringView text)
     return -1;
 }
 
-// The position of the first c in the text at or after from, or -1: a plain loop,
-// quicker than a general search on the short texts of element lines.
-inline qsizetype IndexOfChar(QStringView text, char16_t c, qsizetype from = 0)
-{
-    const char16_t *units = text.utf16();
-    for (qsizetype i = from; i < text.size(); ++i)
-        if (units[i] == c)
-            return i;
-    return -1;
-}
+// The position of the first c in the text at or after from, or -1; made for the
+// short texts of element lines, where a general search costs more to set up.
+qsizetype IndexOfChar(QStringView text, char16_t c, qsizetype from = 0);
 
 // The position of the first occurrence of the tag (a short text such as
 // "</Name>") in the line, exact and case-sensitive, or -1. Quicker than a general

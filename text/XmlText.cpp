@@ -3,12 +3,21 @@
 #include "Error.h"
 #include "TextUtil.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 enum class TEncoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Ansi };
@@ -32,6 +41,20 @@ qsizetype DecodeUtf8(const unsigned char *p, qsizetype size, bool last, char16_t
     const unsigned char *const end = p + size;
     qsizetype n = length;
     while (p < end) {
+#if defined(__SSE2__)
+        // Sixteen ASCII bytes at a time.
+        while (end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            if (_mm_movemask_epi8(bytes))
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+            p += 16;
+            n += 16;
+        }
+        if (p == end)
+            break;
+#endif
         const unsigned char lead = *p;
         if (lead < 0x80) {
             out[n++] = lead;
@@ -89,11 +112,39 @@ qsizetype DecodeUtf16(const unsigned char *p, qsizetype size, bool littleEndian,
 void DecodeAnsiInto(const unsigned char *p, qsizetype size, char16_t *out, qsizetype &length)
 {
     char16_t *target = out + length;
-    for (qsizetype i = 0; i < size; ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen ASCII bytes at a time.
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(bytes))
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(target + i), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(target + i + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+    }
+#endif
+    for (; i < size; ++i) {
         const unsigned char b = p[i];
         target[i] = (b >= 0x80 && b <= 0x9F) ? Cp1252High[b - 0x80] : char16_t(b);
     }
     length += size;
+}
+
+// The text of a large file is written once from start to end: with pages of
+// 2 MiB (where the system has them) that costs a few hundred page faults instead
+// of one for every 4 KiB.
+void AskForLargePages(void *data, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t Large = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + Large - 1) & ~(Large - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(Large - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE); // only advice: no error to handle
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
 }
 
 // Decodes a file's bytes piece by piece into one text.
@@ -164,8 +215,10 @@ private:
         const qint64 units = FEncoding == TEncoding::Utf16LittleEndian || FEncoding == TEncoding::Utf16BigEndian
                                  ? bytes / 2 + 1
                                  : bytes;
-        if (FLength + units > FText.size())
+        if (FLength + units > FText.size()) {
             FText.resize(qsizetype(qMax<qint64>(FLength + units, FText.size() + FText.size() / 2)));
+            AskForLargePages(FText.data(), size_t(FText.size()) * sizeof(QChar));
+        }
     }
 
     qint64 FSizeHint;
@@ -203,6 +256,29 @@ void ReplaceEntity(QString &text, QStringView entity, char16_t replacement)
     }
     text.truncate(write);
 }
+}
+
+qsizetype IndexOfLineEnd(QStringView text, qsizetype from)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i nul = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, cr), _mm_cmpeq_epi16(block, lf)),
+                                          _mm_cmpeq_epi16(block, nul));
+        if (const int mask = _mm_movemask_epi8(ends))
+            return i + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    for (; i < size; ++i)
+        if (units[i] == u'\r' || units[i] == u'\n' || units[i] == u'\0')
+            return i;
+    return size;
 }
 
 TTextLines ReadTextLines(const QString &path)

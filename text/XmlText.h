@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringView>
 
+// The position of the first CR, LF or NUL in the text at or after from, or the
+// text's size.
+qsizetype IndexOfLineEnd(QStringView text, qsizetype from);
+
 // One line after the other of a decoded text: CR LF, a lone CR and a lone LF each
 // end a line, a line end at the very end adds no empty line, and the first NUL
 // ends the text. The lines are views into the text.
@@ -42,16 +46,7 @@ public:
 
 private:
     bool AtEnd() const { return FStart >= FText.size() || FText[FStart] == u'\0'; }
-    void Find()
-    {
-        FEnd = FStart;
-        while (FEnd < FText.size()) {
-            const char16_t c = FText[FEnd].unicode();
-            if (c == u'\r' || c == u'\n' || c == u'\0')
-                break;
-            ++FEnd;
-        }
-    }
+    void Find() { FEnd = IndexOfLineEnd(FText, FStart); }
 
     QStringView FText;
     qsizetype FStart = 0;
