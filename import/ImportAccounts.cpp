@@ -103,6 +103,7 @@ void CopyPlayers(TSQLite3Database &source, TSQLite3Database &dest, TImportCounts
     for (const TFixedValue &fixed : PlayerFixedValues)
         fixedParameters.push_back(IndexOfName(PlayerColumns, fixed.Column) + 1);
 
+    UseLargePageCache(dest);
     dest.BeginTransaction();
     // Bindings stay from row to row: every row binds the same parameters, and a
     // column that no version-6 column fills stays NULL.

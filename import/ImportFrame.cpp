@@ -82,15 +82,17 @@ bool StoreRow(TSQLite3Statement &insert, TImportCounts &counts)
     RaiseStepError(insert);
 }
 
+void UseLargePageCache(TSQLite3Database &dest)
+{
+    dest.Execute(QStringLiteral("PRAGMA cache_size = -65536"));
+}
+
 void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, const QString &querySql, const QString &insertSql,
                TImportCounts &counts, const TBindRow &bindRow)
 {
     auto query = source.Prepare(querySql);
     auto insert = dest.Prepare(insertSql);
-    // A page cache of 64 MiB for the copy (a setting of this connection only, not
-    // stored): a large table's index then grows without spilling pages to disk
-    // in the middle of the transaction.
-    dest.Execute(QStringLiteral("PRAGMA cache_size = -65536"));
+    UseLargePageCache(dest);
     dest.BeginTransaction();
     while (NextRow(*query, counts))
         if (bindRow(*query, *insert))

@@ -59,6 +59,12 @@ bool StoreRow(TSQLite3Statement &insert, TImportCounts &counts);
 // StoreRow for a record of a file, which is counted as read here.
 bool StoreRecord(TSQLite3Statement &insert, TImportCounts &counts);
 
+// Gives the connection a page cache of 64 MiB (a setting of the connection, not
+// stored): a large table's index then grows without spilling pages to disk in
+// the middle of its transaction. Used by the copies of database sources, whose
+// memory is otherwise small.
+void UseLargePageCache(TSQLite3Database &dest);
+
 // Binds the insert's parameters from the query's current row; false leaves the
 // row out.
 using TBindRow = std::function<bool(TSQLite3Statement &query, TSQLite3Statement &insert)>;
