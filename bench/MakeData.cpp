@@ -268,6 +268,21 @@ void AppendJson(std::string &out, std::string_view text)
     out += '"';
 }
 
+// A JSON object of string members, in the given order, as version 7 stores it.
+template <typename Members>
+void WriteJsonObject(std::string &out, const Members &members)
+{
+    out = "{";
+    for (const auto &[name, value] : members) {
+        if (out.size() > 1)
+            out += ',';
+        AppendJson(out, name);
+        out += ':';
+        AppendJson(out, value);
+    }
+    out += '}';
+}
+
 // The stored form of a note: its bytes scrambled with the position key, then
 // Base64 with CR LF after every 76 characters.
 std::string EncodeNote(std::string_view note)
@@ -878,16 +893,9 @@ void MakeRingGames(const TContext &ctx)
             {"Description", Description(rnd, TCharset::Utf8)},
         };
         xml.Line("  <RingGame>");
-        json = "{";
-        for (const auto &[name, value] : elements) {
+        for (const auto &[name, value] : elements)
             xml.Element("    ", name, XmlEscape(value, rnd.Chance(50)));
-            if (json.size() > 1)
-                json += ',';
-            AppendJson(json, name);
-            json += ':';
-            AppendJson(json, value);
-        }
-        json += '}';
+        WriteJsonObject(json, elements);
         xml.Line("  </RingGame>");
         rows.Row({id, json});
     }
@@ -980,15 +988,7 @@ void MakeTournaments(const TContext &ctx)
             for (auto &member : members)
                 if (member.first == "AutoChop")
                     member.second = hasPropChop && propChop == "0" ? "Equal" : "50/50";
-        json = "{";
-        for (const auto &[name, value] : members) {
-            if (json.size() > 1)
-                json += ',';
-            AppendJson(json, name);
-            json += ':';
-            AppendJson(json, value);
-        }
-        json += '}';
+        WriteJsonObject(json, members);
         rows.Row({id, json});
     }
     xml.Line("</Tournaments>");
