@@ -44,10 +44,6 @@ QString LineBreaksToLf(const QString &text)
     return result;
 }
 
-namespace {
-char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c; }
-}
-
 bool SameTextIgnoringCase(QStringView a, QStringView b)
 {
     if (a.size() != b.size())

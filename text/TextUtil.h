@@ -13,6 +13,9 @@ QString WithClosingPeriod(const QString &message);
 // Each "\r\n", and each "\r" on its own, becomes "\n".
 QString LineBreaksToLf(const QString &text);
 
+// The letter as lower case when it is one of A to Z; every other character as it is.
+inline char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c; }
+
 // True when both texts are equal with the letters A to Z compared without regard
 // to case; every other character must match exactly, and so must the lengths.
 bool SameTextIgnoringCase(QStringView a, QStringView b);

@@ -30,6 +30,26 @@ constexpr std::array<char16_t, 32> Cp1252High{
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// Copies the leading run of ASCII bytes, sixteen at a time, to out as characters;
+// returns how many bytes it copied (a multiple of sixteen, perhaps none).
+qsizetype WidenAscii(const unsigned char *p, qsizetype size, char16_t *out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(bytes))
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+    }
+#else
+    Q_UNUSED(p);
+    Q_UNUSED(size);
+    Q_UNUSED(out);
+#endif
+    return i;
+}
 
 // Decodes whole UTF-8 sequences from the bytes into out, strictly: no overlong
 // forms, no surrogates, nothing above U+10FFFF. A sequence cut short by the end of
@@ -41,20 +61,11 @@ qsizetype DecodeUtf8(const unsigned char *p, qsizetype size, bool last, char16_t
     const unsigned char *const end = p + size;
     qsizetype n = length;
     while (p < end) {
-#if defined(__SSE2__)
-        // Sixteen ASCII bytes at a time.
-        while (end - p >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            if (_mm_movemask_epi8(bytes))
-                break;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
-            p += 16;
-            n += 16;
-        }
+        const qsizetype ascii = WidenAscii(p, end - p, out + n);
+        p += ascii;
+        n += ascii;
         if (p == end)
             break;
-#endif
         const unsigned char lead = *p;
         if (lead < 0x80) {
             out[n++] = lead;
@@ -112,18 +123,7 @@ qsizetype DecodeUtf16(const unsigned char *p, qsizetype size, bool littleEndian,
 void DecodeAnsiInto(const unsigned char *p, qsizetype size, char16_t *out, qsizetype &length)
 {
     char16_t *target = out + length;
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    // Sixteen ASCII bytes at a time.
-    for (; i + 16 <= size; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        if (_mm_movemask_epi8(bytes))
-            break;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(target + i), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(target + i + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
-    }
-#endif
-    for (; i < size; ++i) {
+    for (qsizetype i = WidenAscii(p, size, target); i < size; ++i) {
         const unsigned char b = p[i];
         target[i] = (b >= 0x80 && b <= 0x9F) ? Cp1252High[b - 0x80] : char16_t(b);
     }
@@ -229,8 +229,6 @@ private:
     qsizetype FLength = 0;
 };
 
-
-char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 // Replaces every occurrence of the entity (lower case) by the character, ASCII
 // letters compared without regard to case, left to right without overlaps; the
