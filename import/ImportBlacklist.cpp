@@ -1,6 +1,5 @@
 #include "Imports.h"
-#include "TextUtil.h"
-#include "XmlText.h"
+#include "XmlRecords.h"
 
 #include <array>
 
@@ -49,10 +48,7 @@ void CopyBlacklist(TSQLite3Database &dest, const QString &sourcePath, TImportCou
             if (openAt < 0)
                 continue;
             isField = true;
-            const qsizetype closeAt = IndexOfTag(line, Fields[i].Close);
-            const qsizetype length = closeAt - openAt - Fields[i].Open.size();
-            values[i] = closeAt >= 0 && length > 0 ? line.sliced(openAt + Fields[i].Open.size(), length)
-                                                   : QStringView();
+            values[i] = TextBetweenTags(line, openAt, Fields[i].Open, Fields[i].Close);
         }
         if (!isField && IndexOfTag(line, u"</Blacklist>") >= 0) {
             for (size_t i = 0; i < values.size(); ++i) {

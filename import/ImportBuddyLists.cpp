@@ -1,6 +1,5 @@
 #include "Imports.h"
-#include "TextUtil.h"
-#include "XmlText.h"
+#include "XmlRecords.h"
 
 namespace {
 const TImportFrame BuddyListsFrame{
@@ -12,16 +11,6 @@ const TImportFrame BuddyListsFrame{
     {QStringLiteral("CREATE TABLE Emails (Name TEXT PRIMARY KEY, List TEXT)")},
     QStringLiteral("Buddy lists"),
 };
-
-// The text between the first opening tag of the line and the first closing tag,
-// when the closing tag follows; empty otherwise.
-QStringView TaggedValue(QStringView line, qsizetype openAt, QStringView openTag, QStringView closeTag)
-{
-    const qsizetype closeAt = IndexOfTag(line, closeTag);
-    if (closeAt <= openAt)
-        return {};
-    return line.sliced(openAt + openTag.size(), closeAt - openAt - openTag.size());
-}
 
 // Each buddy list becomes one row: its name and a JSON array of its buddies.
 void CopyBuddyLists(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
@@ -39,14 +28,14 @@ void CopyBuddyLists(TSQLite3Database &dest, const QString &sourcePath, TImportCo
     for (const QStringView line : lines) {
         if (const qsizetype at = IndexOfTag(line, u"<Name>"); at >= 0) {
             name.truncate(0);
-            AppendUtf8(name, XmlDecodeEntities(TaggedValue(line, at, u"<Name>", u"</Name>"), decoded));
+            AppendUtf8(name, XmlDecodeEntities(TextBetweenTags(line, at, u"<Name>", u"</Name>"), decoded));
             list.truncate(0);
             list.append('[');
             buddies = 0;
         } else if (const qsizetype at = IndexOfTag(line, u"<Buddy>"); at >= 0) {
             if (buddies > 0)
                 list.append(',');
-            AppendJsonQuotedUtf8(list, XmlDecodeEntities(TaggedValue(line, at, u"<Buddy>", u"</Buddy>"), decoded));
+            AppendJsonQuotedUtf8(list, XmlDecodeEntities(TextBetweenTags(line, at, u"<Buddy>", u"</Buddy>"), decoded));
             ++buddies;
         } else if (IndexOfTag(line, u"</List>") >= 0) {
             list.append(']');

@@ -5,6 +5,16 @@
 
 #include <QStringView>
 
+// The text of a line between its opening tag, found at openAt, and the first
+// closing tag of the line, searched from its start; empty when the closing tag is
+// missing or does not follow the opening one.
+inline QStringView TextBetweenTags(QStringView line, qsizetype openAt, QStringView openTag, QStringView closeTag)
+{
+    const qsizetype closeAt = IndexOfTag(line, closeTag);
+    const qsizetype length = closeAt - openAt - openTag.size();
+    return closeAt >= 0 && length > 0 ? line.sliced(openAt + openTag.size(), length) : QStringView();
+}
+
 // The record scan of the ring game and tournament files. Each line is trimmed;
 // outside a record, a line containing the opening tag opens one (onOpen); inside,
 // a line containing the closing tag closes it (onClose) and every other line is
