@@ -6,19 +6,28 @@
 #include "TextUtil.h"
 
 const std::array<TRunTableRow, ImportCount> RunTable{{
-    {"system", ImportSystemSettings, "System settings imported", "System settings NOT imported"},
-    {"language", ImportLanguageSettings, "Language settings imported", "Language settings NOT imported"},
-    {"accounts", ImportAccounts, "Accounts imported", "Accounts NOT imported"},
-    {"notes", ImportPlayerNotes, "Player Notes imported", "Player Notes NOT imported"},
-    {"ring", ImportRingGames, "Ring game settings imported", "Ring game settings NOT found/imported"},
-    {"tournaments", ImportTournaments, "Tournament settings imported", "Tournament settings NOT found/imported"},
-    {"buddies", ImportBuddyLists, "Buddy list settings imported", "Buddy list settings NOT found/imported"},
-    {"blacklist", ImportBlacklist, "Blacklist settings imported", "Blacklist settings NOT found/imported"},
+    {"system", "System settings", "System.db", ImportSystemSettings, "System settings imported",
+     "System settings NOT imported"},
+    {"language", "Language settings", "Language.db", ImportLanguageSettings, "Language settings imported",
+     "Language settings NOT imported"},
+    {"accounts", "Accounts", "Accounts.db", ImportAccounts, "Accounts imported", "Accounts NOT imported"},
+    {"notes", "Player notes", "PlayerData.db", ImportPlayerNotes, "Player Notes imported",
+     "Player Notes NOT imported"},
+    {"ring", "Ring games", "RingGames.db", ImportRingGames, "Ring game settings imported",
+     "Ring game settings NOT found/imported"},
+    {"tournaments", "Tournaments", "Tournaments.db", ImportTournaments, "Tournament settings imported",
+     "Tournament settings NOT found/imported"},
+    {"buddies", "Buddy lists", "EMailLists.db", ImportBuddyLists, "Buddy list settings imported",
+     "Buddy list settings NOT found/imported"},
+    {"blacklist", "Blacklist", "Blacklist.db", ImportBlacklist, "Blacklist settings imported",
+     "Blacklist settings NOT found/imported"},
 }};
 
 namespace {
 const QString SameFolderMessage =
     QStringLiteral("Version 7 data folder cannot be the same as the version 6 data folder.");
+
+const QString AnotherRunMessage = QStringLiteral("Another import into this version 7 data folder is running:\r");
 
 QString WithoutTrailingSlash(const QString &path)
 {
@@ -43,6 +52,14 @@ bool CheckFolders(THost &host, ImportFolders &folders, const QString &sourceText
     }
     folders.Source = WithoutTrailingSlash(folders.Source);
     folders.Dest = WithoutTrailingSlash(folders.Dest);
+    // A name that is not valid text (bytes that are not UTF-8) would be written
+    // as another name, and the data would go to a folder nobody asked for.
+    for (const QString &path : {folders.Source, folders.Dest}) {
+        if (HasEscapedBytes(path)) {
+            host.ShowMessageBox(TMessageKind::Error, InvalidPathMessage(path));
+            return false;
+        }
+    }
     if (folders.Source == folders.Dest) {
         host.ShowMessageBox(TMessageKind::Error, SameFolderMessage);
         return false;
@@ -72,36 +89,63 @@ bool CheckFolders(THost &host, ImportFolders &folders, const QString &sourceText
 }
 }
 
+QString InvalidPathMessage(const QString &path)
+{
+    return QStringLiteral("Data folder path is not valid UTF-8 text:\r") + ShowEscapedBytes(path);
+}
+
 TRunResult RunImports(THost &host, const QString &sourceText, const QString &destText, const TSelection &ticked,
                       const std::function<void(const QString &)> &setStatus)
 {
     TRunResult result;
+    const char *running = nullptr; // the label of the import under way
     try {
         ImportFolders folders;
         if (!CheckFolders(host, folders, sourceText, destText))
             return result;
+        // One run at a time per destination: two runs would replace each other's
+        // files halfway. Held until the run ends.
+        TFolderLock lock;
+        if (!lock.TryAcquire(folders.Dest)) {
+            host.ShowMessageBox(TMessageKind::Error, AnotherRunMessage + folders.Dest);
+            return result;
+        }
+        for (const TRunTableRow &row : RunTable)
+            RemoveLeftovers(JoinPath(folders.Dest, QString::fromLatin1(row.DestFile)));
         setStatus(QStringLiteral("Importing..."));
         for (int i = 0; i < ImportCount; ++i) {
             if (!ticked[i])
                 continue;
+            ThrowIfStopRequested();
             const TRunTableRow &row = RunTable[i];
+            running = row.Label;
             const bool imported = row.Import(folders, host);
+            running = nullptr;
             result.AllImported = result.AllImported && imported;
             result.Summary += QString::fromLatin1(imported ? row.ImportedLine : row.NotImportedLine)
                               + QStringLiteral("\r\n");
         }
+        ThrowIfStopRequested();
         setStatus(QString());
         result.Outcome = TRunOutcome::Completed;
         if (!result.Summary.isEmpty())
             host.ShowMessageBox(TMessageKind::Information, result.Summary);
+    } catch (const TStopRequested &) {
+        setStatus(QString());
+        result.Outcome = TRunOutcome::Interrupted;
+        result.StoppedLabel = QString::fromLatin1(running ? running : "");
     } catch (const EError &error) {
         setStatus(QString());
         result.Outcome = TRunOutcome::Failed;
-        host.ShowError(error.Message());
+        host.ShowError(error.Message(), error.Context());
+    } catch (const std::bad_alloc &) {
+        setStatus(QString());
+        result.Outcome = TRunOutcome::Failed;
+        host.ShowError(QStringLiteral("Out of memory."), QString());
     } catch (const std::exception &error) {
         setStatus(QString());
         result.Outcome = TRunOutcome::Failed;
-        host.ShowError(QString::fromLocal8Bit(error.what()));
+        host.ShowError(QString::fromLocal8Bit(error.what()), QString());
     }
     return result;
 }

@@ -2,8 +2,11 @@
 #include "ImportRun.h"
 #include "TerminalHost.h"
 
+#include "TextUtil.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -21,6 +24,28 @@ int UsageError(const QString &message)
     std::fprintf(stderr, "%s\nTry '%s --help' for more information.\n", message.toUtf8().constData(),
                  QCoreApplication::applicationName().toUtf8().constData());
     return ExitUsage;
+}
+
+// The signal that asked the run to stop, or 0.
+volatile std::sig_atomic_t StopSignal = 0;
+
+void OnStopSignal(int signal)
+{
+    StopSignal = signal;
+    RequestStop();
+}
+
+// SIGINT, SIGTERM and SIGHUP stop the run at the next row: the import under way
+// drops what it built, and the destination keeps its old file. A question waiting
+// for an answer is answered No.
+void CatchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a read waiting for an answer returns
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 QString KindNames()
@@ -59,7 +84,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
 
-    if (!parser.parse(QCoreApplication::arguments()))
+    // The arguments as given: bytes that are not UTF-8 are kept apart, so that a
+    // folder name holding them is refused instead of silently becoming another one.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << DecodeUtf8Escaping(QByteArrayView(argv[i]));
+    if (!parser.parse(arguments))
         return UsageError(parser.errorText());
     if (parser.isSet(helpOption))
         parser.showHelp(ExitImported);
@@ -91,17 +121,36 @@ int main(int argc, char *argv[])
         source = parser.isSet(sourceOption) ? parser.value(sourceOption) : DefaultSourceFolder(host);
         dest = parser.isSet(destOption) ? parser.value(destOption) : DefaultDestFolder(host);
     } catch (const EError &error) {
-        host.ShowError(error.Message());
+        host.ShowError(error.Message(), error.Context());
         return ExitError;
     }
+    for (const QString &path : {source, dest}) {
+        if (HasEscapedBytes(path)) {
+            host.ShowMessageBox(TMessageKind::Error, InvalidPathMessage(TrimControls(path)));
+            return ExitUsage;
+        }
+    }
 
+    CatchStopSignals();
     const TRunResult result = RunImports(host, source, dest, ticked, [](const QString &) {});
+    if (result.Outcome == TRunOutcome::Interrupted) {
+        std::fputs(LineBreaksToLf(result.Summary).toUtf8().constData(), stdout);
+        std::fflush(stdout);
+        const QString stopped = result.StoppedLabel.isEmpty()
+                                    ? QStringLiteral("Stopped.")
+                                    : QStringLiteral("Stopped while importing %1; its version 7 file was left "
+                                                     "as it was.").arg(result.StoppedLabel);
+        std::fprintf(stderr, "%s\n", stopped.toUtf8().constData());
+    }
+    if (StopSignal != 0)
+        return 128 + StopSignal;
     switch (result.Outcome) {
     case TRunOutcome::Completed:
         return result.AllImported ? ExitImported : ExitNotImported;
     case TRunOutcome::Stopped:
         return ExitStopped;
     case TRunOutcome::Failed:
+    case TRunOutcome::Interrupted:
         break;
     }
     return ExitError;

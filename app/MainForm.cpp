@@ -120,7 +120,7 @@ void TMainForm::FormCreate()
         DFSourceEdit->setText(DefaultSourceFolder(FHost));
         DFTargetEdit->setText(DefaultDestFolder(FHost));
     } catch (const EError &error) {
-        FHost.ShowError(error.Message());
+        FHost.ShowError(error.Message(), error.Context());
     }
 }
 

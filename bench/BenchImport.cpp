@@ -38,7 +38,7 @@ public:
             Messages << text;
         return (kind == TMessageKind::Warning || kind == TMessageKind::Confirmation) ? TAnswer::Yes : TAnswer::OK;
     }
-    void ShowError(const QString &message) override { Messages << message; }
+    void ShowError(const QString &message, const QString &) override { Messages << message; }
 };
 
 struct TKind

@@ -2,8 +2,13 @@
 
 #include <QString>
 
-// True when the path names a file (anything but a folder); links are followed.
+// True when the path names anything but a folder; links are followed. A
+// version-7 file is offered for overwriting when this is true.
 bool FileExists(const QString &path);
+// True when the path names a regular file; links are followed. A version-6 file
+// that is a folder, a pipe, a device or a socket counts as missing: reading it
+// could block or never end.
+bool RegularFileExists(const QString &path);
 // True when the path names a folder; links are followed and a broken link counts
 // as missing. A path that cannot be examined for another reason than its absence
 // (access refused) counts as existing.
@@ -14,7 +19,43 @@ bool FolderExists(const QString &path);
 bool CreateFolderPath(const QString &path);
 // True when both paths name the same existing folder by file identity.
 bool SameFolder(const QString &a, const QString &b);
-// Deletes a database file that is about to be replaced, with the journal files
-// SQLite may have left beside it (a stale journal would otherwise be played back
-// into the new database). Whether the deletion succeeds is not examined.
-void DeleteDatabaseFile(const QString &path);
+
+// A version-7 database is built aside, in a file of its own in the destination
+// folder, and replaces the destination file only once it is complete:
+// - BuildPath names that file: the destination's name with ".importing" added,
+//   which no destination file of the eight can have;
+// - ReplaceDatabaseFile puts it in place;
+// - RemoveLeftovers clears what a run that was killed left behind.
+QString BuildPath(const QString &destPath);
+// Deletes a database file with the journal files SQLite may have beside it
+// ("-journal", "-wal", "-shm"); what does not exist is skipped.
+void RemoveDatabaseFile(const QString &path);
+// Replaces dest by the finished, closed database built: the journal files of the
+// old destination are first moved aside (so that none can ever be played back
+// into the new file), the new file is renamed over the old one, the folder is
+// synced so that the rename survives a power cut, and the old journal files are
+// deleted. Raises EError when the rename fails; dest is then unchanged.
+void ReplaceDatabaseFile(const QString &built, const QString &dest);
+// Clears what an earlier run that was killed left of the database for dest: a
+// file being built and its journals, and the old journal files moved aside by
+// a replacement that did not finish (put back when the replacement had not yet
+// happened). Touches only files whose names this program makes.
+void RemoveLeftovers(const QString &destPath);
+
+// An exclusive lock on a folder, held until the object goes away: one import run
+// at a time per destination folder. Taken on the folder itself, so no file is
+// added to it.
+class TFolderLock
+{
+public:
+    TFolderLock() = default;
+    ~TFolderLock();
+    TFolderLock(const TFolderLock &) = delete;
+    TFolderLock &operator=(const TFolderLock &) = delete;
+
+    // False when another process holds the lock (or the folder cannot be opened).
+    bool TryAcquire(const QString &folder);
+
+private:
+    int FHandle = -1;
+};

@@ -38,8 +38,9 @@ public:
     // A modal box; "\r" in the text starts a new line. Error and information boxes
     // answer OK; warning and confirmation boxes Yes, No or Cancel.
     virtual TAnswer ShowMessageBox(TMessageKind kind, const QString &text) = 0;
-    // The general error display: shows the message of an error that ended an action.
-    virtual void ShowError(const QString &message) = 0;
+    // The general error display: shows the message of an error that ended an
+    // action and, after it, where it happened (empty when that is not known).
+    virtual void ShowError(const QString &message, const QString &context) = 0;
     // Told after each import that copied its data; the window shows nothing.
     virtual void ReportCounts(const QString &label, const TImportCounts &counts)
     {

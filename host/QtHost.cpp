@@ -88,10 +88,13 @@ QString TQtHost::ApplicationTitle(const QString &programFileName)
     return name.left(1) + name.mid(1).toLower();
 }
 
-void TQtHost::ShowError(const QString &message)
+void TQtHost::ShowError(const QString &message, const QString &context)
 {
+    QString text = WithClosingPeriod(message);
+    if (!context.isEmpty())
+        text += QStringLiteral("\n\n") + LineBreaksToLf(context);
     QMessageBox box(QMessageBox::Critical,
-                    ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
-                    WithClosingPeriod(message), QMessageBox::Ok, QApplication::activeWindow());
+                    ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()), text,
+                    QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -28,16 +30,25 @@ QString TSystemHost::Version7LockPath()
 
 bool TSystemHost::IsVersion7Running()
 {
-    // Only tests for the server's lock: the file is never created, and a shared
-    // lock of our own is dropped at once.
-    const int fd = ::open(Version7LockPath().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    // Only tests for the server's lock: the file is never created or written. It
+    // is opened without waiting (a pipe in its place would block an open), and
+    // anything but a regular file counts as no server. A lock of either kind
+    // means the server runs; the exclusive lock taken to find out is dropped at
+    // once.
+    const QByteArray path = QFile::encodeName(Version7LockPath());
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     bool running = false;
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
-        running = (errno == EWOULDBLOCK);
-    else
-        ::flock(fd, LOCK_UN);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            running = (errno == EWOULDBLOCK);
+        else
+            ::flock(fd, LOCK_UN);
+    }
     ::close(fd);
     return running;
 }

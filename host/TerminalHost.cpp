@@ -63,7 +63,10 @@ void TTerminalHost::ReportCounts(const QString &label, const TImportCounts &coun
                          numbers.toString(counts.Skipped)));
 }
 
-void TTerminalHost::ShowError(const QString &message)
+void TTerminalHost::ShowError(const QString &message, const QString &context)
 {
-    Write(FErr, QStringLiteral("Error: ") + WithClosingPeriod(message) + u'\n');
+    QString text = QStringLiteral("Error: ") + WithClosingPeriod(message) + u'\n';
+    if (!context.isEmpty())
+        text += LineBreaksToLf(context) + u'\n';
+    Write(FErr, text);
 }

@@ -15,7 +15,7 @@ public:
 
     bool SelectFolder(const QString &title, QString &path) override;
     TAnswer ShowMessageBox(TMessageKind kind, const QString &text) override;
-    void ShowError(const QString &message) override;
+    void ShowError(const QString &message, const QString &context) override;
     // "<label>: 1,204 read, 1,203 stored, 1 skipped (duplicate key)" on standard error.
     void ReportCounts(const QString &label, const TImportCounts &counts) override;
 

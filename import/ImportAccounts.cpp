@@ -120,7 +120,7 @@ void CopyPlayers(TSQLite3Database &source, TSQLite3Database &dest, TImportCounts
 void CopyAccounts(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
 {
     TSQLite3Database source;
-    source.Open(sourcePath);
+    source.OpenReadOnly(sourcePath);
     CopyPairs(source, dest, QStringLiteral("House"), counts);
     CopyPairs(source, dest, QStringLiteral("Admin"), counts);
     CopyPlayers(source, dest, counts);

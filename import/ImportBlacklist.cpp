@@ -42,6 +42,7 @@ void CopyBlacklist(TSQLite3Database &dest, const QString &sourcePath, TImportCou
         QStringLiteral("INSERT INTO Blacklist (Date, Player, IP, PC, Match, Note) VALUES (?, ?, ?, ?, ?, ?)"));
     dest.BeginTransaction();
     for (const QStringView line : lines) {
+        ThrowIfStopRequested();
         bool isField = false;
         for (size_t i = 0; i < Fields.size() && !isField; ++i) {
             const qsizetype openAt = IndexOfTag(line, Fields[i].Open);

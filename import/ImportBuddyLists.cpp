@@ -26,6 +26,7 @@ void CopyBuddyLists(TSQLite3Database &dest, const QString &sourcePath, TImportCo
     QString decoded;
     int buddies = 0;
     for (const QStringView line : lines) {
+        ThrowIfStopRequested();
         if (const qsizetype at = IndexOfTag(line, u"<Name>"); at >= 0) {
             name.truncate(0);
             AppendUtf8(name, XmlDecodeEntities(TextBetweenTags(line, at, u"<Name>", u"</Name>"), decoded));

@@ -3,7 +3,7 @@
 #include "FileSystem.h"
 #include "Host.h"
 
-#include <sqlite3.h>
+#include <new>
 
 namespace {
 const QString MetaStatements[] = {
@@ -11,9 +11,21 @@ const QString MetaStatements[] = {
     QStringLiteral("INSERT INTO Meta (Name, Value) VALUES(\"Version\", \"7.00\")"),
 };
 
-[[noreturn]] void RaiseStepError(const TSQLite3Statement &statement)
+// The error that ends the run, from whatever the copy phase raised, with the
+// place where it happened.
+EError WithContext(std::exception_ptr raised, const QString &context)
 {
-    throw ESQLite3Error(QStringLiteral("SQLite3 error: ") + statement.ErrorMessage());
+    try {
+        std::rethrow_exception(raised);
+    } catch (const EError &error) {
+        return EError(error.Message(), context);
+    } catch (const std::bad_alloc &) {
+        return EError(QStringLiteral("Out of memory."), context);
+    } catch (const std::exception &error) {
+        return EError(QString::fromLocal8Bit(error.what()), context);
+    } catch (...) {
+        return EError(QStringLiteral("Unknown error."), context);
+    }
 }
 }
 
@@ -22,64 +34,79 @@ QString JoinPath(const QString &folder, const QString &fileName) { return folder
 bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THost &host, const TCopyStep &copy)
 {
     const QString sourcePath = JoinPath(folders.Source, frame.SourceFile);
-    if (!FileExists(sourcePath)) {
+    if (!RegularFileExists(sourcePath)) {
         if (!frame.MissingSourceMessage.isEmpty())
             host.ShowMessageBox(TMessageKind::Error, frame.MissingSourceMessage + sourcePath);
         return false;
     }
 
     const QString destPath = JoinPath(folders.Dest, frame.DestFile);
-    if (FileExists(destPath)) {
-        if (host.ShowMessageBox(TMessageKind::Warning, frame.OverwriteQuestion) != TAnswer::Yes)
-            return false;
-        DeleteDatabaseFile(destPath);
-    }
+    if (FileExists(destPath)
+        && host.ShowMessageBox(TMessageKind::Warning, frame.OverwriteQuestion) != TAnswer::Yes)
+        return false;
+    ThrowIfStopRequested();
 
+    // Built aside, under a name of its own; a file of that name can only be the
+    // leftover of a run that was killed.
+    const QString buildPath = BuildPath(destPath);
+    RemoveLeftovers(destPath);
     TSQLite3Database dest;
     try {
-        dest.Open(destPath);
+        // A folder in the way could not be replaced by the new file.
+        if (FolderExists(destPath))
+            throw EError(QStringLiteral("A folder has the destination file's name"));
+        dest.Open(buildPath);
         for (const QString &statement : MetaStatements)
             dest.Execute(statement);
         for (const QString &statement : frame.CreationStatements)
             dest.Execute(statement);
     } catch (...) {
         dest.Close();
+        RemoveDatabaseFile(buildPath);
         host.ShowMessageBox(TMessageKind::Error, QStringLiteral("Error creating database file:\r") + destPath);
         return false;
     }
 
     TImportCounts counts;
-    copy(dest, sourcePath, counts);
-    dest.Close();
+    try {
+        copy(dest, sourcePath, counts);
+        dest.Close();
+        ReplaceDatabaseFile(buildPath, destPath);
+    } catch (const TStopRequested &) {
+        dest.Close(); // rolls back what the copy had not committed
+        RemoveDatabaseFile(buildPath);
+        throw;
+    } catch (...) {
+        dest.Close();
+        RemoveDatabaseFile(buildPath);
+        throw WithContext(std::current_exception(),
+                          QStringLiteral("While importing %1 from:\r%2").arg(frame.Label, sourcePath));
+    }
     host.ReportCounts(frame.Label, counts);
     return true;
 }
 
 bool NextRow(TSQLite3Statement &query, TImportCounts &counts)
 {
-    switch (query.Step()) {
-    case SQLITE_ROW:
-        ++counts.Read;
-        return true;
-    case SQLITE_DONE:
+    ThrowIfStopRequested();
+    if (!query.NextRow())
         return false;
-    default:
-        RaiseStepError(query);
-    }
+    ++counts.Read;
+    return true;
 }
 
 bool StoreRow(TSQLite3Statement &insert, TImportCounts &counts)
 {
-    const int rc = insert.StepAndReset();
-    if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
-        ++counts.Stored;
-        return true;
-    }
-    if ((rc & 0xff) == SQLITE_CONSTRAINT) {
-        ++counts.Skipped;
-        return false;
-    }
-    RaiseStepError(insert);
+    const bool stored = insert.StoreRow();
+    ++(stored ? counts.Stored : counts.Skipped);
+    return stored;
+}
+
+bool StoreRecord(TSQLite3Statement &insert, TImportCounts &counts)
+{
+    ThrowIfStopRequested();
+    ++counts.Read;
+    return StoreRow(insert, counts);
 }
 
 void UseLargePageCache(TSQLite3Database &dest)
@@ -100,10 +127,4 @@ void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, const QString &
     dest.Commit();
     query.reset();
     insert.reset();
-}
-
-bool StoreRecord(TSQLite3Statement &insert, TImportCounts &counts)
-{
-    ++counts.Read;
-    return StoreRow(insert, counts);
 }

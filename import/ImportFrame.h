@@ -41,22 +41,26 @@ using TCopyStep =
     std::function<void(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)>;
 
 // Runs one import through the frame: the source check, the overwrite question, the
-// guarded creation of the destination with its Meta table and tables, then the copy
-// step. False for an expected failure, which the operator has been told about
-// where the frame shows a box; true once the copy step has returned.
+// guarded creation of the new database with its Meta table and tables, the copy
+// step, and the replacement of the destination file by the new database. False
+// for an expected failure, which the operator has been told about where the frame
+// shows a box; true once the new file is in place.
+//
+// The new database is built aside (BuildPath) and replaces the destination only
+// once every copy has committed: whatever fails or stops the import before that,
+// the destination folder is left exactly as it was. An error that escapes carries
+// the import's label and source path as its context.
 bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THost &host, const TCopyStep &copy);
 
-// Steps a source query: true when a row is ready (and counted as read), false when
-// the query has ended. Any other result raises ESQLite3Error: a read that fails
-// must never pass for the end of the table.
+// TSQLite3Statement::NextRow, counting the row read. Raises TStopRequested when
+// the run was asked to stop.
 bool NextRow(TSQLite3Statement &query, TImportCounts &counts);
 
-// Runs an insert with its current bindings and resets it. True when the row was
-// stored, false when a constraint (a repeated key) refused it, each counted; any
-// other failure raises ESQLite3Error.
+// TSQLite3Statement::StoreRow, counting the row stored or skipped.
 bool StoreRow(TSQLite3Statement &insert, TImportCounts &counts);
 
-// StoreRow for a record of a file, which is counted as read here.
+// StoreRow for a record of a file, which is counted as read here. Raises
+// TStopRequested when the run was asked to stop.
 bool StoreRecord(TSQLite3Statement &insert, TImportCounts &counts);
 
 // Gives the connection a page cache of 64 MiB (a setting of the connection, not

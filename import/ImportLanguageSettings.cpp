@@ -15,7 +15,7 @@ const TImportFrame LanguageFrame{
 void CopyLanguage(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
 {
     TSQLite3Database source;
-    source.Open(sourcePath);
+    source.OpenReadOnly(sourcePath);
     CopyTable(source, dest, QStringLiteral("SELECT Property, Lang1, Lang2, Lang3, Lang4, Lang5 FROM Language"),
               QStringLiteral("INSERT INTO Language (Property, Lang1, Lang2, Lang3, Lang4, Lang5) VALUES (?, ?, ?, ?, ?, ?)"),
               counts, [](TSQLite3Statement &query, TSQLite3Statement &insert) {

@@ -25,7 +25,7 @@ constexpr int NoteColumn = 4;
 void CopyNotes(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
 {
     TSQLite3Database source;
-    source.Open(sourcePath);
+    source.OpenReadOnly(sourcePath);
     QByteArray encoded; // the stored form of the current note
     CopyTable(source, dest, QStringLiteral("SELECT Author, Subject, Color, Chat, Note FROM Notes"),
               QStringLiteral("INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)"), counts,

@@ -127,7 +127,7 @@ QByteArray HashApiValue(QByteArrayView value)
 void CopySettings(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
 {
     TSQLite3Database source;
-    source.Open(sourcePath);
+    source.OpenReadOnly(sourcePath);
     CopyTable(source, dest, QStringLiteral("SELECT Property, Value FROM Settings"),
               QStringLiteral("INSERT INTO Settings (Property, Value) VALUES (?, ?)"), counts,
               [](TSQLite3Statement &query, TSQLite3Statement &insert) {

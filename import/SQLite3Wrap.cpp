@@ -12,10 +12,19 @@ const QString ErrorPrefix = QStringLiteral("SQLite3 error: ");
 
 TSQLite3Database::~TSQLite3Database() { Close(); }
 
-void TSQLite3Database::RaiseError() const
+QString TSQLite3Database::ErrorText() const
 {
-    throw ESQLite3Error(ErrorPrefix + QString::fromUtf8(sqlite3_errmsg(FHandle)));
+    // A read-only connection meets SQLITE_READONLY only where reading would mean
+    // writing: a transaction left unfinished (a hot journal) to roll back, or a
+    // log that cannot be recovered without writing.
+    if (FReadOnly && (sqlite3_extended_errcode(FHandle) & 0xff) == SQLITE_READONLY)
+        return QStringLiteral("Cannot read \"%1\" without changing it: it holds a transaction that was never "
+                              "finished. Let version 6 open it once, then import again.")
+            .arg(FFileName);
+    return ErrorPrefix + QString::fromUtf8(sqlite3_errmsg(FHandle));
 }
+
+void TSQLite3Database::RaiseError() const { throw ESQLite3Error(ErrorText()); }
 
 void TSQLite3Database::RequireConnection() const
 {
@@ -25,12 +34,18 @@ void TSQLite3Database::RequireConnection() const
 
 void TSQLite3Database::Open(const QString &fileName)
 {
-    Close();
-    sqlite3 *handle = nullptr;
     // sqlite3_open's mode (read and write, created when missing), without the
     // connection's mutex: a connection is only ever used by the thread that made it.
-    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    OpenWith(fileName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+void TSQLite3Database::OpenReadOnly(const QString &fileName) { OpenWith(fileName, SQLITE_OPEN_READONLY); }
+
+void TSQLite3Database::OpenWith(const QString &fileName, int flags)
+{
+    Close();
+    sqlite3 *handle = nullptr;
+    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
                                        : QString::fromUtf8(sqlite3_errstr(rc));
@@ -38,6 +53,8 @@ void TSQLite3Database::Open(const QString &fileName)
         throw ESQLite3Error(ErrorPrefix + message);
     }
     FHandle = handle;
+    FFileName = fileName;
+    FReadOnly = (flags & SQLITE_OPEN_READONLY) != 0;
 }
 
 void TSQLite3Database::Execute(const QString &sql)
@@ -155,13 +172,37 @@ void TSQLite3Statement::Bind(int paramIndex, QByteArrayView value, void (*lifeti
 int TSQLite3Statement::Step()
 {
     if (!FDatabase) {
-        FErrorMessage = QString::fromUtf8(sqlite3_errstr(SQLITE_MISUSE));
+        FErrorMessage = ErrorPrefix + QString::fromUtf8(sqlite3_errstr(SQLITE_MISUSE));
         return SQLITE_MISUSE;
     }
     const int rc = sqlite3_step(FHandle);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        FErrorMessage = QString::fromUtf8(sqlite3_errmsg(FDatabase->FHandle));
+        FErrorMessage = FDatabase->ErrorText();
     return rc;
+}
+
+void TSQLite3Statement::RaiseStepError() const { throw ESQLite3Error(FErrorMessage); }
+
+bool TSQLite3Statement::NextRow()
+{
+    switch (Step()) {
+    case SQLITE_ROW:
+        return true;
+    case SQLITE_DONE:
+        return false;
+    default:
+        RaiseStepError();
+    }
+}
+
+bool TSQLite3Statement::StoreRow()
+{
+    const int rc = StepAndReset();
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+        return true;
+    if ((rc & 0xff) == SQLITE_CONSTRAINT)
+        return false;
+    RaiseStepError();
 }
 
 int TSQLite3Statement::StepAndReset()

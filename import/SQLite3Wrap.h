@@ -33,6 +33,11 @@ public:
     // Closes the current connection, then opens (creating it if need be) the file
     // in read-write mode.
     void Open(const QString &fileName);
+    // Closes the current connection, then opens an existing file for reading only:
+    // nothing of it, nor of its journal files, is ever written. A file that SQLite
+    // could read only by changing it (an unfinished transaction to roll back)
+    // raises an error that names the file at the first read.
+    void OpenReadOnly(const QString &fileName);
     // Runs the statement text to its end; outside a transaction it commits on its own.
     void Execute(const QString &sql);
     // Compiles one statement. The statement is finalised when the returned object is
@@ -51,9 +56,14 @@ public:
 private:
     friend class TSQLite3Statement;
     [[noreturn]] void RaiseError() const;
+    // The message of the connection's last error.
+    QString ErrorText() const;
     void RequireConnection() const;
+    void OpenWith(const QString &fileName, int flags);
 
     sqlite3 *FHandle = nullptr;
+    QString FFileName;
+    bool FReadOnly = false;
     bool FTransactionOpen = false;
     std::vector<TSQLite3Statement *> FStatements;
 };
@@ -91,7 +101,16 @@ public:
     QString ColumnName(int columnIndex);
     int ColumnCount();
 
-    // SQLite's message for the last step that failed.
+    // Steps a query: true when a row is ready, false when the query has ended.
+    // Any other result raises ESQLite3Error: a read that fails must never pass
+    // for the end of the table.
+    bool NextRow();
+    // Runs an insert with its current bindings and resets it. True when the row
+    // was stored, false when a constraint (a repeated key) refused it; any other
+    // failure raises ESQLite3Error.
+    bool StoreRow();
+
+    // The message of the error that the last failed step raises or would raise.
     const QString &ErrorMessage() const { return FErrorMessage; }
 
 private:
@@ -99,6 +118,7 @@ private:
     TSQLite3Statement(TSQLite3Database *database, sqlite3_stmt *handle);
     void Finalize() noexcept;
     void Bind(int paramIndex, QByteArrayView value, void (*lifetime)(void *));
+    [[noreturn]] void RaiseStepError() const;
     sqlite3_stmt *Handle() const;
 
     TSQLite3Database *FDatabase;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Error.h"
 #include "TextUtil.h"
 #include "XmlText.h"
 
@@ -26,6 +27,7 @@ void ScanRecords(const TTextLines &lines, QStringView openTag, QStringView close
 {
     bool inRecord = false;
     for (const QStringView line : lines) {
+        ThrowIfStopRequested();
         const QStringView trimmed = TrimControls(line);
         if (inRecord) {
             if (IndexOfTag(trimmed, closeTag) >= 0) {

@@ -274,3 +274,69 @@ qsizetype IndexOfTag(QStringView line, QStringView tag)
             return at;
     return -1;
 }
+
+namespace {
+// A low surrogate of U+DC80 to U+DCFF that is not the second half of a pair.
+bool IsEscapedByte(QStringView text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    return c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && QChar::isHighSurrogate(text[i - 1].unicode()));
+}
+}
+
+QString DecodeUtf8Escaping(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    const auto byteAt = [&](qsizetype k) { return k < bytes.size() ? std::uint8_t(bytes[k]) : std::uint8_t(0); };
+    for (qsizetype i = 0; i < bytes.size();) {
+        const std::uint8_t b0 = byteAt(i);
+        int length = 0;
+        char32_t code = 0;
+        if (b0 < 0x80) {
+            length = 1, code = b0;
+        } else if (b0 >= 0xC2 && b0 <= 0xF4) {
+            const int extra = b0 < 0xE0 ? 1 : b0 < 0xF0 ? 2 : 3;
+            code = b0 & (0x3F >> extra);
+            bool wellFormed = i + extra < bytes.size();
+            for (int k = 1; k <= extra && wellFormed; ++k) {
+                wellFormed = (byteAt(i + k) & 0xC0) == 0x80;
+                code = (code << 6) | (byteAt(i + k) & 0x3F);
+            }
+            static constexpr char32_t Least[] = {0, 0x80, 0x800, 0x10000};
+            if (wellFormed && code >= Least[extra] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))
+                length = extra + 1;
+        }
+        if (length == 0) {
+            text.append(QChar(char16_t(0xDC00 + b0)));
+            ++i;
+            continue;
+        }
+        text.append(QString::fromUcs4(&code, 1));
+        i += length;
+    }
+    return text;
+}
+
+bool HasEscapedBytes(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (IsEscapedByte(text, i))
+            return true;
+    return false;
+}
+
+QString ShowEscapedBytes(QStringView text)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (IsEscapedByte(text, i)) {
+            const unsigned byte = text[i].unicode() - 0xDC00u;
+            shown += QStringLiteral("\\x") + QLatin1Char(Hex[byte >> 4]) + QLatin1Char(Hex[byte & 0xF]);
+        } else {
+            shown += text[i];
+        }
+    }
+    return shown;
+}

@@ -60,3 +60,13 @@ void AppendUtf8(QByteArray &out, QStringView text);
 // characters below U+0020 as \u00xx (lower-case hex), every other character as
 // itself (a lone surrogate as U+FFFD), and a double quote.
 void AppendJsonQuotedUtf8(QByteArray &out, QStringView text);
+
+// Decodes bytes that should be UTF-8 (a command-line argument, an environment
+// value): each byte that is not part of well-formed UTF-8 becomes the lone
+// surrogate U+DC80 to U+DCFF of its value, so that it can be told apart from a
+// real character and never silently turns into another name.
+QString DecodeUtf8Escaping(QByteArrayView bytes);
+// True when the text holds a byte that DecodeUtf8Escaping could not decode.
+bool HasEscapedBytes(QStringView text);
+// The text with each such byte written as \xNN (upper-case hex).
+QString ShowEscapedBytes(QStringView text);

@@ -296,6 +296,7 @@ TTextLines ReadTextLines(const QString &path)
     qsizetype held = 0; // bytes at the start of the buffer not yet decoded
     bool last = false;
     while (!last && decoder.Valid()) {
+        ThrowIfStopRequested();
         const qint64 read = file.read(buffer.data() + held, Piece);
         if (read < 0)
             throw EError(QStringLiteral("Cannot read file \"%1\". %2").arg(fullPath, file.errorString()));

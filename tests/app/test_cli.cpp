@@ -331,7 +331,8 @@ private slots:
             QCOMPARE(ReadAll(existing), before);
     }
 
-    // An error in the copy phase ends the run: exit status 4, no summary.
+    // An error in the copy phase ends the run: exit status 4, no summary. The
+    // error says which import met it, and in which file.
     void errorEndsRun_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -353,7 +354,9 @@ private slots:
         ExecSql(source, QStringLiteral("CREATE TABLE Other (x);"));
 
         const TCliResult result = folders.Run(arguments);
-        const QByteArray line("Error: SQLite3 error: no such table: Language.\n");
+        const QByteArray line = folders.Expand(QByteArray("Error: SQLite3 error: no such table: Language.\n"
+                                                          "While importing Language settings from:\n"
+                                                          "<v6>/Language.db\n"));
         if (onlyLine)
             QCOMPARE(result.Err, line);
         else

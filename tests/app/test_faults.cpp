@@ -161,12 +161,14 @@ private slots:
             QStringLiteral("language"),
             {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
              QStringLiteral("mount -t tmpfs -o size=200k tmpfs \"$0\" && exec \"$@\""), dest},
-            QStringLiteral("sqlite3 '%1' 'SELECT count(*) FROM Language; SELECT * FROM Meta;' >&2")
-                .arg(fault.Dest(QStringLiteral("Language.db"))));
+            QStringLiteral("ls -A '%1' >&2").arg(dest));
         // The run ends with the database's message; no summary claims the import, and
-        // the failed transaction left no rows behind.
+        // nothing of the new file is left behind.
         QCOMPARE(result.Out, QByteArray());
-        QCOMPARE(result.Err, QByteArray("Error: SQLite3 error: database or disk is full.\n0\nVersion|7.00\n"));
+        QCOMPARE(result.Err, QStringLiteral("Error: SQLite3 error: database or disk is full.\n"
+                                            "While importing Language settings from:\n%1\n")
+                                 .arg(fault.Source(QStringLiteral("Language.db")))
+                                 .toUtf8());
         QCOMPARE(result.ExitCode, 4);
         QCOMPARE(fault.SnapshotSource(), before);
     }
@@ -184,11 +186,13 @@ private slots:
         QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("locked"));
 
         const TResult result = fault.Run(QStringLiteral("language"));
-        QCOMPARE(result.Err, QByteArray("Error: SQLite3 error: database is locked.\n"));
+        QCOMPARE(result.Err, QStringLiteral("Error: SQLite3 error: database is locked.\n"
+                                            "While importing Language settings from:\n%1\n")
+                                 .arg(fault.Source(QStringLiteral("Language.db")))
+                                 .toUtf8());
         QCOMPARE(result.Out, QByteArray());
         QCOMPARE(result.ExitCode, 4);
-        QCOMPARE(QueryRows(fault.Dest(QStringLiteral("Language.db")), QStringLiteral("SELECT count(*) FROM Language")),
-                 QStringList{QStringLiteral("0")});
+        QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList());
 
         holder.write("ROLLBACK;\n.quit\n");
         holder.closeWriteChannel();
@@ -201,15 +205,17 @@ private slots:
         QTest::addColumn<QString>("kinds");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("content"); // for Language.db: a page of it overwritten instead
-        QTest::addColumn<QByteArray>("error");
+        QTest::addColumn<QByteArray>("error"); // followed by the import and its source
         QTest::newRow("corrupt page in the middle of the table")
             << "language" << "Language.db" << QByteArray()
-            << QByteArray("Error: SQLite3 error: database disk image is malformed.\n");
+            << QByteArray("Error: SQLite3 error: database disk image is malformed.\n"
+                          "While importing Language settings from:\n");
         QTest::newRow("not a database") << "system" << "System.db" << QByteArray("<System>\n</System>\n").repeated(100)
-                                        << QByteArray("Error: SQLite3 error: file is not a database.\n");
+                                        << QByteArray("Error: SQLite3 error: file is not a database.\n"
+                                                      "While importing System settings from:\n");
         QTest::newRow("empty file, which SQLite takes as an empty database")
             << "accounts" << "Accounts.db" << QByteArray()
-            << QByteArray("Error: SQLite3 error: no such table: House.\n");
+            << QByteArray("Error: SQLite3 error: no such table: House.\nWhile importing Accounts from:\n");
     }
     void brokenDatabaseSources()
     {
@@ -229,10 +235,11 @@ private slots:
         }
         const auto before = fault.SnapshotSource();
         const TResult result = fault.Run(kinds);
-        QCOMPARE(result.Err, error);
+        QCOMPARE(result.Err, error + QFile::encodeName(fault.Source(file)) + '\n');
         QCOMPARE(result.Out, QByteArray());
         QCOMPARE(result.ExitCode, 4);
         QCOMPARE(fault.SnapshotSource(), before);
+        QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList());
     }
 
     void damagedXmlFiles_data()
@@ -248,11 +255,13 @@ private slots:
             << QStringList{"1|{\"GameID\":\"1\"}"};
         QTest::newRow("UTF-8 cut in the middle of a character")
             << QByteArray("\xEF\xBB\xBF") + records + "\xC3" << 4
-            << QByteArray("Error: Cannot read file \"<v6>/RingGames.xml\". It is not valid UTF-8 text.\n")
+            << QByteArray("Error: Cannot read file \"<v6>/RingGames.xml\". It is not valid UTF-8 text.\n"
+                          "While importing Ring games from:\n<v6>/RingGames.xml\n")
             << QStringList();
         QTest::newRow("UTF-8 mark, then bytes of another encoding")
             << QByteArray("\xEF\xBB\xBF<RingGame>\n<N>caf\xE9</N>\n</RingGame>\n") << 4
-            << QByteArray("Error: Cannot read file \"<v6>/RingGames.xml\". It is not valid UTF-8 text.\n")
+            << QByteArray("Error: Cannot read file \"<v6>/RingGames.xml\". It is not valid UTF-8 text.\n"
+                          "While importing Ring games from:\n<v6>/RingGames.xml\n")
             << QStringList();
         const auto utf16 = [](const char *text, bool littleEndian) {
             QByteArray bytes;
@@ -283,7 +292,10 @@ private slots:
         QCOMPARE(result.Err, err.replace("<v6>", QFile::encodeName(fault.Path(QStringLiteral("v6")))));
         QCOMPARE(result.ExitCode, exitCode);
         QCOMPARE(result.Out, exitCode == 0 ? QByteArray("Ring game settings imported\n") : QByteArray());
-        QCOMPARE(GamesRows(fault.Dest(QStringLiteral("RingGames.db"))), rows);
+        if (exitCode == 0)
+            QCOMPARE(GamesRows(fault.Dest(QStringLiteral("RingGames.db"))), rows);
+        else
+            QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList());
         QCOMPARE(ReadAll(fault.Source(QStringLiteral("RingGames.xml"))), xml);
     }
 

@@ -621,7 +621,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
         });
         TQtHost host;
-        host.ShowError(message);
+        host.ShowError(message, QString());
         QVERIFY(act.Done);
         QCOMPARE(seenTitle, QStringLiteral("test_mainform")); // the program file's name
         QCOMPARE(seenText, shown);

@@ -24,7 +24,11 @@ TAnswer TScriptedHost::ShowMessageBox(TMessageKind kind, const QString &text)
     return TAnswer::OK;
 }
 
-void TScriptedHost::ShowError(const QString &message) { Errors << message; }
+void TScriptedHost::ShowError(const QString &message, const QString &context)
+{
+    Errors << message;
+    ErrorContexts << context;
+}
 
 void TScriptedHost::ReportCounts(const QString &label, const TImportCounts &counts)
 {
@@ -98,6 +102,11 @@ QByteArray ReadAll(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QStringList FolderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 void WriteAll(const QString &path, const QByteArray &bytes)

@@ -23,6 +23,7 @@ public:
 
     QList<Box> Boxes;
     QStringList Errors;               // messages of the general error display
+    QStringList ErrorContexts;        // and where each happened
     QList<TAnswer> Answers;           // answers to questions, in order; No when none is left
     bool Running = false;             // what IsVersion7Running answers when not UseRealLock
     bool UseRealLock = false;
@@ -34,7 +35,7 @@ public:
     bool IsVersion7Running() override;
     bool SelectFolder(const QString &title, QString &path) override;
     TAnswer ShowMessageBox(TMessageKind kind, const QString &text) override;
-    void ShowError(const QString &message) override;
+    void ShowError(const QString &message, const QString &context) override;
     void ReportCounts(const QString &label, const TImportCounts &counts) override;
 
     // The boxes as "Kind: text" lines, for compact comparisons.
@@ -47,6 +48,8 @@ void ExecSql(const QString &path, const QString &sql);
 // NULL shows as "<null>".
 QStringList QueryRows(const QString &path, const QString &sql);
 QByteArray ReadAll(const QString &path);
+// The names of everything in a folder, hidden files included, sorted.
+QStringList FolderEntries(const QString &folder);
 void WriteAll(const QString &path, const QByteArray &bytes);
 
 // A version-6 and a version-7 folder in a temporary folder of their own, and a

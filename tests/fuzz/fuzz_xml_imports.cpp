@@ -36,7 +36,7 @@ public:
         FUZZ_CHECK(kind == TMessageKind::Warning);
         return TAnswer::Yes;
     }
-    void ShowError(const QString &) override { std::abort(); }
+    void ShowError(const QString &, const QString &) override { std::abort(); }
 };
 
 // The text as it arrives in the database: a lone surrogate becomes U+FFFD.

@@ -28,7 +28,7 @@ class TPlainHost : public TSystemHost
 public:
     bool SelectFolder(const QString &, QString &) override { return false; }
     TAnswer ShowMessageBox(TMessageKind, const QString &) override { return TAnswer::Cancel; }
-    void ShowError(const QString &) override {}
+    void ShowError(const QString &, const QString &) override {}
 };
 
 // Another process that holds an exclusive flock on a file until it is released.

@@ -128,14 +128,19 @@ private slots:
                  QStringList{QStringLiteral("47FF|E6970A|text")});
     }
 
-    void unknownPlayerColumnEndsTheRunAfterHouseAndAdmin_data()
+    void unknownPlayerColumnEndsTheRun_data()
     {
         QTest::addColumn<QString>("column");
         QTest::newRow("custom in lower case") << QStringLiteral("custom");
         QTest::newRow("a column version 7 lacks") << QStringLiteral("Nickname");
     }
-    void unknownPlayerColumnEndsTheRunAfterHouseAndAdmin()
+    // House and Admin are copied first, each committed on its own; the error at the
+    // first player drops the whole new file all the same, and an old one stays.
+    void unknownPlayerColumnEndsTheRun()
     {
+        const QByteArray old("an old version-7 file");
+        WriteAll(DestPath(), old);
+        FFixture->Host.Answers = {TAnswer::Yes};
         QFETCH(QString, column);
         QCOMPARE(Import(PairTables
                         + QStringLiteral("INSERT INTO House VALUES ('Rake', '5');"
@@ -144,20 +149,16 @@ private slots:
                                          "INSERT INTO Players VALUES ('Ann', 'v', 't');")
                               .arg(column)),
                  QStringLiteral("SQLite3 error: column index out of range"));
-        QCOMPARE(QueryRows(DestPath(), QStringLiteral("SELECT Name, Value FROM House")),
-                 QStringList{QStringLiteral("Rake|5")});
-        QCOMPARE(QueryRows(DestPath(), QStringLiteral("SELECT Name, Value FROM Admin")),
-                 QStringList{QStringLiteral("Boss|x")});
-        QCOMPARE(QueryRows(DestPath(), QStringLiteral("SELECT count(*) FROM Players")), QStringList{QStringLiteral("0")});
+        QCOMPARE(FolderEntries(FFixture->Folders.Dest), QStringList{QStringLiteral("Accounts.db")});
+        QCOMPARE(ReadAll(DestPath()), old);
     }
 
-    void missingSourceTableKeepsEarlierCopies()
+    void missingSourceTableLeavesNoFile()
     {
         QCOMPARE(Import(QStringLiteral("CREATE TABLE House (Name, Value); INSERT INTO House VALUES ('Rake', '5');"
                                        "CREATE TABLE Players (Player);")),
                  QStringLiteral("SQLite3 error: no such table: Admin"));
-        QCOMPARE(QueryRows(DestPath(), QStringLiteral("SELECT Name, Value FROM House")),
-                 QStringList{QStringLiteral("Rake|5")});
+        QCOMPARE(FolderEntries(FFixture->Folders.Dest), QStringList());
     }
 
     void frameMessages()

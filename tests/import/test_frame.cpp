@@ -3,8 +3,13 @@
 #include "Imports.h"
 #include "TestSupport.h"
 
+#include "FileSystem.h"
+
 #include <QDir>
+#include <QMap>
 #include <QTest>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 struct TOutcome
@@ -23,6 +28,45 @@ TOutcome Capture(const std::function<bool()> &import)
     }
     return outcome;
 }
+
+// Every file of a folder with its bytes.
+QMap<QString, QByteArray> Snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : FolderEntries(folder))
+        files.insert(name, ReadAll(folder + u'/' + name));
+    return files;
+}
+
+// A connection of the test's own, held open while a test copies the files it
+// has written: what a server that stopped abruptly would leave behind.
+class TLiveDatabase
+{
+public:
+    explicit TLiveDatabase(const QString &path) : FPath(path)
+    {
+        sqlite3_open(path.toUtf8().constData(), &FHandle);
+    }
+    ~TLiveDatabase() { sqlite3_close(FHandle); }
+    void Exec(const char *sql)
+    {
+        char *error = nullptr;
+        if (sqlite3_exec(FHandle, sql, nullptr, nullptr, &error) != SQLITE_OK)
+            qWarning("%s: %s", sql, error);
+        sqlite3_free(error);
+    }
+    // Copies the database file and those of its journal files that exist.
+    void CopyFilesTo(const QString &path) const
+    {
+        for (const char *suffix : {"", "-journal", "-wal"})
+            if (QFile::exists(FPath + QLatin1String(suffix)))
+                WriteAll(path + QLatin1String(suffix), ReadAll(FPath + QLatin1String(suffix)));
+    }
+
+private:
+    QString FPath;
+    sqlite3 *FHandle = nullptr;
+};
 
 const QString LanguageSchema = QStringLiteral(
     "CREATE TABLE Language (Property TEXT PRIMARY KEY, Lang1 TEXT, Lang2 TEXT, Lang3 TEXT, Lang4 TEXT, Lang5 TEXT);");
@@ -49,7 +93,9 @@ private slots:
     void init()
     {
         FFixture = std::make_unique<TImportFixture>();
+        ClearStopRequest();
     }
+    void cleanup() { ClearStopRequest(); }
 
     void missingSourceShowsItsMessageAndChangesNothing()
     {
@@ -93,8 +139,15 @@ private slots:
         WriteLanguageSource(QStringLiteral("INSERT INTO Language VALUES ('New', 'a', 'b', 'c', 'd', 'e');"));
         const QString dest = Dest(QStringLiteral("Language.db"));
         ExecSql(dest, QStringLiteral("CREATE TABLE Old (X); INSERT INTO Old VALUES (1);"));
-        // A journal left beside the old file must not be played back into the new one.
+        // Journal files left beside the old file (a log of real changes among
+        // them) must not be played back into the new one.
         WriteAll(dest + QStringLiteral("-journal"), QByteArray(4096, '\xd9'));
+        {
+            TLiveDatabase other(FFixture->Dir.filePath(QStringLiteral("other.db")));
+            other.Exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                       "CREATE TABLE Stale (X); INSERT INTO Stale VALUES (1);");
+            WriteAll(dest + QStringLiteral("-wal"), ReadAll(FFixture->Dir.filePath(QStringLiteral("other.db-wal"))));
+        }
         FFixture->Host.Answers = {TAnswer::Yes};
         QVERIFY(ImportLanguage().Result);
         QCOMPARE(FFixture->Host.Boxes.size(), 1);
@@ -103,7 +156,217 @@ private slots:
                               QStringLiteral("sqlite_autoindex_Language_1"), QStringLiteral("sqlite_autoindex_Meta_1")}));
         QCOMPARE(QueryRows(dest, QStringLiteral("SELECT * FROM Meta")), QStringList{QStringLiteral("Version|7.00")});
         QCOMPARE(QueryRows(dest, QStringLiteral("SELECT * FROM Language")), QStringList{QStringLiteral("New|a|b|c|d|e")});
-        QVERIFY(!QFile::exists(dest + QStringLiteral("-journal")));
+        QCOMPARE(FolderEntries(FFixture->Folders.Dest), QStringList{QStringLiteral("Language.db")});
+    }
+
+    // A version-6 database is only read: the file and its journal files come
+    // through byte for byte (only the shared-memory index may be touched), and
+    // what its log holds is imported.
+    void sourceIsOnlyRead_data()
+    {
+        QTest::addColumn<QByteArray>("journalMode");
+        QTest::newRow("rollback journal, deleted") << QByteArray("DELETE");
+        QTest::newRow("rollback journal, truncated") << QByteArray("TRUNCATE");
+        QTest::newRow("rollback journal, kept") << QByteArray("PERSIST");
+        QTest::newRow("log with rows not yet in the file") << QByteArray("WAL");
+    }
+    void sourceIsOnlyRead()
+    {
+        QFETCH(QByteArray, journalMode);
+        {
+            TLiveDatabase live(FFixture->Dir.filePath(QStringLiteral("live.db")));
+            live.Exec("PRAGMA journal_mode = " + journalMode + "; PRAGMA wal_autocheckpoint = 0;");
+            live.Exec(LanguageSchema.toUtf8() + "INSERT INTO Language VALUES ('A', '1', '', '', '', '');");
+            live.Exec("INSERT INTO Language VALUES ('B', '2', '', '', '', '');");
+            live.CopyFilesTo(Source(QStringLiteral("Language.db")));
+        }
+        const QStringList journals{QStringLiteral(""), QStringLiteral("-journal"), QStringLiteral("-wal")};
+        QMap<QString, QByteArray> before;
+        for (const QString &suffix : journals)
+            if (QFile::exists(Source(QStringLiteral("Language.db") + suffix)))
+                before.insert(suffix, ReadAll(Source(QStringLiteral("Language.db") + suffix)));
+        QCOMPARE(before.contains(QStringLiteral("-wal")), journalMode == "WAL");
+
+        const TOutcome outcome = ImportLanguage();
+        QCOMPARE(outcome.Error, QString());
+        QVERIFY(outcome.Result);
+        QCOMPARE(QueryRows(Dest(QStringLiteral("Language.db")), QStringLiteral("SELECT Property, Lang1 FROM Language")),
+                 QStringList({QStringLiteral("A|1"), QStringLiteral("B|2")}));
+        for (const QString &suffix : journals) {
+            const QString path = Source(QStringLiteral("Language.db") + suffix);
+            QCOMPARE(QFile::exists(path), before.contains(suffix));
+            if (before.contains(suffix))
+                QCOMPARE(ReadAll(path), before[suffix]);
+        }
+    }
+
+    // A version-6 database with a transaction that was never finished could only
+    // be read by rolling it back, which would change it: the import refuses.
+    void sourceWithAnUnfinishedTransactionIsRefused()
+    {
+        {
+            TLiveDatabase live(FFixture->Dir.filePath(QStringLiteral("live.db")));
+            live.Exec(LanguageSchema.toUtf8()
+                      + "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
+                        "INSERT INTO Language SELECT 'P' || i, hex(randomblob(40)), '', '', '', '' FROM c;");
+            live.Exec("PRAGMA cache_size = 1; BEGIN; UPDATE Language SET Lang2 = hex(randomblob(40));");
+            live.CopyFilesTo(Source(QStringLiteral("Language.db")));
+            live.Exec("ROLLBACK;");
+        }
+        const QString source = Source(QStringLiteral("Language.db"));
+        QVERIFY(QFile::exists(source + QStringLiteral("-journal")));
+        const QByteArray file = ReadAll(source);
+        const QByteArray journal = ReadAll(source + QStringLiteral("-journal"));
+
+        const TOutcome outcome = ImportLanguage();
+        QCOMPARE(outcome.Error, QStringLiteral("Cannot read \"%1\" without changing it: it holds a transaction that "
+                                               "was never finished. Let version 6 open it once, then import again.")
+                                    .arg(source));
+        QCOMPARE(ReadAll(source), file);
+        QCOMPARE(ReadAll(source + QStringLiteral("-journal")), journal);
+        QCOMPARE(FolderEntries(FFixture->Folders.Dest), QStringList());
+    }
+
+    // Only a regular file is a source: anything else would block the read or
+    // never end it.
+    void sourceThatIsNotARegularFileCountsAsMissing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("pipe") << QStringLiteral("pipe");
+        QTest::newRow("link to a device") << QStringLiteral("device");
+    }
+    void sourceThatIsNotARegularFileCountsAsMissing()
+    {
+        QFETCH(QString, kind);
+        for (const QString &name : {QStringLiteral("Language.db"), QStringLiteral("RingGames.xml")}) {
+            const QString path = Source(name);
+            if (kind == u"folder")
+                QVERIFY(QDir().mkdir(path));
+            else if (kind == u"pipe")
+                QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            else
+                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        }
+        QVERIFY(!ImportLanguage().Result);
+        QVERIFY(!Capture([this] { return ImportRingGames(FFixture->Folders, FFixture->Host); }).Result);
+        QCOMPARE(FFixture->Host.BoxLines(), QStringList{QStringLiteral("Error: Cannot find version 6 language database "
+                                                                       "file:\r") + Source(QStringLiteral("Language.db"))});
+        QCOMPARE(FolderEntries(FFixture->Folders.Dest), QStringList());
+    }
+
+    // Whatever ends an import after the operator agreed to replace its file, the
+    // destination folder stays exactly as it was: the old file and the journal
+    // files beside it byte for byte, and nothing added.
+    void failedImportKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("source"); // the version-6 Language.db: SQL, or bytes when it starts with "!"
+        QTest::addColumn<QString>("error");
+        QTest::newRow("not a database") << QStringLiteral("!plain text, not SQLite")
+                                        << QStringLiteral("SQLite3 error: file is not a database");
+        QTest::newRow("a column missing") << QStringLiteral("CREATE TABLE Language (Property, Lang1);")
+                                          << QStringLiteral("SQLite3 error: no such column: Lang2");
+    }
+    void failedImportKeepsTheOldFile()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, error);
+        if (source.startsWith(u'!'))
+            WriteAll(Source(QStringLiteral("Language.db")), source.mid(1).toUtf8().repeated(200));
+        else
+            ExecSql(Source(QStringLiteral("Language.db")), source);
+        const QString dest = Dest(QStringLiteral("Language.db"));
+        ExecSql(dest, LanguageSchema + QStringLiteral("INSERT INTO Language VALUES ('Old', '', '', '', '', '');"));
+        WriteAll(dest + QStringLiteral("-wal"), "the old file's log");
+        const auto before = Snapshot(FFixture->Folders.Dest);
+        FFixture->Host.Answers = {TAnswer::Yes};
+        const TOutcome outcome = ImportLanguage();
+        QCOMPARE(outcome.Error, error);
+        QCOMPARE(Snapshot(FFixture->Folders.Dest), before);
+    }
+
+    void stopDuringTheCopyKeepsTheOldFile()
+    {
+        WriteAll(Source(QStringLiteral("values.txt")), QByteArray());
+        WriteAll(Dest(QStringLiteral("T.db")), "the old file");
+        const TImportFrame frame{QStringLiteral("values.txt"), QString(), QStringLiteral("T.db"),
+                                 QStringLiteral("overwrite?"), {QStringLiteral("CREATE TABLE T (K)")},
+                                 QStringLiteral("Values")};
+        FFixture->Host.Answers = {TAnswer::Yes};
+        bool stopped = false;
+        try {
+            RunImportFrame(FFixture->Folders, frame, FFixture->Host,
+                           [](TSQLite3Database &dest, const QString &, TImportCounts &counts) {
+                               auto insert = dest.Prepare(QStringLiteral("INSERT INTO T (K) VALUES (?)"));
+                               dest.BeginTransaction();
+                               for (int i = 0; i < 100; ++i) {
+                                   if (i == 50)
+                                       RequestStop();
+                                   insert->BindText(1, QString::number(i));
+                                   StoreRecord(*insert, counts);
+                               }
+                               dest.Commit();
+                           });
+        } catch (const TStopRequested &) {
+            stopped = true;
+        }
+        QVERIFY(stopped);
+        QCOMPARE(FolderEntries(FFixture->Folders.Dest), QStringList{QStringLiteral("T.db")});
+        QCOMPARE(ReadAll(Dest(QStringLiteral("T.db"))), QByteArray("the old file"));
+    }
+
+    void errorSaysWhereItHappened()
+    {
+        WriteAll(Source(QStringLiteral("Language.db")), QByteArray("plain text, not SQLite\n").repeated(40));
+        try {
+            ImportLanguageSettings(FFixture->Folders, FFixture->Host);
+            QFAIL("no error");
+        } catch (const EError &error) {
+            QCOMPARE(error.Message(), QStringLiteral("SQLite3 error: file is not a database"));
+            QCOMPARE(error.Context(), QStringLiteral("While importing Language settings from:\r")
+                                          + Source(QStringLiteral("Language.db")));
+        }
+    }
+
+    // A killed run leaves its half-built file (and perhaps a journal of it)
+    // beside the destination; the next import clears them and builds anew.
+    void leftoversOfAKilledRunAreCleared()
+    {
+        WriteLanguageSource(QStringLiteral("INSERT INTO Language VALUES ('New', '', '', '', '', '');"));
+        const QString building = BuildPath(Dest(QStringLiteral("Language.db")));
+        ExecSql(building, LanguageSchema + QStringLiteral("INSERT INTO Language VALUES ('Half', '', '', '', '', '');"));
+        WriteAll(building + QStringLiteral("-journal"), QByteArray(4096, '\xd9'));
+        QVERIFY(ImportLanguage().Result);
+        QCOMPARE(FolderEntries(FFixture->Folders.Dest), QStringList{QStringLiteral("Language.db")});
+        QCOMPARE(QueryRows(Dest(QStringLiteral("Language.db")), QStringLiteral("SELECT Property FROM Language")),
+                 QStringList{QStringLiteral("New")});
+    }
+
+    // The old file's journal files are moved aside before the new file takes its
+    // place, and deleted after; a run killed in between is finished by the next.
+    void replacementKilledHalfwayIsFinishedByTheNextRun_data()
+    {
+        QTest::addColumn<bool>("renamed"); // whether the new file was already in place
+        QTest::newRow("killed before the rename") << false;
+        QTest::newRow("killed after the rename") << true;
+    }
+    void replacementKilledHalfwayIsFinishedByTheNextRun()
+    {
+        QFETCH(bool, renamed);
+        const QString dest = Dest(QStringLiteral("Language.db"));
+        WriteAll(dest, renamed ? "new" : "old");
+        WriteAll(dest + QStringLiteral(".replaced-wal"), "old log");
+        if (!renamed)
+            WriteAll(BuildPath(dest), "new");
+        RemoveLeftovers(dest);
+        if (renamed) {
+            QCOMPARE(FolderEntries(FFixture->Folders.Dest), QStringList{QStringLiteral("Language.db")});
+        } else {
+            QCOMPARE(FolderEntries(FFixture->Folders.Dest),
+                     QStringList({QStringLiteral("Language.db"), QStringLiteral("Language.db-wal")}));
+            QCOMPARE(ReadAll(dest + QStringLiteral("-wal")), QByteArray("old log"));
+        }
+        QCOMPARE(ReadAll(dest), QByteArray(renamed ? "new" : "old"));
     }
 
     void folderInPlaceOfTheDestinationGivesTheCreationError()
@@ -113,9 +376,10 @@ private slots:
         QVERIFY(!ImportLanguage().Result);
         QCOMPARE(FFixture->Host.BoxLines(), QStringList{QStringLiteral("Error: Error creating database file:\r")
                                                + Dest(QStringLiteral("Language.db"))});
+        QCOMPARE(FolderEntries(FFixture->Folders.Dest), QStringList{QStringLiteral("Language.db")});
     }
 
-    void sourceWithoutTheTableEndsTheRunWithEmptyTables_data()
+    void sourceWithoutTheTableEndsTheRunWithoutAFile_data()
     {
         QTest::addColumn<QByteArray>("source");
         QTest::addColumn<QString>("error");
@@ -126,7 +390,7 @@ private slots:
             << QStringLiteral("SQLite3 error: no such column: Lang5");
         QTest::newRow("not a database") << QByteArray() << QStringLiteral("SQLite3 error: file is not a database");
     }
-    void sourceWithoutTheTableEndsTheRunWithEmptyTables()
+    void sourceWithoutTheTableEndsTheRunWithoutAFile()
     {
         QFETCH(QByteArray, source);
         QFETCH(QString, error);
@@ -137,9 +401,7 @@ private slots:
         const TOutcome outcome = ImportLanguage();
         QCOMPARE(outcome.Error, error);
         QVERIFY(FFixture->Host.Boxes.isEmpty());
-        const QString dest = Dest(QStringLiteral("Language.db"));
-        QCOMPARE(QueryRows(dest, QStringLiteral("SELECT * FROM Meta")), QStringList{QStringLiteral("Version|7.00")});
-        QCOMPARE(QueryRows(dest, QStringLiteral("SELECT count(*) FROM Language")), QStringList{QStringLiteral("0")});
+        QCOMPARE(FolderEntries(FFixture->Folders.Dest), QStringList());
     }
 
     void readErrorInTheMiddleOfTheTableIsNotTakenForItsEnd()
@@ -160,9 +422,7 @@ private slots:
 
         const TOutcome outcome = ImportLanguage();
         QCOMPARE(outcome.Error, QStringLiteral("SQLite3 error: database disk image is malformed"));
-        // The failed transaction left no rows behind.
-        QCOMPARE(QueryRows(Dest(QStringLiteral("Language.db")), QStringLiteral("SELECT count(*) FROM Language")),
-                 QStringList{QStringLiteral("0")});
+        QCOMPARE(FolderEntries(FFixture->Folders.Dest), QStringList());
     }
 
     void refusedInsertsAreSkippedOnlyForConstraints()
@@ -205,8 +465,9 @@ private slots:
         });
         QCOMPARE(outcome.Error, QStringLiteral("SQLite3 error: integer overflow"));
         QCOMPARE(FFixture->Host.Counts.size(), 1); // nothing reported for the import that failed
-        QCOMPARE(QueryRows(Dest(QStringLiteral("T.db")), QStringLiteral("SELECT count(*) FROM T")),
-                 QStringList{QStringLiteral("0")});
+        // The file of the first import stays as it was.
+        QCOMPARE(QueryRows(Dest(QStringLiteral("T.db")), QStringLiteral("SELECT K FROM T ORDER BY rowid")),
+                 QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     }
 };
 

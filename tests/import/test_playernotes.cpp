@@ -101,7 +101,7 @@ private slots:
     {
         QCOMPARE(Import(QStringLiteral("CREATE TABLE Notes (Author, Subject, Color, Chat);")),
                  QStringLiteral("SQLite3 error: no such column: Note"));
-        QCOMPARE(QueryRows(DestPath(), QStringLiteral("SELECT count(*) FROM Notes")), QStringList{QStringLiteral("0")});
+        QCOMPARE(FolderEntries(FFixture->Folders.Dest), QStringList());
     }
 
     void frameMessages()

@@ -97,7 +97,7 @@ private slots:
         QVERIFY(!QFile::exists(fixture.DestPath(QStringLiteral("RingGames.db"))));
     }
 
-    void unreadableSourceEndsTheRunWithAnEmptyTable()
+    void unreadableSourceEndsTheRunWithoutAFile()
     {
         TImportFixture fixture;
         WriteAll(fixture.SourcePath(QStringLiteral("RingGames.xml")), "\xEF\xBB\xBF<RingGame>\n\xC3</RingGame>\n");
@@ -108,7 +108,7 @@ private slots:
             QCOMPARE(error.Message(), QStringLiteral("Cannot read file \"%1\". It is not valid UTF-8 text.")
                                           .arg(fixture.SourcePath(QStringLiteral("RingGames.xml"))));
         }
-        QCOMPARE(GamesRows(fixture.DestPath(QStringLiteral("RingGames.db"))), QStringList());
+        QCOMPARE(FolderEntries(fixture.Folders.Dest), QStringList());
     }
 };
 

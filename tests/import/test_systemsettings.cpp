@@ -158,9 +158,7 @@ private slots:
     {
         QCOMPARE(Import(QStringLiteral("CREATE TABLE Other (x);")),
                  QStringLiteral("SQLite3 error: no such table: Settings"));
-        QCOMPARE(QueryRows(DestPath(), QStringLiteral("SELECT count(*) FROM Settings")), QStringList{QStringLiteral("0")});
-        QCOMPARE(QueryRows(DestPath(), QStringLiteral("SELECT Name, Value FROM Meta")),
-                 QStringList{QStringLiteral("Version|7.00")});
+        QCOMPARE(FolderEntries(FFixture->Folders.Dest), QStringList());
     }
 };
 
