@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -111,7 +112,7 @@ public:
         if (FFd >= 0)
             ::close(FFd);
     }
-    bool Lock() { return FFd >= 0 && ::flock(FFd, LOCK_EX | LOCK_NB) == 0; }
+    bool Lock(int kind = LOCK_EX) { return FFd >= 0 && ::flock(FFd, kind | LOCK_NB) == 0; }
 
 private:
     int FFd;
@@ -185,6 +186,10 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("serverRunning");
         QTest::addColumn<QByteArray>("err");
+        // A lock of either kind on the server's lock file means it runs.
+        QTest::newRow("server running with a shared lock")
+            << QStringList{"-y", "-s", "<v6>", "-d", "<v7>"} << true
+            << QByteArray("Error: Version 7 is currently running. You must close it down before importing data.\n");
 
         const QByteArray same("Error: Version 7 data folder cannot be the same as the version 6 data folder.\n");
         QTest::newRow("server running, blank folders")
@@ -228,7 +233,7 @@ private slots:
         const QByteArray source = ReadAll(folders.Path(QStringLiteral("v6/Language.db")));
         TServerLock server(folders.LockPath());
         if (serverRunning)
-            QVERIFY(server.Lock());
+            QVERIFY(server.Lock(QByteArray(QTest::currentDataTag()).contains("shared") ? LOCK_SH : LOCK_EX));
 
         const TCliResult result = folders.Run(arguments);
         QCOMPARE(result.Err, folders.Expand(err));
@@ -239,6 +244,37 @@ private slots:
         QCOMPARE(QDir(folders.Path(QStringLiteral("v6"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{"Language.db"});
         QCOMPARE(ReadAll(folders.Path(QStringLiteral("v6/Language.db"))), source);
+    }
+
+    // One run at a time per destination folder: a run that finds it locked by
+    // another is refused before any import.
+    void anotherRunHoldsTheDestination()
+    {
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        const int fd = ::open(QFile::encodeName(folders.Path(QStringLiteral("v7"))).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+        const TCliResult result = folders.Run({"-y", "-s", "<v6>", "-d", "<v7>/"});
+        ::close(fd);
+        QCOMPARE(result.Err,
+                 folders.Expand(QByteArray("Error: Another import into this version 7 data folder is running:\n<v7>\n")));
+        QCOMPARE(result.Out, QByteArray());
+        QCOMPARE(result.ExitCode, 3);
+        QCOMPARE(FolderEntries(folders.Path(QStringLiteral("v7"))), QStringList());
+    }
+
+    // The server's lock file is only ever tested: when something other than a
+    // regular file stands in its place (a pipe would block a plain open), the
+    // server is taken not to run.
+    void serverLockThatIsNotAFile()
+    {
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        QCOMPARE(::mkfifo(QFile::encodeName(folders.LockPath()).constData(), 0600), 0);
+        const TCliResult result = folders.Run({"-s", "<v6>", "-d", "<v7>", "-o", "language"});
+        QCOMPARE(result.Out, QByteArray("Language settings imported\n"));
+        QCOMPARE(result.ExitCode, 0);
     }
 
     void run_data()

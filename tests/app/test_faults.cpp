@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,27 @@ public:
     // wrapper, when given, is a command line that runs it ("$@" stands for it).
     TResult Run(const QString &kinds, const QStringList &wrapper = {}, const QString &afterwards = {}) const
     {
+        QStringList command = wrapper;
+        if (!afterwards.isEmpty()) {
+            // Run inside a shell so that a check can follow in the same namespace.
+            command << QStringLiteral("sh") << QStringLiteral("-c")
+                    << QStringLiteral("\"$@\"; rc=$?; %1; exit $rc").arg(afterwards) << QStringLiteral("sh");
+        }
+        QProcess process;
+        Start(process, command + Cli(kinds));
+        return Finish(process);
+    }
+
+    // The command line on the two folders with --yes and the given kinds.
+    QStringList Cli(const QString &kinds) const
+    {
+        return {QStringLiteral(CLI_PATH), QStringLiteral("-y"), QStringLiteral("-s"), Path(QStringLiteral("v6")),
+                QStringLiteral("-d"), Path(QStringLiteral("v7")), QStringLiteral("-o"), kinds};
+    }
+
+    // Starts a command with the case's own XDG folders and no input.
+    void Start(QProcess &process, QStringList command) const
+    {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const QString &name : environment.keys())
             if (name.startsWith(QLatin1String("XDG_")))
@@ -64,21 +86,13 @@ public:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("run")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("home")));
         environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), Path(QStringLiteral("home")));
-
-        QStringList command = wrapper;
-        const QStringList cli{QStringLiteral(CLI_PATH), QStringLiteral("-y"), QStringLiteral("-s"),
-                              Path(QStringLiteral("v6")), QStringLiteral("-d"), Path(QStringLiteral("v7")),
-                              QStringLiteral("-o"), kinds};
-        if (!afterwards.isEmpty()) {
-            // Run inside a shell so that a check can follow in the same namespace.
-            command << QStringLiteral("sh") << QStringLiteral("-c")
-                    << QStringLiteral("\"$@\"; rc=$?; %1; exit $rc").arg(afterwards) << QStringLiteral("sh");
-        }
-        command << cli;
-        QProcess process;
         process.setProcessEnvironment(environment);
         process.setStandardInputFile(QProcess::nullDevice());
         process.start(command.takeFirst(), command);
+    }
+
+    static TResult Finish(QProcess &process)
+    {
         TResult result;
         if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
             return result;
@@ -86,6 +100,27 @@ public:
         result.Out = process.readAllStandardOutput();
         result.Err = process.readAllStandardError();
         return result;
+    }
+
+    // Waits until the database being built for the destination file appears:
+    // the import is then in its copy.
+    bool WaitForBuilding(const QString &destFile, const QProcess &process) const
+    {
+        const QString building = Dest(destFile) + QStringLiteral(".importing");
+        for (int i = 0; i < 20000 && process.state() != QProcess::NotRunning; ++i) {
+            if (QFile::exists(building))
+                return true;
+            ::usleep(500);
+        }
+        return false;
+    }
+
+    QMap<QString, QByteArray> SnapshotDest() const
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString &name : FolderEntries(Path(QStringLiteral("v7"))))
+            files.insert(name, ReadAll(Dest(name)));
+        return files;
     }
 
     void WriteLanguage(int rows, int valueLength = 10) const
@@ -147,6 +182,120 @@ private slots:
         QCOMPARE(result.Out, QByteArray("Language settings NOT imported\nRing game settings NOT found/imported\n"));
         QCOMPARE(result.ExitCode, 1);
         QCOMPARE(fault.SnapshotSource(), before);
+    }
+
+    // Stopped by a signal in the middle of an import: the imports before it
+    // stand, the one under way is dropped, and its old file stays as it was.
+    void signalsStopTheRun_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void signalsStopTheRun()
+    {
+        QFETCH(int, signal);
+        TFaultCase fault;
+        fault.WriteLanguage(400000);
+        ExecSql(fault.Source(QStringLiteral("System.db")),
+                QStringLiteral("CREATE TABLE Settings (Property, Value); INSERT INTO Settings VALUES ('A', 'B');"));
+        ExecSql(fault.Dest(QStringLiteral("Language.db")), QStringLiteral("CREATE TABLE Old (X);"));
+        const QByteArray old = ReadAll(fault.Dest(QStringLiteral("Language.db")));
+        const auto before = fault.SnapshotSource();
+
+        QProcess process;
+        fault.Start(process, fault.Cli(QStringLiteral("system,language")));
+        QVERIFY(fault.WaitForBuilding(QStringLiteral("Language.db"), process));
+        ::kill(pid_t(process.processId()), signal);
+        const TResult result = TFaultCase::Finish(process);
+
+        QCOMPARE(result.ExitCode, 128 + signal);
+        QCOMPARE(result.Out, QByteArray("System settings imported\n"));
+        QVERIFY2(result.Err.endsWith("Stopped while importing Language settings; its version 7 file was left as it "
+                                     "was.\n"),
+                 result.Err.constData());
+        QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))),
+                 QStringList({QStringLiteral("Language.db"), QStringLiteral("System.db")}));
+        QCOMPARE(ReadAll(fault.Dest(QStringLiteral("Language.db"))), old);
+        QCOMPARE(fault.SnapshotSource(), before);
+    }
+
+    // Killed outright in the middle of an import, the run leaves the old file as
+    // it was; the next run clears what was left and finishes the job.
+    void killedRunIsFinishedByTheNextOne()
+    {
+        TFaultCase fault;
+        fault.WriteLanguage(400000);
+        ExecSql(fault.Dest(QStringLiteral("Language.db")), QStringLiteral("CREATE TABLE Old (X);"));
+        const QByteArray old = ReadAll(fault.Dest(QStringLiteral("Language.db")));
+
+        QProcess process;
+        fault.Start(process, fault.Cli(QStringLiteral("language")));
+        QVERIFY(fault.WaitForBuilding(QStringLiteral("Language.db"), process));
+        ::usleep(100000);
+        process.kill();
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(ReadAll(fault.Dest(QStringLiteral("Language.db"))), old);
+
+        const TResult result = fault.Run(QStringLiteral("language"));
+        QCOMPARE(result.ExitCode, 0);
+        QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList{QStringLiteral("Language.db")});
+        QCOMPARE(QueryRows(fault.Dest(QStringLiteral("Language.db")), QStringLiteral("SELECT count(*) FROM Language")),
+                 QStringList{QStringLiteral("400000")});
+    }
+
+    // Two runs into one destination, from the window or the command line, started
+    // together: one of them may be refused, but whatever the timing, every file
+    // in the destination is whole and nothing else is left there.
+    void concurrentRunsIntoOneDestination()
+    {
+        TFaultCase fault;
+        fault.WriteLanguage(100000);
+        WriteAll(fault.Source(QStringLiteral("RingGames.xml")), "<RingGame>\n<GameID>1</GameID>\n</RingGame>\n");
+        const QByteArray refused = QStringLiteral("Error: Another import into this version 7 data folder is running:\n"
+                                                  "%1\n").arg(fault.Path(QStringLiteral("v7"))).toUtf8();
+        for (int round = 0; round < 4; ++round) {
+            QProcess first, second;
+            fault.Start(first, fault.Cli(QStringLiteral("language,ring")));
+            fault.Start(second, fault.Cli(QStringLiteral("language,ring")));
+            const TResult results[] = {TFaultCase::Finish(first), TFaultCase::Finish(second)};
+            int imported = 0;
+            for (const TResult &result : results) {
+                if (result.ExitCode == 0) {
+                    ++imported;
+                    QCOMPARE(result.Out, QByteArray("Language settings imported\nRing game settings imported\n"));
+                } else {
+                    QCOMPARE(result.ExitCode, 3);
+                    QCOMPARE(result.Err, refused);
+                }
+            }
+            QVERIFY(imported >= 1);
+            QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))),
+                     QStringList({QStringLiteral("Language.db"), QStringLiteral("RingGames.db")}));
+            QCOMPARE(QueryRows(fault.Dest(QStringLiteral("Language.db")), QStringLiteral("SELECT count(*) FROM Language")),
+                     QStringList{QStringLiteral("100000")});
+            QCOMPARE(GamesRows(fault.Dest(QStringLiteral("RingGames.db"))), QStringList{"1|{\"GameID\":\"1\"}"});
+        }
+    }
+
+    // A folder argument holding bytes that are not UTF-8 is a usage error; nothing
+    // is created under any name.
+    void folderArgumentThatIsNotUtf8()
+    {
+        TFaultCase fault;
+        fault.WriteLanguage(3);
+        QProcess process;
+        fault.Start(process, {QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("exec \"$0\" -y -s \"$1\" -d \"$(printf '%s/new-\\351' \"$2\")\" -o language"),
+                              QStringLiteral(CLI_PATH), fault.Path(QStringLiteral("v6")), fault.Path(QStringLiteral("v7"))});
+        const TResult result = TFaultCase::Finish(process);
+        QCOMPARE(result.ExitCode, 2);
+        QCOMPARE(result.Err, QStringLiteral("Error: Data folder path is not valid UTF-8 text:\n%1/new-\\xE9\n")
+                                 .arg(fault.Path(QStringLiteral("v7")))
+                                 .toUtf8());
+        QCOMPARE(result.Out, QByteArray());
+        QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList());
     }
 
     void diskFullDuringTheCopy()

@@ -588,18 +588,24 @@ private slots:
     void generalErrorDisplay_data()
     {
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("ends in a letter") << "SQLite3 error: no such table: Language"
+        QTest::newRow("ends in a letter") << "SQLite3 error: no such table: Language" << ""
                                           << "SQLite3 error: no such table: Language.";
-        QTest::newRow("ends in a period") << "SQLite3 error: database is not connected."
+        QTest::newRow("ends in a period") << "SQLite3 error: database is not connected." << ""
                                           << "SQLite3 error: database is not connected.";
-        QTest::newRow("ends in a quote") << "Invalid data type for 'DataFolder'" << "Invalid data type for 'DataFolder'";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("ends in a quote") << "Invalid data type for 'DataFolder'" << ""
+                                         << "Invalid data type for 'DataFolder'";
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("with where it happened")
+            << "SQLite3 error: file is not a database" << "While importing Language settings from:\r/v6/Language.db"
+            << "SQLite3 error: file is not a database.\n\nWhile importing Language settings from:\n/v6/Language.db";
     }
 
     void generalErrorDisplay()
     {
         QFETCH(QString, message);
+        QFETCH(QString, context);
         QFETCH(QString, shown);
 
         TFormHost formHost;
@@ -621,7 +627,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
         });
         TQtHost host;
-        host.ShowError(message, QString());
+        host.ShowError(message, context);
         QVERIFY(act.Done);
         QCOMPARE(seenTitle, QStringLiteral("test_mainform")); // the program file's name
         QCOMPARE(seenText, shown);

@@ -2,6 +2,7 @@
 // order, its summary and the way an error ends it.
 #include "ImportRun.h"
 #include "TestSupport.h"
+#include "TextUtil.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,10 +204,37 @@ private slots:
         const TRunResult result = Run(Path(QStringLiteral("v6")), Path(QStringLiteral("v7")), All);
         QCOMPARE(result.Outcome, TRunOutcome::Failed);
         QCOMPARE(FHost.Errors, QStringList{QStringLiteral("SQLite3 error: no such table: Language")});
+        QCOMPARE(FHost.ErrorContexts, QStringList{QStringLiteral("While importing Language settings from:\r")
+                                                  + Path(QStringLiteral("v6/Language.db"))});
         // Only System ran before the error; no summary box.
         QCOMPARE(FHost.BoxLines(), QStringList{QStringLiteral("Error: Cannot find version 6 system database file:\r")
                                                + Path(QStringLiteral("v6/System.db"))});
         QCOMPARE(FStatus, QStringList({QStringLiteral("Importing..."), QString()}));
+    }
+
+    // A folder text holding bytes that are not UTF-8 (as a command line or an
+    // environment may give it) is refused before anything is created, instead of
+    // the data going to a folder of another name.
+    void folderPathThatIsNotUtf8IsRefused_data()
+    {
+        QTest::addColumn<bool>("inDestination");
+        QTest::newRow("source") << false;
+        QTest::newRow("destination") << true;
+    }
+    void folderPathThatIsNotUtf8IsRefused()
+    {
+        QFETCH(bool, inDestination);
+        WriteLanguage(Path(QStringLiteral("v6")));
+        const QString bad = Path(QStringLiteral("caf")) + DecodeUtf8Escaping("\xE9\xFF/");
+        FHost.Answers = {TAnswer::Yes};
+        const TRunResult result = inDestination ? Run(Path(QStringLiteral("v6")), bad, All)
+                                                : Run(bad, Path(QStringLiteral("v7")), All);
+        QCOMPARE(result.Outcome, TRunOutcome::Stopped);
+        QCOMPARE(FHost.BoxLines(), QStringList{QStringLiteral("Error: Data folder path is not valid UTF-8 text:\r")
+                                               + Path(QStringLiteral("caf\\xE9\\xFF"))});
+        QVERIFY(FStatus.isEmpty());
+        QCOMPARE(FolderEntries(FDir->path()), QStringList({QStringLiteral("v6"), QStringLiteral("v7")}));
+        QCOMPARE(FolderEntries(Path(QStringLiteral("v7"))), QStringList());
     }
 
     void unableToCreateDirectory()
