@@ -328,6 +328,39 @@ private slots:
         }
     }
 
+    // Failures that are not database errors reach the operator with the same
+    // context; running out of memory reads as such.
+    void unexpectedFailuresSayWhereTheyHappened_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("out of memory") << 0 << QStringLiteral("Out of memory.");
+        QTest::newRow("another exception") << 1 << QStringLiteral("vector::_M_range_check");
+    }
+    void unexpectedFailuresSayWhereTheyHappened()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        WriteAll(Source(QStringLiteral("values.txt")), QByteArray());
+        const TImportFrame frame{QStringLiteral("values.txt"), QString(), QStringLiteral("T.db"),
+                                 QStringLiteral("overwrite?"), {QStringLiteral("CREATE TABLE T (K)")},
+                                 QStringLiteral("Values")};
+        try {
+            RunImportFrame(FFixture->Folders, frame, FFixture->Host,
+                           [kind](TSQLite3Database &, const QString &, TImportCounts &) {
+                               if (kind == 0)
+                                   throw std::bad_alloc();
+                               throw std::out_of_range("vector::_M_range_check");
+                           });
+            QFAIL("no error");
+        } catch (const EError &error) {
+            QCOMPARE(error.Message(), message);
+            QCOMPARE(error.Context(),
+                     QStringLiteral("While importing Values from:\r") + Source(QStringLiteral("values.txt")));
+        }
+        QCOMPARE(FolderEntries(FFixture->Folders.Dest), QStringList());
+    }
+
     // A killed run leaves its half-built file (and perhaps a journal of it)
     // beside the destination; the next import clears them and builds anew.
     void leftoversOfAKilledRunAreCleared()
