@@ -310,6 +310,12 @@ TRegRead ReadRegistryText(TRegRoot root, unsigned access, std::u16string_view ke
     return result;
 }
 
+std::u16string Win32Path(std::u16string_view path)
+{
+    std::wstring apiPath;
+    return ToApiPath(path, apiPath) ? FromWide(apiPath) : std::u16string();
+}
+
 bool FolderExists(std::u16string_view path)
 {
     std::wstring apiPath;

@@ -5,7 +5,6 @@
 // session. Text goes in and out as UTF-16.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -65,6 +64,12 @@ TRegRead ReadRegistryText(TRegRoot root, unsigned access, std::u16string_view ke
 // Paths: absolute drive and UNC paths may be longer than MAX_PATH (they get the
 // "\\?\" form when needed); relative ones are taken from the current folder; "/" is
 // accepted for "\".
+
+// The absolute, normalised form of a path ("." and ".." resolved, "\" for "/"),
+// in the "\\?\" form once it reaches MAX_PATH - 12 characters (from there on
+// Win32 refuses a folder path in the plain form): the form to give to Win32 calls
+// and, as UTF-8, to sqlite3_open_v2. Empty for the empty path or one holding a NUL.
+std::u16string Win32Path(std::u16string_view path);
 
 // True when the path names a folder; links are followed and a broken link counts
 // as missing. A path that cannot be examined for another reason than its absence

@@ -99,7 +99,7 @@ TEST_CASE("a database opens at a non-ASCII path given in UTF-8")
     CheckDatabaseAt(path, Utf8(path));
 }
 
-TEST_CASE("a database opens at a path longer than MAX_PATH in the \\\\?\\ form")
+TEST_CASE("a database opens at a path longer than MAX_PATH in the form Win32Path gives")
 {
     const TScratchFolder scratch(u"sqlite-long");
     std::u16string folder = scratch.Path();
@@ -107,5 +107,5 @@ TEST_CASE("a database opens at a path longer than MAX_PATH in the \\\\?\\ form")
         folder += u"\\" + std::u16string(50, u'd');
     REQUIRE(WinPlatform::CreateFolderPath(folder));
     const std::u16string path = folder + u"\\players.db";
-    CheckDatabaseAt(path, Utf8(Utf16(Verbatim(path))));
+    CheckDatabaseAt(path, Utf8(WinPlatform::Win32Path(path)));
 }

@@ -82,7 +82,24 @@ std::wstring SelfPath()
     return path;
 }
 
-std::wstring Quoted(std::u16string_view text) { return L"\"" + Wide(text) + L"\""; }
+// One argument of a command line, quoted so that CommandLineToArgvW gives it back
+// as it is (backslashes before a quote, the closing one included, are doubled).
+std::wstring Quoted(std::u16string_view text)
+{
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const char16_t c : text) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == u'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += static_cast<wchar_t>(c);
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
 
 // This program started again in the role of a process that takes the lock on a
 // folder and keeps it until told to release it (see HoldFolderLock).
@@ -240,7 +257,8 @@ TEST_CASE("a registry key that refuses the access asked for counts as missing")
     const LSTATUS fullAccess = RegOpenKeyExW(HKEY_CURRENT_USER, Wide(path).c_str(), 0, KEY_ALL_ACCESS, &probe);
     if (fullAccess == ERROR_SUCCESS) {
         RegCloseKey(probe);
-        // Wine does not check a registry key's access list against the rights asked for.
+        // Wine neither keeps the security given to a new key nor checks any access
+        // asked for on a key.
         MESSAGE("SKIPPED: this system grants KEY_ALL_ACCESS on a key whose access list allows reading only, "
                 "so a key that refuses the access cannot be made here");
         return;
@@ -346,6 +364,40 @@ TEST_CASE("the shell's folders have file-system paths")
     CHECK(SpecialFolderPath(0x7F).empty());
 }
 
+TEST_CASE("a path is made absolute and, when long, verbatim")
+{
+    // Win32 takes a folder path of up to MAX_PATH - 13 characters in the plain form.
+    const std::u16string longest = u"C:\\" + std::u16string(MAX_PATH - 13 - 3, u'a');
+    const std::u16string tooLong = longest + u'a';
+    const std::u16string unc = u"\\\\server\\share\\" + std::u16string(300, u'b');
+    struct TCase
+    {
+        std::u16string Path, Expected;
+    };
+    for (const TCase &c : std::vector<TCase>{
+             {u"C:/Velmora/./Daten/../Data/", u"C:\\Velmora\\Data\\"},
+             {u"c:\\Daten-ü-日本\\x\\..", u"c:\\Daten-ü-日本"},
+             {u"\\\\server\\share\\a\\..\\b", u"\\\\server\\share\\b"},
+             {longest, longest},
+             {tooLong, u"\\\\?\\" + tooLong},
+             {tooLong + u"\\x\\..", u"\\\\?\\" + tooLong},
+             {unc, u"\\\\?\\UNC\\server\\share\\" + std::u16string(300, u'b')},
+             {u"\\\\?\\C:\\kept\\.\\as\\..\\is", u"\\\\?\\C:\\kept\\.\\as\\..\\is"},
+             {u"", u""},
+             {std::u16string(u"C:\\a\0b", 6), u""},
+         }) {
+        CAPTURE(c.Path);
+        CHECK(Win32Path(c.Path) == c.Expected);
+    }
+
+    const TScratchFolder scratch(u"relative");
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    REQUIRE(SetCurrentDirectoryW(Wide(scratch.Path()).c_str()));
+    CHECK(Win32Path(u"Sub\\Folder") == scratch / u"Sub\\Folder");
+    SetCurrentDirectoryW(previous);
+}
+
 TEST_CASE("folders and files are told apart, and absence from what cannot be examined")
 {
     const TScratchFolder scratch(u"exists");
@@ -396,9 +448,13 @@ TEST_CASE("links are followed, and a broken link names nothing")
     REQUIRE(CreateDirectoryW(Wide(scratch / u"Target").c_str(), nullptr));
     REQUIRE(WriteTextFile(scratch / u"target.txt", "x"));
     const DWORD unprivileged = 0x2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-    if (!CreateSymbolicLinkW(Wide(scratch / u"FolderLink").c_str(), Wide(scratch / u"Target").c_str(),
-                             SYMBOLIC_LINK_FLAG_DIRECTORY | unprivileged)) {
-        MESSAGE("SKIPPED: this system does not create symbolic links (error " << GetLastError() << ")");
+    const BOOL linked = CreateSymbolicLinkW(Wide(scratch / u"FolderLink").c_str(), Wide(scratch / u"Target").c_str(),
+                                            SYMBOLIC_LINK_FLAG_DIRECTORY | unprivileged);
+    if (!linked || GetFileAttributesW(Wide(scratch / u"FolderLink").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // Wine 8 answers success and creates nothing; Windows refuses without the
+        // privilege or developer mode.
+        MESSAGE("SKIPPED: this system creates no symbolic links (CreateSymbolicLinkW answered "
+                << linked << ", error " << GetLastError() << ")");
         return;
     }
     REQUIRE(CreateSymbolicLinkW(Wide(scratch / u"FileLink").c_str(), Wide(scratch / u"target.txt").c_str(),
@@ -626,8 +682,9 @@ int main(int argc, char **argv)
 {
     int count = 0;
     LPWSTR *arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (arguments != nullptr && count == 5 && std::wstring_view(arguments[1]) == L"--hold-folder-lock") {
-        const int code = HoldFolderLock(Utf16(arguments[2]), Utf16(arguments[3]), Utf16(arguments[4]));
+    if (arguments != nullptr && count >= 2 && std::wstring_view(arguments[1]) == L"--hold-folder-lock") {
+        const int code =
+            count == 5 ? HoldFolderLock(Utf16(arguments[2]), Utf16(arguments[3]), Utf16(arguments[4])) : 5;
         LocalFree(arguments);
         return code;
     }

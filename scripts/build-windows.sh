@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows (x86-64) executables into build-windows/ with mingw-w64,
+# CMake and Ninja (windows/CMakeLists.txt, cmake/mingw-w64-x86_64.cmake), after
+# installing the Debian packages that the build and the Wine tests need.
+# Environment: VELMORA_JOBS (parallel jobs, default 2), VELMORA_BUILD_LOCK (a file
+# that every configure and build step holds with flock, so that builds on one
+# machine never overlap; default /tmp/velmora-build.lock).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+velmora_install_windows_deps() {
+  local packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 doctest-dev cmake ninja-build util-linux"
+  local missing=""
+  for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  [ -z "$missing" ] && return 0
+  echo "Installing:$missing" >&2
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+}
+
+velmora_install_windows_deps
+for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-gcc-posix cmake ninja flock wine; do
+  command -v "$tool" >/dev/null || { echo "build-windows: $tool is missing after installing" >&2; exit 1; }
+done
+
+build=build-windows
+jobs=${VELMORA_JOBS:-2}
+lock=${VELMORA_BUILD_LOCK:-/tmp/velmora-build.lock}
+locked() { flock "$lock" "$@"; }
+
+started=$SECONDS
+locked cmake -S windows -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" >/dev/null
+locked cmake --build "$build" -j "$jobs"
+echo "Windows build done in $((SECONDS - started)) s" >&2
