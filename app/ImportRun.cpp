@@ -1,81 +1,94 @@
-#include "ImportRun.h"
+// The import run of both front ends; see ImportRun.h.
+#include "app/ImportRun.h"
 
-#include "Error.h"
-#include "FileSystem.h"
-#include "Host.h"
-#include "TextUtil.h"
+#include "host/FileSystem.h"
+#include "host/Host.h"
+#include "text/Error.h"
+#include "text/Path.h"
+#include "text/TextUtil.h"
+#include "text/Unicode.h"
+
+#include <new>
 
 const std::array<TRunTableRow, ImportCount> RunTable{{
-    {"system", "System settings", "System.db", ImportSystemSettings, "System settings imported",
-     "System settings NOT imported"},
-    {"language", "Language settings", "Language.db", ImportLanguageSettings, "Language settings imported",
-     "Language settings NOT imported"},
-    {"accounts", "Accounts", "Accounts.db", ImportAccounts, "Accounts imported", "Accounts NOT imported"},
-    {"notes", "Player notes", "PlayerData.db", ImportPlayerNotes, "Player Notes imported",
-     "Player Notes NOT imported"},
-    {"ring", "Ring games", "RingGames.db", ImportRingGames, "Ring game settings imported",
-     "Ring game settings NOT found/imported"},
-    {"tournaments", "Tournaments", "Tournaments.db", ImportTournaments, "Tournament settings imported",
-     "Tournament settings NOT found/imported"},
-    {"buddies", "Buddy lists", "EMailLists.db", ImportBuddyLists, "Buddy list settings imported",
-     "Buddy list settings NOT found/imported"},
-    {"blacklist", "Blacklist", "Blacklist.db", ImportBlacklist, "Blacklist settings imported",
-     "Blacklist settings NOT found/imported"},
+    {u"system", u"SystemCB", u"System settings (System.db)", 330, &SystemSettingsFrame, ImportSystemSettings,
+     u"System settings imported", u"System settings NOT imported"},
+    {u"language", u"LanguageCB", u"Language settings (Language.db)", 330, &LanguageSettingsFrame,
+     ImportLanguageSettings, u"Language settings imported", u"Language settings NOT imported"},
+    {u"accounts", u"AccountsCB", u"Player && house accounts, admin profiles (Accounts.db)", 330, &AccountsFrame,
+     ImportAccounts, u"Accounts imported", u"Accounts NOT imported"},
+    {u"notes", u"PlayerNotesCB", u"Player notes (PlayerNotes.db -> PlayerData.db)", 265, &PlayerNotesFrame,
+     ImportPlayerNotes, u"Player Notes imported", u"Player Notes NOT imported"},
+    {u"ring", u"RingCB", u"Ring game settings (RingGames.xml -> RingGames.db)", 330, &RingGamesFrame,
+     ImportRingGames, u"Ring game settings imported", u"Ring game settings NOT found/imported"},
+    {u"tournaments", u"TourneyCB", u"Tournament settings (Tournaments.xml -> Tournaments.db)", 330,
+     &TournamentsFrame, ImportTournaments, u"Tournament settings imported", u"Tournament settings NOT found/imported"},
+    {u"buddies", u"BuddyCB", u"Buddy list settings (BuddyLists.xml -> EMailLists.db)", 330, &BuddyListsFrame,
+     ImportBuddyLists, u"Buddy list settings imported", u"Buddy list settings NOT found/imported"},
+    {u"blacklist", u"BlacklistCB", u"Blacklist settings (Blacklist.xml -> Blacklist.db)", 330, &BlacklistFrame,
+     ImportBlacklist, u"Blacklist settings imported", u"Blacklist settings NOT found/imported"},
 }};
 
-namespace {
-const QString SameFolderMessage =
-    QStringLiteral("Version 7 data folder cannot be the same as the version 6 data folder.");
-
-const QString AnotherRunMessage = QStringLiteral("Another import into this version 7 data folder is running:\r");
-
-QString WithoutTrailingSlash(const QString &path)
+int RunTableIndexOfKind(std::u16string_view kind)
 {
-    if (path.size() > 1 && path.endsWith(u'/'))
-        return path.chopped(1);
-    return path;
+    for (int i = 0; i < ImportCount; ++i)
+        if (RunTable[std::size_t(i)].Kind == kind)
+            return i;
+    return -1;
 }
 
+std::u16string RunTableKinds()
+{
+    std::u16string names;
+    for (const TRunTableRow &row : RunTable)
+        names += (names.empty() ? u"" : u",") + std::u16string(row.Kind);
+    return names;
+}
+
+namespace {
+constexpr std::u16string_view SameFolderMessage =
+    u"Version 7 data folder cannot be the same as the version 6 data folder.";
+constexpr std::u16string_view AnotherRunMessage = u"Another import into this version 7 data folder is running:\r";
+
 // The checks before the imports; false when the run must stop.
-bool CheckFolders(THost &host, ImportFolders &folders, const QString &sourceText, const QString &destText)
+bool CheckFolders(THost &host, ImportFolders &folders, std::u16string_view sourceText, std::u16string_view destText)
 {
     if (host.IsVersion7Running()) {
         host.ShowMessageBox(TMessageKind::Error,
-                            QStringLiteral("Version 7 is currently running. You must close it down before importing data."));
+                            u"Version 7 is currently running. You must close it down before importing data.");
         return false;
     }
-    folders.Source = TrimControls(sourceText);
-    folders.Dest = TrimControls(destText);
-    if (folders.Source.isEmpty() || folders.Dest.isEmpty()) {
-        host.ShowMessageBox(TMessageKind::Error, QStringLiteral("Data folder paths cannot be blank"));
+    const std::u16string_view source = TrimControls(sourceText);
+    const std::u16string_view dest = TrimControls(destText);
+    if (source.empty() || dest.empty()) {
+        host.ShowMessageBox(TMessageKind::Error, u"Data folder paths cannot be blank");
         return false;
     }
-    folders.Source = WithoutTrailingSlash(folders.Source);
-    folders.Dest = WithoutTrailingSlash(folders.Dest);
+    folders.Source = WithoutTrailingSeparator(source);
+    folders.Dest = WithoutTrailingSeparator(dest);
     // A name that is not valid text (bytes that are not UTF-8) would be written
     // as another name, and the data would go to a folder nobody asked for.
-    for (const QString &path : {folders.Source, folders.Dest}) {
+    for (const std::u16string &path : {folders.Source, folders.Dest}) {
         if (HasEscapedBytes(path)) {
             host.ShowMessageBox(TMessageKind::Error, InvalidPathMessage(path));
             return false;
         }
     }
-    if (folders.Source == folders.Dest) {
+    if (SameFolderText(folders.Source, folders.Dest)) {
         host.ShowMessageBox(TMessageKind::Error, SameFolderMessage);
         return false;
     }
     if (!FolderExists(folders.Source)) {
-        host.ShowMessageBox(TMessageKind::Error,
-                            QStringLiteral("Version 6 data folder does not exist:\r") + folders.Source);
+        host.ShowMessageBox(TMessageKind::Error, u"Version 6 data folder does not exist:\r" + folders.Source);
         return false;
     }
     if (!FolderExists(folders.Dest)) {
-        const QString question = QStringLiteral("Version 7 data folder does not exist:\r") + folders.Dest
-                                 + QStringLiteral("\r\rWould you like to create it now?");
+        const std::u16string question =
+            u"Version 7 data folder does not exist:\r" + folders.Dest + u"\r\rWould you like to create it now?";
         if (host.ShowMessageBox(TMessageKind::Confirmation, question) != TAnswer::Yes)
             return false;
         if (!CreateFolderPath(folders.Dest)) {
-            host.ShowMessageBox(TMessageKind::Error, QStringLiteral("Error creating folder path:\r") + folders.Dest);
+            host.ShowMessageBox(TMessageKind::Error, u"Error creating folder path:\r" + folders.Dest);
             return false;
         }
     }
@@ -89,16 +102,21 @@ bool CheckFolders(THost &host, ImportFolders &folders, const QString &sourceText
 }
 }
 
-QString InvalidPathMessage(const QString &path)
+std::u16string InvalidPathMessage(std::u16string_view path)
 {
-    return QStringLiteral("Data folder path is not valid UTF-8 text:\r") + ShowEscapedBytes(path);
+    return u"Data folder path is not valid UTF-8 text:\r" + ShowEscapedBytes(path);
 }
 
-TRunResult RunImports(THost &host, const QString &sourceText, const QString &destText, const TSelection &ticked,
-                      const std::function<void(const QString &)> &setStatus)
+TRunResult RunImports(THost &host, std::u16string_view sourceText, std::u16string_view destText,
+                      const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus)
 {
     TRunResult result;
-    const char *running = nullptr; // the label of the import under way
+    const TRunTableRow *running = nullptr; // the import under way
+    const auto fail = [&](std::u16string_view message, std::u16string_view context) {
+        setStatus(u"");
+        result.Outcome = TRunOutcome::Failed;
+        host.ShowError(message, context);
+    };
     try {
         ImportFolders folders;
         if (!CheckFolders(host, folders, sourceText, destText))
@@ -107,60 +125,53 @@ TRunResult RunImports(THost &host, const QString &sourceText, const QString &des
         // files halfway. Held until the run ends.
         TFolderLock lock;
         if (!lock.TryAcquire(folders.Dest)) {
-            host.ShowMessageBox(TMessageKind::Error, AnotherRunMessage + folders.Dest);
+            host.ShowMessageBox(TMessageKind::Error, std::u16string(AnotherRunMessage) + folders.Dest);
             return result;
         }
         for (const TRunTableRow &row : RunTable)
-            RemoveLeftovers(JoinPath(folders.Dest, QString::fromLatin1(row.DestFile)));
-        setStatus(QStringLiteral("Importing..."));
-        for (int i = 0; i < ImportCount; ++i) {
+            RemoveLeftovers(JoinPath(folders.Dest, row.Frame->DestFile));
+        setStatus(u"Importing...");
+        for (std::size_t i = 0; i < RunTable.size(); ++i) {
             if (!ticked[i])
                 continue;
             ThrowIfStopRequested();
-            const TRunTableRow &row = RunTable[i];
-            running = row.Label;
-            const bool imported = row.Import(folders, host);
-            running = nullptr;
+            running = &RunTable[i];
+            const bool imported = running->Import(folders, host);
             result.AllImported = result.AllImported && imported;
-            result.Summary += QString::fromLatin1(imported ? row.ImportedLine : row.NotImportedLine)
-                              + QStringLiteral("\r\n");
+            result.Summary += std::u16string(imported ? running->ImportedLine : running->NotImportedLine) + u"\r\n";
+            running = nullptr;
         }
         ThrowIfStopRequested();
-        setStatus(QString());
+        setStatus(u"");
         result.Outcome = TRunOutcome::Completed;
-        if (!result.Summary.isEmpty())
+        if (!result.Summary.empty())
             host.ShowMessageBox(TMessageKind::Information, result.Summary);
     } catch (const TStopRequested &) {
-        setStatus(QString());
+        setStatus(u"");
         result.Outcome = TRunOutcome::Interrupted;
-        result.StoppedLabel = QString::fromLatin1(running ? running : "");
+        result.StoppedLabel = running ? running->Label() : std::u16string();
     } catch (const EError &error) {
-        setStatus(QString());
-        result.Outcome = TRunOutcome::Failed;
-        host.ShowError(error.Message(), error.Context());
+        fail(error.Message(), error.Context());
     } catch (const std::bad_alloc &) {
-        setStatus(QString());
-        result.Outcome = TRunOutcome::Failed;
-        host.ShowError(QStringLiteral("Out of memory."), QString());
+        fail(u"Out of memory.", u"");
     } catch (const std::exception &error) {
-        setStatus(QString());
-        result.Outcome = TRunOutcome::Failed;
-        host.ShowError(QString::fromLocal8Bit(error.what()), QString());
+        fail(Utf8ToUtf16(error.what()), u"");
     }
     return result;
 }
 
-QString DefaultSourceFolder(THost &host)
+std::u16string DefaultSourceFolder(THost &host)
 {
-    const QString fallback = host.GetSpecialFolderPath(TSpecialFolder::AppData) + QStringLiteral("/Velmora 6/");
-    return host.ReadSettingText(TSettingScope::User, QStringLiteral("Dravenholt/Velmora 6"),
-                                QStringLiteral("DataFolder"), fallback);
+    const std::u16string fallback = host.GetSpecialFolderPath(TSpecialFolder::AppData) + PathSeparator
+                                    + u"Velmora 6" + PathSeparator;
+    return host.ReadSettingText(TSettingRoot::CurrentUser, u"Software\\Dravenholt\\Velmora 6", u"DataFolder",
+                                fallback);
 }
 
-QString DefaultDestFolder(THost &host)
+std::u16string DefaultDestFolder(THost &host)
 {
-    const QString fallback =
-        host.GetSpecialFolderPath(TSpecialFolder::CommonDocuments) + QStringLiteral("/Dravenholt/Velmora 7/");
-    return host.ReadSettingText(TSettingScope::Machine, QStringLiteral("Dravenholt/Velmora 7"),
-                                QStringLiteral("DataFolder"), fallback);
+    const std::u16string fallback = host.GetSpecialFolderPath(TSpecialFolder::CommonDocuments) + PathSeparator
+                                    + u"Dravenholt" + PathSeparator + u"Velmora 7" + PathSeparator;
+    return host.ReadSettingText(TSettingRoot::LocalMachine, u"Software\\Dravenholt\\Velmora 7", u"DataFolder",
+                                fallback);
 }

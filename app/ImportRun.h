@@ -1,58 +1,74 @@
+// The import run of both front ends: the run table (the one list of the eight
+// kinds of data), the checks before a run, the run itself and the default
+// folders. The standard library only.
 #pragma once
 
-#include "Imports.h"
+#include "import/Imports.h"
 
-#include <QString>
 #include <array>
 #include <functional>
+#include <string>
+#include <string_view>
 
 class THost;
 
-// One row of the run table: the kinds of data in the order of a run.
+// One row of the run table: a kind of data, in the order of a run. The window's
+// check boxes, the command line's kinds, the summary, the counts and the
+// benchmarks all read the kinds from here.
 struct TRunTableRow
 {
-    const char *Kind; // the command line's name for the kind
-    const char *Label; // the kind as messages name it
-    const char *DestFile; // the version-7 file it writes
+    std::u16string_view Kind;        // the command line's name for the kind
+    std::u16string_view CheckBox;    // the name of the window's check box
+    std::u16string_view Caption;     // its caption ("&&" shows one "&")
+    int CheckBoxWidth;               // its width in pixels
+    const TImportFrame *Frame;       // the import's files, messages and label
     bool (*Import)(const ImportFolders &folders, THost &host);
-    const char *ImportedLine;
-    const char *NotImportedLine;
+    std::u16string_view ImportedLine;
+    std::u16string_view NotImportedLine;
+
+    const std::u16string &Label() const { return Frame->Label; }
 };
 
 constexpr int ImportCount = 8;
 extern const std::array<TRunTableRow, ImportCount> RunTable;
 
+// Which kinds are ticked, in the order of RunTable.
 using TSelection = std::array<bool, ImportCount>;
 
+// The row of the command line's name for a kind, or -1.
+int RunTableIndexOfKind(std::u16string_view kind);
+// The command line's names of all kinds, joined by ",".
+std::u16string RunTableKinds();
+
 enum class TRunOutcome {
-    Completed, // every ticked import ran (or none was ticked)
-    Stopped,   // a check before the imports ended the run
-    Failed,    // an error ended the run and was shown by the general error display
+    Completed,   // every ticked import ran (or none was ticked)
+    Stopped,     // a check before the imports ended the run
+    Failed,      // an error ended the run and was shown by the general error display
     Interrupted, // a stop was asked for (RequestStop); the import running was dropped
 };
 
 struct TRunResult
 {
     TRunOutcome Outcome = TRunOutcome::Stopped;
-    QString Summary;          // one line per import that ran, each ended by "\r\n"
-    bool AllImported = true;  // false when an import that ran returned false
-    QString StoppedLabel;     // Interrupted: the label of the import that was stopped, if any
+    std::u16string Summary;      // one line per import that finished, each ended by "\r\n"
+    bool AllImported = true;     // false when an import that ran returned false
+    std::u16string StoppedLabel; // Interrupted: the label of the import that was stopped, if any
 };
 
-// The import run of both front ends: the checks before the run, the lock on the
-// destination folder, the ticked imports in the order of RunTable, the status
-// line and the summary box. Errors never escape: they are shown by the host's
-// general error display. A stop that was asked for ends the run without the
-// summary box; the summary of the imports that finished is in the result.
-TRunResult RunImports(THost &host, const QString &sourceText, const QString &destText, const TSelection &ticked,
-                      const std::function<void(const QString &)> &setStatus);
+// The import run: the checks before the run, the lock on the destination
+// folder, the ticked imports in the order of RunTable, the status line and the
+// summary box. Errors never escape: they are shown by the host's general error
+// display. A stop that was asked for ends the run without the summary box; the
+// summary of the imports that finished is in the result.
+TRunResult RunImports(THost &host, std::u16string_view sourceText, std::u16string_view destText,
+                      const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus);
 
 // The error that refuses a folder path holding bytes that are not UTF-8 (see
 // DecodeUtf8Escaping), with those bytes shown as \xNN.
-QString InvalidPathMessage(const QString &path);
+std::u16string InvalidPathMessage(std::u16string_view path);
 
 // The default folder texts of the creation step: each read from the settings
 // store, or built from a well-known folder. Raise EError for a value of the wrong
 // type in the store.
-QString DefaultSourceFolder(THost &host);
-QString DefaultDestFolder(THost &host);
+std::u16string DefaultSourceFolder(THost &host);
+std::u16string DefaultDestFolder(THost &host);

@@ -1,24 +1,27 @@
+// The file-system operations of the run and the import frame, with one
+// implementation for POSIX systems and one for Windows.
 #pragma once
 
-#include <QString>
+#include <string>
+#include <string_view>
 
 // True when the path names anything but a folder; links are followed. A
 // version-7 file is offered for overwriting when this is true.
-bool FileExists(const QString &path);
+bool FileExists(std::u16string_view path);
 // True when the path names a regular file; links are followed. A version-6 file
 // that is a folder, a pipe, a device or a socket counts as missing: reading it
 // could block or never end.
-bool RegularFileExists(const QString &path);
+bool RegularFileExists(std::u16string_view path);
 // True when the path names a folder; links are followed and a broken link counts
 // as missing. A path that cannot be examined for another reason than its absence
 // (access refused) counts as existing.
-bool FolderExists(const QString &path);
+bool FolderExists(std::u16string_view path);
 // Creates each missing folder of the path, outermost first. True when the folder
 // existed or was created; false as soon as one level cannot be created. Raises
 // EError "Unable to create directory" for the empty path.
-bool CreateFolderPath(const QString &path);
+bool CreateFolderPath(std::u16string_view path);
 // True when both paths name the same existing folder by file identity.
-bool SameFolder(const QString &a, const QString &b);
+bool SameFolder(std::u16string_view a, std::u16string_view b);
 
 // A version-7 database is built aside, in a file of its own in the destination
 // folder, and replaces the destination file only once it is complete:
@@ -26,25 +29,26 @@ bool SameFolder(const QString &a, const QString &b);
 //   which no destination file of the eight can have;
 // - ReplaceDatabaseFile puts it in place;
 // - RemoveLeftovers clears what a run that was killed left behind.
-QString BuildPath(const QString &destPath);
+std::u16string BuildPath(std::u16string_view destPath);
 // Deletes a database file with the journal files SQLite may have beside it
 // ("-journal", "-wal", "-shm"); what does not exist is skipped.
-void RemoveDatabaseFile(const QString &path);
+void RemoveDatabaseFile(std::u16string_view path);
 // Replaces dest by the finished, closed database built: the journal files of the
 // old destination are first moved aside (so that none can ever be played back
-// into the new file), the new file is renamed over the old one, the folder is
-// synced so that the rename survives a power cut, and the old journal files are
-// deleted. Raises EError when the rename fails; dest is then unchanged.
-void ReplaceDatabaseFile(const QString &built, const QString &dest);
+// into the new file), the new file takes the old one's place in one step that
+// is written through to the disk, and the old journal files are deleted. Raises
+// EError when the replacement fails; dest is then unchanged.
+void ReplaceDatabaseFile(std::u16string_view built, std::u16string_view dest);
 // Clears what an earlier run that was killed left of the database for dest: a
 // file being built and its journals, and the old journal files moved aside by
 // a replacement that did not finish (put back when the replacement had not yet
 // happened). Touches only files whose names this program makes.
-void RemoveLeftovers(const QString &destPath);
+void RemoveLeftovers(std::u16string_view destPath);
 
 // An exclusive lock on a folder, held until the object goes away: one import run
-// at a time per destination folder. Taken on the folder itself, so no file is
-// added to it.
+// at a time per destination folder. No file is added to the folder: on Linux the
+// lock is taken on the folder itself, on Windows it is a named mutex derived from
+// the folder's identity.
 class TFolderLock
 {
 public:
@@ -54,8 +58,12 @@ public:
     TFolderLock &operator=(const TFolderLock &) = delete;
 
     // False when another process holds the lock (or the folder cannot be opened).
-    bool TryAcquire(const QString &folder);
+    bool TryAcquire(std::u16string_view folder);
 
 private:
+#ifdef _WIN32
+    void *FHandle = nullptr;
+#else
     int FHandle = -1;
+#endif
 };

@@ -1,18 +1,42 @@
-#include "TerminalHost.h"
+// The host of the command line; see TerminalHost.h.
+#include "host/TerminalHost.h"
 
-#include "TextUtil.h"
+#include "text/TextUtil.h"
+#include "text/Unicode.h"
 
-#include <QLocale>
-
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
-void Write(std::FILE *stream, const QString &text)
+bool IsTerminal(std::FILE *stream)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+#ifdef _WIN32
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return ::isatty(::fileno(stream)) != 0;
+#endif
 }
+}
+
+void WriteText(std::FILE *stream, std::u16string_view text)
+{
+#ifdef _WIN32
+    DWORD mode = 0;
+    const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
+        std::fflush(stream);
+        DWORD written = 0;
+        WriteConsoleW(console, text.data(), DWORD(text.size()), &written, nullptr);
+        return;
+    }
+#endif
+    const std::string bytes = Utf16ToUtf8(text);
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
 }
 
 TTerminalHost::TTerminalHost(bool assumeYes, std::FILE *out, std::FILE *err)
@@ -20,22 +44,22 @@ TTerminalHost::TTerminalHost(bool assumeYes, std::FILE *out, std::FILE *err)
 {
 }
 
-bool TTerminalHost::SelectFolder(const QString &, QString &) { return false; }
+bool TTerminalHost::SelectFolder(std::u16string_view, std::u16string &) { return false; }
 
-TAnswer TTerminalHost::ShowMessageBox(TMessageKind kind, const QString &text)
+TAnswer TTerminalHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
 {
     switch (kind) {
     case TMessageKind::Error:
-        Write(FErr, QStringLiteral("Error: ") + LineBreaksToLf(text) + u'\n');
+        WriteText(FErr, u"Error: " + LineBreaksToLf(text) + u'\n');
         return TAnswer::OK;
     case TMessageKind::Warning:
-        Write(FErr, QStringLiteral("Warning: ") + LineBreaksToLf(text) + u'\n');
+        WriteText(FErr, u"Warning: " + LineBreaksToLf(text) + u'\n');
         return Ask();
     case TMessageKind::Confirmation:
-        Write(FErr, QStringLiteral("Confirm: ") + LineBreaksToLf(text) + u'\n');
+        WriteText(FErr, u"Confirm: " + LineBreaksToLf(text) + u'\n');
         return Ask();
     case TMessageKind::Information:
-        Write(FOut, LineBreaksToLf(text));
+        WriteText(FOut, LineBreaksToLf(text));
         return TAnswer::OK;
     }
     return TAnswer::Cancel;
@@ -45,28 +69,28 @@ TAnswer TTerminalHost::Ask()
 {
     if (FAssumeYes)
         return TAnswer::Yes;
-    if (!::isatty(STDIN_FILENO))
+    if (!IsTerminal(stdin))
         return TAnswer::No;
-    Write(FErr, QStringLiteral("[y/N] "));
+    WriteText(FErr, u"[y/N] ");
     char line[64];
     if (!std::fgets(line, sizeof line, stdin))
         return TAnswer::Cancel;
-    const QString answer = QString::fromLocal8Bit(line).trimmed().toLower();
-    return (answer == u"y" || answer == u"yes") ? TAnswer::Yes : TAnswer::No;
+    std::string_view answer = TrimControls(std::string_view(line));
+    return SameTextIgnoringCase(answer, std::string_view("y")) || SameTextIgnoringCase(answer, std::string_view("yes"))
+               ? TAnswer::Yes
+               : TAnswer::No;
 }
 
-void TTerminalHost::ReportCounts(const QString &label, const TImportCounts &counts)
+void TTerminalHost::ReportCounts(std::u16string_view label, const TImportCounts &counts)
 {
-    const QLocale numbers(QLocale::English, QLocale::UnitedStates);
-    Write(FErr, QStringLiteral("%1: %2 read, %3 stored, %4 skipped (duplicate key)\n")
-                    .arg(label, numbers.toString(counts.Read), numbers.toString(counts.Stored),
-                         numbers.toString(counts.Skipped)));
+    WriteText(FErr, std::u16string(label) + u": " + FormatCount(counts.Read) + u" read, " + FormatCount(counts.Stored)
+                        + u" stored, " + FormatCount(counts.Skipped) + u" skipped (duplicate key)\n");
 }
 
-void TTerminalHost::ShowError(const QString &message, const QString &context)
+void TTerminalHost::ShowError(std::u16string_view message, std::u16string_view context)
 {
-    QString text = QStringLiteral("Error: ") + WithClosingPeriod(message) + u'\n';
-    if (!context.isEmpty())
+    std::u16string text = u"Error: " + WithClosingPeriod(message) + u'\n';
+    if (!context.empty())
         text += LineBreaksToLf(context) + u'\n';
-    Write(FErr, text);
+    WriteText(FErr, text);
 }

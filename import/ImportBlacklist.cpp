@@ -1,67 +1,57 @@
-#include "Imports.h"
-#include "XmlRecords.h"
+// Blacklist: Blacklist.xml to Blacklist.db, each entry as six texts stored exactly
+// as they stand between their tags.
+#include "import/Imports.h"
 
 #include <array>
 
-namespace {
 const TImportFrame BlacklistFrame{
-    QStringLiteral("Blacklist.xml"),
-    QString(),
-    QStringLiteral("Blacklist.db"),
-    QStringLiteral("WARNING: Blacklist.db database file already exists in destination folder. "
-                   "Do you want to overwrite it?"),
-    {QStringLiteral("CREATE TABLE Blacklist (Date TEXT, Player TEXT, IP TEXT, PC TEXT, Match TEXT, Note TEXT)")},
-    QStringLiteral("Blacklist"),
+    u"Blacklist.xml",
+    u"",
+    u"Blacklist.db",
+    u"WARNING: Blacklist.db database file already exists in destination folder. Do you want to overwrite it?",
+    {u"CREATE TABLE Blacklist (Date TEXT, Player TEXT, IP TEXT, PC TEXT, Match TEXT, Note TEXT)"},
+    u"Blacklist",
 };
 
+namespace {
 struct TField
 {
-    QStringView Open;
-    QStringView Close;
+    std::string_view Open;
+    std::string_view Close;
 };
 
 // The fields of an entry in the order they are looked for, which is also the
 // order of the columns.
 constexpr std::array<TField, 6> Fields{{
-    {u"<Date>", u"</Date>"},
-    {u"<Player>", u"</Player>"},
-    {u"<IP>", u"</IP>"},
-    {u"<PC>", u"</PC>"},
-    {u"<Match>", u"</Match>"},
-    {u"<Note>", u"</Note>"},
+    {"<Date>", "</Date>"},
+    {"<Player>", "</Player>"},
+    {"<IP>", "</IP>"},
+    {"<PC>", "</PC>"},
+    {"<Match>", "</Match>"},
+    {"<Note>", "</Note>"},
 }};
 
-// Each entry becomes one row of six texts, stored as they stand between their
-// tags; a line with "</Blacklist>" ends an entry.
-void CopyBlacklist(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
+// Each entry becomes one row of six texts; a line with "</Blacklist>" ends an entry.
+void CopyBlacklist(TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts)
 {
-    TTextLines lines = ReadTextLines(sourcePath);
-    std::array<QStringView, Fields.size()> values{};
-    std::array<QByteArray, Fields.size()> encoded; // reused from entry to entry
-    auto insert = dest.Prepare(
-        QStringLiteral("INSERT INTO Blacklist (Date, Player, IP, PC, Match, Note) VALUES (?, ?, ?, ?, ?, ?)"));
-    dest.BeginTransaction();
-    for (const QStringView line : lines) {
-        ThrowIfStopRequested();
-        bool isField = false;
-        for (size_t i = 0; i < Fields.size() && !isField; ++i) {
-            const qsizetype openAt = IndexOfTag(line, Fields[i].Open);
-            if (openAt < 0)
-                continue;
-            isField = true;
-            values[i] = TextBetweenTags(line, openAt, Fields[i].Open, Fields[i].Close);
-        }
-        if (!isField && IndexOfTag(line, u"</Blacklist>") >= 0) {
-            for (size_t i = 0; i < values.size(); ++i) {
-                encoded[i].truncate(0);
-                AppendUtf8(encoded[i], values[i]);
-                insert->BindUtf8Unowned(int(i) + 1, encoded[i]);
-            }
-            StoreRecord(*insert, counts);
-            values.fill(QStringView());
-        }
-    }
-    dest.Commit();
+    std::array<std::string, Fields.size()> values; // reused from entry to entry
+    CopyFileLines(dest, sourcePath,
+                  u"INSERT INTO Blacklist (Date, Player, IP, PC, Match, Note) VALUES (?, ?, ?, ?, ?, ?)",
+                  [&](std::string_view line, TSQLite3Statement &insert) {
+                      for (std::size_t i = 0; i < Fields.size(); ++i) {
+                          if (const std::size_t openAt = line.find(Fields[i].Open); openAt != line.npos) {
+                              values[i].assign(TextBetweenTags(line, openAt, Fields[i].Open, Fields[i].Close));
+                              return;
+                          }
+                      }
+                      if (line.find("</Blacklist>") == line.npos)
+                          return;
+                      for (std::size_t i = 0; i < values.size(); ++i)
+                          insert.BindUtf8Unowned(int(i) + 1, values[i]);
+                      StoreRecord(insert, counts);
+                      for (std::string &value : values)
+                          value.clear();
+                  });
 }
 }
 

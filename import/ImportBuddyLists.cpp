@@ -1,56 +1,48 @@
-#include "Imports.h"
-#include "XmlRecords.h"
+// Buddy lists: BuddyLists.xml to EMailLists.db, each list's buddies as one JSON array.
+#include "import/Imports.h"
 
-namespace {
 const TImportFrame BuddyListsFrame{
-    QStringLiteral("BuddyLists.xml"),
-    QString(),
-    QStringLiteral("EMailLists.db"),
-    QStringLiteral("WARNING: EMailLists.db database file already exists in destination folder. "
-                   "Do you want to overwrite it?"),
-    {QStringLiteral("CREATE TABLE Emails (Name TEXT PRIMARY KEY, List TEXT)")},
-    QStringLiteral("Buddy lists"),
+    u"BuddyLists.xml",
+    u"",
+    u"EMailLists.db",
+    u"WARNING: EMailLists.db database file already exists in destination folder. Do you want to overwrite it?",
+    {u"CREATE TABLE Emails (Name TEXT PRIMARY KEY, List TEXT)"},
+    u"Buddy lists",
 };
 
+namespace {
 // Each buddy list becomes one row: its name and a JSON array of its buddies.
-void CopyBuddyLists(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
+void CopyBuddyLists(TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts)
 {
-    TTextLines lines = ReadTextLines(sourcePath);
-    auto insert = dest.Prepare(QStringLiteral("INSERT INTO Emails (Name, List) VALUES (?, ?)"));
-    dest.BeginTransaction();
     // The list text is opened at the start and after every list, so that buddy
     // and end lines met before any name line still form a well-formed array. The
     // row is built in UTF-8, as it is stored; the buffers are reused.
-    QByteArray name;
-    QByteArray list("[");
-    QString decoded;
+    std::string name;
+    std::string list("[");
+    std::string decoded;
     int buddies = 0;
-    for (const QStringView line : lines) {
-        ThrowIfStopRequested();
-        if (const qsizetype at = IndexOfTag(line, u"<Name>"); at >= 0) {
-            name.truncate(0);
-            AppendUtf8(name, XmlDecodeEntities(TextBetweenTags(line, at, u"<Name>", u"</Name>"), decoded));
-            list.truncate(0);
-            list.append('[');
-            buddies = 0;
-        } else if (const qsizetype at = IndexOfTag(line, u"<Buddy>"); at >= 0) {
-            if (buddies > 0)
-                list.append(',');
-            AppendJsonQuotedUtf8(list, XmlDecodeEntities(TextBetweenTags(line, at, u"<Buddy>", u"</Buddy>"), decoded));
-            ++buddies;
-        } else if (IndexOfTag(line, u"</List>") >= 0) {
-            list.append(']');
-            insert->BindUtf8Unowned(1, name);
-            insert->BindUtf8Unowned(2, list);
-            StoreRecord(*insert, counts);
-            name.truncate(0);
-            list.truncate(0);
-            list.append('[');
-            buddies = 0;
-        }
-    }
-    lines = TTextLines();
-    dest.Commit();
+    CopyFileLines(dest, sourcePath, u"INSERT INTO Emails (Name, List) VALUES (?, ?)",
+                  [&](std::string_view line, TSQLite3Statement &insert) {
+                      if (const std::size_t at = line.find("<Name>"); at != line.npos) {
+                          name.assign(XmlDecodeEntities(TextBetweenTags(line, at, "<Name>", "</Name>"), decoded));
+                          list.assign(1, '[');
+                          buddies = 0;
+                      } else if (const std::size_t at = line.find("<Buddy>"); at != line.npos) {
+                          if (buddies > 0)
+                              list += ',';
+                          AppendJsonQuoted(list,
+                                           XmlDecodeEntities(TextBetweenTags(line, at, "<Buddy>", "</Buddy>"), decoded));
+                          ++buddies;
+                      } else if (line.find("</List>") != line.npos) {
+                          list += ']';
+                          insert.BindUtf8Unowned(1, name);
+                          insert.BindUtf8Unowned(2, list);
+                          StoreRecord(insert, counts);
+                          name.clear();
+                          list.assign(1, '[');
+                          buddies = 0;
+                      }
+                  });
 }
 }
 

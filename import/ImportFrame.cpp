@@ -1,69 +1,68 @@
-#include "ImportFrame.h"
+// The frame that the eight imports share; see ImportFrame.h.
+#include "import/ImportFrame.h"
 
-#include "FileSystem.h"
-#include "Host.h"
+#include "host/FileSystem.h"
+#include "text/Path.h"
+#include "text/Unicode.h"
 
 #include <new>
 
 namespace {
-const QString MetaStatements[] = {
-    QStringLiteral("CREATE TABLE Meta (Name TEXT PRIMARY KEY, Value TEXT)"),
-    QStringLiteral("INSERT INTO Meta (Name, Value) VALUES(\"Version\", \"7.00\")"),
+constexpr std::u16string_view MetaStatements[] = {
+    u"CREATE TABLE Meta (Name TEXT PRIMARY KEY, Value TEXT)",
+    u"INSERT INTO Meta (Name, Value) VALUES(\"Version\", \"7.00\")",
 };
 
 // The error that ends the run, from whatever the copy phase raised, with the
 // place where it happened.
-EError WithContext(std::exception_ptr raised, const QString &context)
+EError WithContext(std::exception_ptr raised, const std::u16string &context)
 {
     try {
         std::rethrow_exception(raised);
     } catch (const EError &error) {
         return EError(error.Message(), context);
     } catch (const std::bad_alloc &) {
-        return EError(QStringLiteral("Out of memory."), context);
+        return EError(u"Out of memory.", context);
     } catch (const std::exception &error) {
-        return EError(QString::fromLocal8Bit(error.what()), context);
+        return EError(Utf8ToUtf16(error.what()), context);
     } catch (...) {
-        return EError(QStringLiteral("Unknown error."), context);
+        return EError(u"Unknown error.", context);
     }
 }
 }
 
-QString JoinPath(const QString &folder, const QString &fileName) { return folder + u'/' + fileName; }
-
 bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THost &host, const TCopyStep &copy)
 {
-    const QString sourcePath = JoinPath(folders.Source, frame.SourceFile);
+    const std::u16string sourcePath = JoinPath(folders.Source, frame.SourceFile);
     if (!RegularFileExists(sourcePath)) {
-        if (!frame.MissingSourceMessage.isEmpty())
+        if (!frame.MissingSourceMessage.empty())
             host.ShowMessageBox(TMessageKind::Error, frame.MissingSourceMessage + sourcePath);
         return false;
     }
 
-    const QString destPath = JoinPath(folders.Dest, frame.DestFile);
-    if (FileExists(destPath)
-        && host.ShowMessageBox(TMessageKind::Warning, frame.OverwriteQuestion) != TAnswer::Yes)
+    const std::u16string destPath = JoinPath(folders.Dest, frame.DestFile);
+    if (FileExists(destPath) && host.ShowMessageBox(TMessageKind::Warning, frame.OverwriteQuestion) != TAnswer::Yes)
         return false;
     ThrowIfStopRequested();
 
     // Built aside, under a name of its own; a file of that name can only be the
     // leftover of a run that was killed.
-    const QString buildPath = BuildPath(destPath);
+    const std::u16string buildPath = BuildPath(destPath);
     RemoveLeftovers(destPath);
     TSQLite3Database dest;
     try {
         // A folder in the way could not be replaced by the new file.
         if (FolderExists(destPath))
-            throw EError(QStringLiteral("A folder has the destination file's name"));
+            throw EError(u"A folder has the destination file's name");
         dest.Open(buildPath);
-        for (const QString &statement : MetaStatements)
+        for (const std::u16string_view statement : MetaStatements)
             dest.Execute(statement);
-        for (const QString &statement : frame.CreationStatements)
+        for (const std::u16string &statement : frame.CreationStatements)
             dest.Execute(statement);
     } catch (...) {
         dest.Close();
         RemoveDatabaseFile(buildPath);
-        host.ShowMessageBox(TMessageKind::Error, QStringLiteral("Error creating database file:\r") + destPath);
+        host.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath);
         return false;
     }
 
@@ -79,8 +78,7 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
     } catch (...) {
         dest.Close();
         RemoveDatabaseFile(buildPath);
-        throw WithContext(std::current_exception(),
-                          QStringLiteral("While importing %1 from:\r%2").arg(frame.Label, sourcePath));
+        throw WithContext(std::current_exception(), u"While importing " + frame.Label + u" from:\r" + sourcePath);
     }
     host.ReportCounts(frame.Label, counts);
     return true;
@@ -104,18 +102,14 @@ bool StoreRow(TSQLite3Statement &insert, TImportCounts &counts)
 
 bool StoreRecord(TSQLite3Statement &insert, TImportCounts &counts)
 {
-    ThrowIfStopRequested();
     ++counts.Read;
     return StoreRow(insert, counts);
 }
 
-void UseLargePageCache(TSQLite3Database &dest)
-{
-    dest.Execute(QStringLiteral("PRAGMA cache_size = -65536"));
-}
+void UseLargePageCache(TSQLite3Database &dest) { dest.Execute(u"PRAGMA cache_size = -65536"); }
 
-void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, const QString &querySql, const QString &insertSql,
-               TImportCounts &counts, const TBindRow &bindRow)
+void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_view querySql,
+               std::u16string_view insertSql, TImportCounts &counts, const TBindRow &bindRow)
 {
     auto query = source.Prepare(querySql);
     auto insert = dest.Prepare(insertSql);

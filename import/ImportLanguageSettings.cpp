@@ -1,24 +1,23 @@
-#include "Imports.h"
+// Language settings: Language.db to Language.db, every row unchanged.
+#include "import/Imports.h"
 
-namespace {
-const TImportFrame LanguageFrame{
-    QStringLiteral("Language.db"),
-    QStringLiteral("Cannot find version 6 language database file:\r"),
-    QStringLiteral("Language.db"),
-    QStringLiteral("WARNING: Language.db database file already exists in destination folder. "
-                   "Do you want to overwrite it?"),
-    {QStringLiteral("CREATE TABLE Language (Property TEXT PRIMARY KEY, Lang1 TEXT, Lang2 TEXT, "
-                    "Lang3 TEXT, Lang4 TEXT, Lang5 TEXT)")},
-    QStringLiteral("Language settings"),
+const TImportFrame LanguageSettingsFrame{
+    u"Language.db",
+    u"Cannot find version 6 language database file:\r",
+    u"Language.db",
+    u"WARNING: Language.db database file already exists in destination folder. Do you want to overwrite it?",
+    {u"CREATE TABLE Language (Property TEXT PRIMARY KEY, Lang1 TEXT, Lang2 TEXT, Lang3 TEXT, Lang4 TEXT, Lang5 TEXT)"},
+    u"Language settings",
 };
 
-void CopyLanguage(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
+namespace {
+void CopyLanguage(TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts)
 {
     TSQLite3Database source;
     source.OpenReadOnly(sourcePath);
-    CopyTable(source, dest, QStringLiteral("SELECT Property, Lang1, Lang2, Lang3, Lang4, Lang5 FROM Language"),
-              QStringLiteral("INSERT INTO Language (Property, Lang1, Lang2, Lang3, Lang4, Lang5) VALUES (?, ?, ?, ?, ?, ?)"),
-              counts, [](TSQLite3Statement &query, TSQLite3Statement &insert) {
+    CopyTable(source, dest, u"SELECT Property, Lang1, Lang2, Lang3, Lang4, Lang5 FROM Language",
+              u"INSERT INTO Language (Property, Lang1, Lang2, Lang3, Lang4, Lang5) VALUES (?, ?, ?, ?, ?, ?)", counts,
+              [](TSQLite3Statement &query, TSQLite3Statement &insert) {
                   // Every value goes across as the bytes SQLite holds, so that nothing
                   // is altered by a round trip through decoding.
                   for (int column = 0; column < 6; ++column)
@@ -31,5 +30,5 @@ void CopyLanguage(TSQLite3Database &dest, const QString &sourcePath, TImportCoun
 
 bool ImportLanguageSettings(const ImportFolders &folders, THost &host)
 {
-    return RunImportFrame(folders, LanguageFrame, host, CopyLanguage);
+    return RunImportFrame(folders, LanguageSettingsFrame, host, CopyLanguage);
 }

@@ -1,34 +1,33 @@
-#include "Imports.h"
-#include "NoteEncoding.h"
+// Player notes: PlayerNotes.db to PlayerData.db, the note text in its stored form.
+#include "import/Imports.h"
+#include "text/NoteEncoding.h"
 
-namespace {
 const TImportFrame PlayerNotesFrame{
-    QStringLiteral("PlayerNotes.db"),
-    QStringLiteral("Cannot find version 6 player notes database file:\r"),
-    QStringLiteral("PlayerData.db"),
-    QStringLiteral("WARNING: PlayerData.db database file already exists in destination folder. "
-                   "Do you want to overwrite it?"),
+    u"PlayerNotes.db",
+    u"Cannot find version 6 player notes database file:\r",
+    u"PlayerData.db",
+    u"WARNING: PlayerData.db database file already exists in destination folder. Do you want to overwrite it?",
     {
-        QStringLiteral("CREATE TABLE Notes (Author TEXT, Subject TEXT, Color TEXT, Chat TEXT, Note TEXT, "
-                       "PRIMARY KEY (Author, Subject))"),
-        QStringLiteral("CREATE TABLE Settings (Player TEXT PRIMARY KEY, Value TEXT)"),
-        QStringLiteral("CREATE TABLE Transactions (Date TEXT, Player TEXT, Currency TEXT, Change TEXT, "
-                       "Balance TEXT, Source TEXT)"),
-        QStringLiteral("CREATE INDEX Date_Player ON Transactions (Date, Player)"),
+        u"CREATE TABLE Notes (Author TEXT, Subject TEXT, Color TEXT, Chat TEXT, Note TEXT, "
+        u"PRIMARY KEY (Author, Subject))",
+        u"CREATE TABLE Settings (Player TEXT PRIMARY KEY, Value TEXT)",
+        u"CREATE TABLE Transactions (Date TEXT, Player TEXT, Currency TEXT, Change TEXT, Balance TEXT, Source TEXT)",
+        u"CREATE INDEX Date_Player ON Transactions (Date, Player)",
     },
-    QStringLiteral("Player notes"),
+    u"Player notes",
 };
 
+namespace {
 // The column of the query that holds the note text itself.
 constexpr int NoteColumn = 4;
 
-void CopyNotes(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
+void CopyNotes(TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts)
 {
     TSQLite3Database source;
     source.OpenReadOnly(sourcePath);
-    QByteArray encoded; // the stored form of the current note
-    CopyTable(source, dest, QStringLiteral("SELECT Author, Subject, Color, Chat, Note FROM Notes"),
-              QStringLiteral("INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)"), counts,
+    std::string encoded; // the stored form of the current note
+    CopyTable(source, dest, u"SELECT Author, Subject, Color, Chat, Note FROM Notes",
+              u"INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)", counts,
               [&encoded](TSQLite3Statement &query, TSQLite3Statement &insert) {
                   // Every value goes across as the bytes SQLite holds; the note is
                   // scrambled from those same bytes.

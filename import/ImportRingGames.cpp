@@ -1,56 +1,53 @@
-#include "Imports.h"
-#include "XmlRecords.h"
+// Ring games: RingGames.xml to RingGames.db, each game's elements as one JSON object.
+#include "import/Imports.h"
+#include "import/XmlRecords.h"
 
-namespace {
 const TImportFrame RingGamesFrame{
-    QStringLiteral("RingGames.xml"),
-    QString(),
-    QStringLiteral("RingGames.db"),
-    QStringLiteral("WARNING: RingGames.db database file already exists in destination folder. "
-                   "Do you want to overwrite it?"),
-    {GamesTableStatement},
-    QStringLiteral("Ring games"),
+    u"RingGames.xml",
+    u"",
+    u"RingGames.db",
+    u"WARNING: RingGames.db database file already exists in destination folder. Do you want to overwrite it?",
+    {std::u16string(GamesTableStatement)},
+    u"Ring games",
 };
 
+namespace {
 // Each ring game becomes one row: its GameID and a JSON object with every element
 // of the record, in file order, as a string member.
-void CopyRingGames(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
+void CopyRingGames(TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts)
 {
-    TTextLines lines = ReadTextLines(sourcePath);
-    auto insert = dest.Prepare(GamesInsertStatement);
-    dest.BeginTransaction();
     // The row is built in UTF-8, as it is stored; the buffers are reused.
-    QByteArray key;
-    QByteArray settings;
-    QString decoded;
-    ScanRecords(
-        lines, u"<RingGame>", u"</RingGame>",
+    std::string key;
+    std::string settings;
+    std::string decoded;
+    TSQLite3Statement *insert = nullptr;
+    TRecordScan scan(
+        "<RingGame>", "</RingGame>",
         [&] {
-            key.truncate(0);
-            settings.truncate(0);
-            settings.append('{');
+            key.clear();
+            settings.assign(1, '{');
         },
-        [&](QStringView line) {
+        [&](std::string_view line) {
             const TElementLine element = ParseElementLine(line);
-            const QStringView value = XmlDecodeEntities(element.Raw, decoded);
-            if (element.Name == u"GameID") {
-                key.truncate(0);
-                AppendUtf8(key, value);
-            }
+            const std::string_view value = XmlDecodeEntities(element.Raw, decoded);
+            if (element.Name == "GameID")
+                key.assign(value);
             if (settings.size() > 1)
-                settings.append(',');
-            AppendJsonQuotedUtf8(settings, element.Name);
-            settings.append(':');
-            AppendJsonQuotedUtf8(settings, value);
+                settings += ',';
+            AppendJsonQuoted(settings, element.Name);
+            settings += ':';
+            AppendJsonQuoted(settings, value);
         },
         [&] {
-            settings.append('}');
+            settings += '}';
             insert->BindUtf8Unowned(1, key);
             insert->BindUtf8Unowned(2, settings);
             StoreRecord(*insert, counts);
         });
-    lines = TTextLines();
-    dest.Commit();
+    CopyFileLines(dest, sourcePath, GamesInsertStatement, [&](std::string_view line, TSQLite3Statement &statement) {
+        insert = &statement;
+        scan(line);
+    });
 }
 }
 

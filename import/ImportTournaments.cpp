@@ -1,158 +1,159 @@
-#include "Imports.h"
-#include "XmlRecords.h"
+// Tournaments: Tournaments.xml to Tournaments.db, each tournament's elements as
+// one JSON object, with the entrant limit computed and the chop rule converted.
+#include "import/Imports.h"
+#include "import/XmlRecords.h"
 
 #include <vector>
 
-namespace {
 const TImportFrame TournamentsFrame{
-    QStringLiteral("Tournaments.xml"),
-    QString(),
-    QStringLiteral("Tournaments.db"),
-    QStringLiteral("WARNING: Tournaments.db database file already exists in destination folder. "
-                   "Do you want to overwrite it?"),
-    {GamesTableStatement},
-    QStringLiteral("Tournaments"),
+    u"Tournaments.xml",
+    u"",
+    u"Tournaments.db",
+    u"WARNING: Tournaments.db database file already exists in destination folder. Do you want to overwrite it?",
+    {std::u16string(GamesTableStatement)},
+    u"Tournaments",
 };
 
-constexpr qint32 DefaultSeats = 9;
-constexpr qint32 DefaultTables = 1;
+namespace {
+constexpr std::int32_t DefaultSeats = 9;
+constexpr std::int32_t DefaultTables = 1;
 
 // The settings of one tournament record, each entry "name=value"; an entry's name
 // is its text before the first "=". Names are looked up ignoring ASCII letter case,
 // the first match counting. The entries' texts are kept one after the other in one
-// text, reused from record to record.
+// text (UTF-8), reused from record to record.
 class TMemberList
 {
 public:
     void Clear()
     {
-        FText.truncate(0);
+        FText.clear();
         FEntries.clear();
     }
-    void Append(QStringView name, QStringView value) { FEntries.push_back(Write(name, value)); }
+    void Append(std::string_view name, std::string_view value) { FEntries.push_back(Write(name, value)); }
 
     // The value of the entry found; valid until the list changes.
-    QStringView Get(QStringView name) const
+    std::string_view Get(std::string_view name) const
     {
-        const qsizetype at = Find(name);
-        return at < 0 ? QStringView() : ValueOf(FEntries[size_t(at)]);
+        const std::size_t at = Find(name);
+        return at == None ? std::string_view() : ValueOf(FEntries[at]);
     }
-    void Set(QStringView name, QStringView value)
+    void Set(std::string_view name, std::string_view value)
     {
-        const qsizetype at = Find(name);
+        const std::size_t at = Find(name);
         const TEntry entry = Write(name, value);
-        if (at < 0)
+        if (at == None)
             FEntries.push_back(entry);
         else
-            FEntries[size_t(at)] = entry;
+            FEntries[at] = entry;
     }
-    void Remove(QStringView name)
+    void Remove(std::string_view name)
     {
-        const qsizetype at = Find(name);
-        if (at >= 0)
-            FEntries.erase(FEntries.begin() + at);
+        const std::size_t at = Find(name);
+        if (at != None)
+            FEntries.erase(FEntries.begin() + std::ptrdiff_t(at));
     }
 
     // The JSON object of the entries, in list order, in UTF-8.
-    void WriteJson(QByteArray &json) const
+    void WriteJson(std::string &json) const
     {
-        json.truncate(0);
-        json.append('{');
+        json.assign(1, '{');
         for (const TEntry &entry : FEntries) {
             if (json.size() > 1)
-                json.append(',');
-            AppendJsonQuotedUtf8(json, NameOf(entry));
-            json.append(':');
-            AppendJsonQuotedUtf8(json, ValueOf(entry));
+                json += ',';
+            AppendJsonQuoted(json, NameOf(entry));
+            json += ':';
+            AppendJsonQuoted(json, ValueOf(entry));
         }
-        json.append('}');
+        json += '}';
     }
 
 private:
+    static constexpr std::size_t None = std::size_t(-1);
+
     struct TEntry
     {
-        qsizetype At;         // where the entry's text starts in FText
-        qsizetype NameLength; // up to its first "="
-        qsizetype Length;
+        std::size_t At;         // where the entry's text starts in FText
+        std::size_t NameLength; // up to its first "="
+        std::size_t Length;
     };
 
-    TEntry Write(QStringView name, QStringView value)
+    TEntry Write(std::string_view name, std::string_view value)
     {
-        const qsizetype at = FText.size();
-        FText.append(name).append(u'=').append(value);
-        return {at, QStringView(FText).sliced(at).indexOf(u'='), name.size() + 1 + value.size()};
+        const std::size_t at = FText.size();
+        FText.append(name).append(1, '=').append(value);
+        return {at, std::string_view(FText).substr(at).find('='), name.size() + 1 + value.size()};
     }
-    QStringView NameOf(const TEntry &entry) const { return QStringView(FText).sliced(entry.At, entry.NameLength); }
-    QStringView ValueOf(const TEntry &entry) const
+    std::string_view NameOf(const TEntry &entry) const { return std::string_view(FText).substr(entry.At, entry.NameLength); }
+    std::string_view ValueOf(const TEntry &entry) const
     {
-        return QStringView(FText).sliced(entry.At + entry.NameLength + 1, entry.Length - entry.NameLength - 1);
+        return std::string_view(FText).substr(entry.At + entry.NameLength + 1, entry.Length - entry.NameLength - 1);
     }
-    qsizetype Find(QStringView name) const
+    std::size_t Find(std::string_view name) const
     {
-        for (size_t i = 0; i < FEntries.size(); ++i)
+        for (std::size_t i = 0; i < FEntries.size(); ++i)
             if (SameTextIgnoringCase(NameOf(FEntries[i]), name))
-                return qsizetype(i);
-        return -1;
+                return i;
+        return None;
     }
 
-    QString FText;
+    std::string FText;
     std::vector<TEntry> FEntries;
 };
 
 // Each tournament becomes one row: its GameID and a JSON object of its elements,
 // with the entrant limit computed from seats and tables and the chop rule
 // converted.
-void CopyTournaments(TSQLite3Database &dest, const QString &sourcePath, TImportCounts &counts)
+void CopyTournaments(TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts)
 {
-    TTextLines lines = ReadTextLines(sourcePath);
     TMemberList members;
-    auto insert = dest.Prepare(GamesInsertStatement);
-    dest.BeginTransaction();
-    QString key;
-    QByteArray settings;
-    QString decoded;
-    qint32 seats = DefaultSeats;
-    qint32 tables = DefaultTables;
-    ScanRecords(
-        lines, u"<Tournament>", u"</Tournament>",
+    std::string key;
+    std::string settings;
+    std::string decoded;
+    std::int32_t seats = DefaultSeats;
+    std::int32_t tables = DefaultTables;
+    TSQLite3Statement *insert = nullptr;
+    TRecordScan scan(
+        "<Tournament>", "</Tournament>",
         [&] {
             key.clear();
             members.Clear();
             seats = DefaultSeats;
             tables = DefaultTables;
         },
-        [&](QStringView line) {
+        [&](std::string_view line) {
             const TElementLine element = ParseElementLine(line);
-            const QStringView value = XmlDecodeEntities(element.Raw, decoded);
-            QStringView name = element.Name;
-            if (name == u"GameID") {
-                key = value.toString();
-            } else if (name == u"Tables") {
+            const std::string_view value = XmlDecodeEntities(element.Raw, decoded);
+            std::string_view name = element.Name;
+            if (name == "GameID") {
+                key.assign(value);
+            } else if (name == "Tables") {
                 if (!TryReadInteger(value, tables))
                     tables = DefaultTables;
-                name = u"MaxEntrants";
-            } else if (name == u"Seats") {
+                name = "MaxEntrants";
+            } else if (name == "Seats") {
                 if (!TryReadInteger(value, seats))
                     seats = DefaultSeats;
-            } else if (name == u"StopOnChop") {
-                name = u"AutoChop";
+            } else if (name == "StopOnChop") {
+                name = "AutoChop";
             }
             members.Append(name, value);
         },
         [&] {
             // The product is computed in 64 bits, so that it is always exact.
-            members.Set(u"MaxEntrants", QString::number(qint64(seats) * qint64(tables)));
-            if (members.Get(u"AutoChop") == u"Yes")
-                members.Set(u"AutoChop", members.Get(u"PropChop") == u"0" ? u"Equal" : u"50/50");
-            members.Remove(u"PropChop");
+            members.Set("MaxEntrants", std::to_string(std::int64_t(seats) * std::int64_t(tables)));
+            if (members.Get("AutoChop") == "Yes")
+                members.Set("AutoChop", members.Get("PropChop") == "0" ? "Equal" : "50/50");
+            members.Remove("PropChop");
             members.WriteJson(settings);
-            insert->BindText(1, key);
+            insert->BindUtf8Unowned(1, key);
             insert->BindUtf8Unowned(2, settings);
             StoreRecord(*insert, counts);
         });
-    lines = TTextLines();
-    members.Clear();
-    dest.Commit();
+    CopyFileLines(dest, sourcePath, GamesInsertStatement, [&](std::string_view line, TSQLite3Statement &statement) {
+        insert = &statement;
+        scan(line);
+    });
 }
 }
 

@@ -1,12 +1,14 @@
+// The eight imports, in the order of a run. Each returns true when its
+// destination was created, filled, committed and put in place; false after an
+// expected failure that the operator has been shown. Errors of the copy phase are
+// raised and end the run. Each import's frame values are published for the run
+// table, which names the kinds of data from them.
 #pragma once
 
-#include "ImportFrame.h"
+#include "import/ImportFrame.h"
 
 class THost;
 
-// The eight imports, in the order of a run. Each returns true when its destination
-// was created, filled and committed; false after an expected failure that the
-// operator has been shown. Errors of the copy phase are raised and end the run.
 bool ImportSystemSettings(const ImportFolders &folders, THost &host);
 bool ImportLanguageSettings(const ImportFolders &folders, THost &host);
 bool ImportAccounts(const ImportFolders &folders, THost &host);
@@ -15,3 +17,12 @@ bool ImportRingGames(const ImportFolders &folders, THost &host);
 bool ImportTournaments(const ImportFolders &folders, THost &host);
 bool ImportBuddyLists(const ImportFolders &folders, THost &host);
 bool ImportBlacklist(const ImportFolders &folders, THost &host);
+
+extern const TImportFrame SystemSettingsFrame;
+extern const TImportFrame LanguageSettingsFrame;
+extern const TImportFrame AccountsFrame;
+extern const TImportFrame PlayerNotesFrame;
+extern const TImportFrame RingGamesFrame;
+extern const TImportFrame TournamentsFrame;
+extern const TImportFrame BuddyListsFrame;
+extern const TImportFrame BlacklistFrame;

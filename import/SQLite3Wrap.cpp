@@ -1,27 +1,33 @@
-#include "SQLite3Wrap.h"
+// The database layer; see SQLite3Wrap.h.
+#include "import/SQLite3Wrap.h"
 
-#include "TextUtil.h"
+#include "text/Path.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 #include <limits>
 #include <sqlite3.h>
 
 namespace {
-const QString ErrorPrefix = QStringLiteral("SQLite3 error: ");
+constexpr std::u16string_view ErrorPrefix = u"SQLite3 error: ";
+
+std::u16string SQLiteText(const char *utf8) { return Utf8ToUtf16(utf8 ? utf8 : ""); }
+
+[[noreturn]] void RaiseNotConnected() { throw ESQLite3Error(u"SQLite3 error: database is not connected."); }
 }
 
 TSQLite3Database::~TSQLite3Database() { Close(); }
 
-QString TSQLite3Database::ErrorText() const
+std::u16string TSQLite3Database::ErrorText() const
 {
     // A read-only connection meets SQLITE_READONLY only where reading would mean
     // writing: a transaction left unfinished (a hot journal) to roll back, or a
     // log that cannot be recovered without writing.
     if (FReadOnly && (sqlite3_extended_errcode(FHandle) & 0xff) == SQLITE_READONLY)
-        return QStringLiteral("Cannot read \"%1\" without changing it: it holds a transaction that was never "
-                              "finished. Let version 6 open it once, then import again.")
-            .arg(FFileName);
-    return ErrorPrefix + QString::fromUtf8(sqlite3_errmsg(FHandle));
+        return u"Cannot read \"" + FFileName
+               + u"\" without changing it: it holds a transaction that was never finished. Let version 6 open it "
+                 u"once, then import again.";
+    return std::u16string(ErrorPrefix) + SQLiteText(sqlite3_errmsg(FHandle));
 }
 
 void TSQLite3Database::RaiseError() const { throw ESQLite3Error(ErrorText()); }
@@ -29,47 +35,47 @@ void TSQLite3Database::RaiseError() const { throw ESQLite3Error(ErrorText()); }
 void TSQLite3Database::RequireConnection() const
 {
     if (!FHandle)
-        throw ESQLite3Error(QStringLiteral("SQLite3 error: database is not connected."));
+        RaiseNotConnected();
 }
 
-void TSQLite3Database::Open(const QString &fileName)
+void TSQLite3Database::Open(std::u16string_view fileName)
 {
     // sqlite3_open's mode (read and write, created when missing), without the
     // connection's mutex: a connection is only ever used by the thread that made it.
     OpenWith(fileName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
-void TSQLite3Database::OpenReadOnly(const QString &fileName) { OpenWith(fileName, SQLITE_OPEN_READONLY); }
+void TSQLite3Database::OpenReadOnly(std::u16string_view fileName) { OpenWith(fileName, SQLITE_OPEN_READONLY); }
 
-void TSQLite3Database::OpenWith(const QString &fileName, int flags)
+void TSQLite3Database::OpenWith(std::u16string_view fileName, int flags)
 {
     Close();
     sqlite3 *handle = nullptr;
-    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::string name = SQLiteFileName(fileName);
+    const int rc = sqlite3_open_v2(name.c_str(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
-                                       : QString::fromUtf8(sqlite3_errstr(rc));
+        const std::u16string message = handle ? SQLiteText(sqlite3_errmsg(handle)) : SQLiteText(sqlite3_errstr(rc));
         sqlite3_close(handle);
-        throw ESQLite3Error(ErrorPrefix + message);
+        throw ESQLite3Error(std::u16string(ErrorPrefix) + message);
     }
     FHandle = handle;
     FFileName = fileName;
     FReadOnly = (flags & SQLITE_OPEN_READONLY) != 0;
 }
 
-void TSQLite3Database::Execute(const QString &sql)
+void TSQLite3Database::Execute(std::u16string_view sql)
 {
     RequireConnection();
-    if (sqlite3_exec(FHandle, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(FHandle, Utf16ToUtf8(sql).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         RaiseError();
 }
 
-std::unique_ptr<TSQLite3Statement> TSQLite3Database::Prepare(const QString &sql)
+std::unique_ptr<TSQLite3Statement> TSQLite3Database::Prepare(std::u16string_view sql)
 {
     RequireConnection();
-    const QByteArray text = sql.toUtf8();
+    const std::string text = Utf16ToUtf8(sql);
     sqlite3_stmt *handle = nullptr;
-    if (sqlite3_prepare_v2(FHandle, text.constData(), int(text.size()), &handle, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(FHandle, text.c_str(), int(text.size()), &handle, nullptr) != SQLITE_OK) {
         sqlite3_finalize(handle);
         RaiseError();
     }
@@ -81,24 +87,24 @@ std::unique_ptr<TSQLite3Statement> TSQLite3Database::Prepare(const QString &sql)
 void TSQLite3Database::BeginTransaction()
 {
     if (FTransactionOpen)
-        throw ESQLite3Error(QStringLiteral("Transaction is already opened."));
-    Execute(QStringLiteral("BEGIN TRANSACTION;"));
+        throw ESQLite3Error(u"Transaction is already opened.");
+    Execute(u"BEGIN TRANSACTION;");
     FTransactionOpen = true;
 }
 
 void TSQLite3Database::Commit()
 {
     if (!FTransactionOpen)
-        throw ESQLite3Error(QStringLiteral("No transaction is open"));
-    Execute(QStringLiteral("COMMIT;"));
+        throw ESQLite3Error(u"No transaction is open");
+    Execute(u"COMMIT;");
     FTransactionOpen = false;
 }
 
 void TSQLite3Database::Rollback()
 {
     if (!FTransactionOpen)
-        throw ESQLite3Error(QStringLiteral("No transaction is open"));
-    Execute(QStringLiteral("ROLLBACK;"));
+        throw ESQLite3Error(u"No transaction is open");
+    Execute(u"ROLLBACK;");
     FTransactionOpen = false;
 }
 
@@ -143,28 +149,28 @@ void TSQLite3Statement::Finalize() noexcept
 sqlite3_stmt *TSQLite3Statement::Handle() const
 {
     if (!FDatabase)
-        throw ESQLite3Error(QStringLiteral("SQLite3 error: database is not connected."));
+        RaiseNotConnected();
     return FHandle;
 }
 
-void TSQLite3Statement::BindText(int paramIndex, QStringView value)
+void TSQLite3Statement::BindText(int paramIndex, std::u16string_view value)
 {
-    BindUtf8(paramIndex, ToUtf8(value));
+    BindUtf8(paramIndex, Utf16ToUtf8(value));
 }
 
-void TSQLite3Statement::BindUtf8(int paramIndex, QByteArrayView value) { Bind(paramIndex, value, SQLITE_TRANSIENT); }
+void TSQLite3Statement::BindUtf8(int paramIndex, std::string_view value) { Bind(paramIndex, value, SQLITE_TRANSIENT); }
 
-void TSQLite3Statement::BindUtf8Unowned(int paramIndex, QByteArrayView value)
+void TSQLite3Statement::BindUtf8Unowned(int paramIndex, std::string_view value)
 {
     Bind(paramIndex, value, SQLITE_STATIC);
 }
 
-void TSQLite3Statement::Bind(int paramIndex, QByteArrayView value, void (*lifetime)(void *))
+void TSQLite3Statement::Bind(int paramIndex, std::string_view value, void (*lifetime)(void *))
 {
     // A null pointer would bind NULL; the empty text must stay a text.
     const char *data = value.data() ? value.data() : "";
-    if (value.size() > std::numeric_limits<int>::max())
-        throw ESQLite3Error(QStringLiteral("SQLite3 error: ") + QString::fromUtf8(sqlite3_errstr(SQLITE_TOOBIG)));
+    if (value.size() > std::size_t(std::numeric_limits<int>::max()))
+        throw ESQLite3Error(std::u16string(ErrorPrefix) + SQLiteText(sqlite3_errstr(SQLITE_TOOBIG)));
     if (sqlite3_bind_text(Handle(), paramIndex, data, int(value.size()), lifetime) != SQLITE_OK)
         FDatabase->RaiseError();
 }
@@ -172,7 +178,7 @@ void TSQLite3Statement::Bind(int paramIndex, QByteArrayView value, void (*lifeti
 int TSQLite3Statement::Step()
 {
     if (!FDatabase) {
-        FErrorMessage = ErrorPrefix + QString::fromUtf8(sqlite3_errstr(SQLITE_MISUSE));
+        FErrorMessage = std::u16string(ErrorPrefix) + SQLiteText(sqlite3_errstr(SQLITE_MISUSE));
         return SQLITE_MISUSE;
     }
     const int rc = sqlite3_step(FHandle);
@@ -213,24 +219,21 @@ int TSQLite3Statement::StepAndReset()
     return rc;
 }
 
-QByteArrayView TSQLite3Statement::ColumnUtf8(int columnIndex)
+std::string_view TSQLite3Statement::ColumnUtf8(int columnIndex)
 {
     sqlite3_stmt *handle = Handle();
+    // The byte count is read after the text: that is the count of the text form.
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(handle, columnIndex));
     if (!text)
         return {};
-    return QByteArrayView(text, sqlite3_column_bytes(handle, columnIndex));
+    return std::string_view(text, std::size_t(sqlite3_column_bytes(handle, columnIndex)));
 }
 
-QString TSQLite3Statement::ColumnText(int columnIndex)
-{
-    const QByteArrayView bytes = ColumnUtf8(columnIndex);
-    return QString::fromUtf8(bytes.data(), bytes.size());
-}
+std::u16string TSQLite3Statement::ColumnText(int columnIndex) { return Utf8ToUtf16(ColumnUtf8(columnIndex)); }
 
-QString TSQLite3Statement::ColumnName(int columnIndex)
+std::u16string TSQLite3Statement::ColumnName(int columnIndex)
 {
-    return QString::fromUtf8(sqlite3_column_name(Handle(), columnIndex));
+    return SQLiteText(sqlite3_column_name(Handle(), columnIndex));
 }
 
 int TSQLite3Statement::ColumnCount() { return sqlite3_column_count(Handle()); }

@@ -1,10 +1,13 @@
+// The database layer over the SQLite C library: a connection, its prepared
+// statements, and the error kind both raise. SQLite's result codes stay inside
+// this layer: callers ask for the next row, or whether a row was stored.
 #pragma once
 
-#include "Error.h"
+#include "text/Error.h"
 
-#include <QByteArrayView>
-#include <QString>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -32,17 +35,17 @@ public:
 
     // Closes the current connection, then opens (creating it if need be) the file
     // in read-write mode.
-    void Open(const QString &fileName);
+    void Open(std::u16string_view fileName);
     // Closes the current connection, then opens an existing file for reading only:
     // nothing of it, nor of its journal files, is ever written. A file that SQLite
     // could read only by changing it (an unfinished transaction to roll back)
     // raises an error that names the file at the first read.
-    void OpenReadOnly(const QString &fileName);
+    void OpenReadOnly(std::u16string_view fileName);
     // Runs the statement text to its end; outside a transaction it commits on its own.
-    void Execute(const QString &sql);
+    void Execute(std::u16string_view sql);
     // Compiles one statement. The statement is finalised when the returned object is
     // destroyed or, at the latest, when this database is closed.
-    std::unique_ptr<TSQLite3Statement> Prepare(const QString &sql);
+    std::unique_ptr<TSQLite3Statement> Prepare(std::u16string_view sql);
     void BeginTransaction();
     void Commit();
     void Rollback();
@@ -57,12 +60,12 @@ private:
     friend class TSQLite3Statement;
     [[noreturn]] void RaiseError() const;
     // The message of the connection's last error.
-    QString ErrorText() const;
+    std::u16string ErrorText() const;
     void RequireConnection() const;
-    void OpenWith(const QString &fileName, int flags);
+    void OpenWith(std::u16string_view fileName, int flags);
 
     sqlite3 *FHandle = nullptr;
-    QString FFileName;
+    std::u16string FFileName;
     bool FReadOnly = false;
     bool FTransactionOpen = false;
     std::vector<TSQLite3Statement *> FStatements;
@@ -78,28 +81,19 @@ public:
 
     // Binds the UTF-8 form of the text to the parameter (counted from 1); the empty
     // text is bound as an empty text, never as NULL.
-    void BindText(int paramIndex, QStringView value);
+    void BindText(int paramIndex, std::u16string_view value);
     // Binds text that is already UTF-8 (or whatever bytes a source column held),
     // byte for byte.
-    void BindUtf8(int paramIndex, QByteArrayView value);
+    void BindUtf8(int paramIndex, std::string_view value);
     // The same without a copy: the bytes must stay as they are until this
     // statement has run with them, and be bound anew before it runs again once
     // they are gone (a source column's bytes, for example, until the query steps).
-    void BindUtf8Unowned(int paramIndex, QByteArrayView value);
+    void BindUtf8Unowned(int paramIndex, std::string_view value);
 
     // One step: SQLite's result code as it comes (100 row, 101 done, else an error).
     int Step();
     // Step, then reset so that the statement can run again; the bindings stay.
     int StepAndReset();
-
-    // The column (counted from 0) of the current row in SQLite's text form; NULL
-    // gives the empty text.
-    QString ColumnText(int columnIndex);
-    // The same value as the bytes SQLite holds, without decoding. The view is valid
-    // until the next step or reset of this statement.
-    QByteArrayView ColumnUtf8(int columnIndex);
-    QString ColumnName(int columnIndex);
-    int ColumnCount();
 
     // Steps a query: true when a row is ready, false when the query has ended.
     // Any other result raises ESQLite3Error: a read that fails must never pass
@@ -110,18 +104,27 @@ public:
     // failure raises ESQLite3Error.
     bool StoreRow();
 
+    // The column (counted from 0) of the current row in SQLite's text form; NULL
+    // gives the empty text.
+    std::u16string ColumnText(int columnIndex);
+    // The same value as the bytes SQLite holds, without decoding. The view is valid
+    // until the next step or reset of this statement.
+    std::string_view ColumnUtf8(int columnIndex);
+    std::u16string ColumnName(int columnIndex);
+    int ColumnCount();
+
     // The message of the error that the last failed step raises or would raise.
-    const QString &ErrorMessage() const { return FErrorMessage; }
+    const std::u16string &ErrorMessage() const { return FErrorMessage; }
 
 private:
     friend class TSQLite3Database;
     TSQLite3Statement(TSQLite3Database *database, sqlite3_stmt *handle);
     void Finalize() noexcept;
-    void Bind(int paramIndex, QByteArrayView value, void (*lifetime)(void *));
+    void Bind(int paramIndex, std::string_view value, void (*lifetime)(void *));
     [[noreturn]] void RaiseStepError() const;
     sqlite3_stmt *Handle() const;
 
     TSQLite3Database *FDatabase;
     sqlite3_stmt *FHandle;
-    QString FErrorMessage;
+    std::u16string FErrorMessage;
 };

@@ -1,48 +1,50 @@
+// What the ring game and tournament imports share: their record scan and their
+// table.
 #pragma once
 
-#include "Error.h"
-#include "TextUtil.h"
-#include "XmlText.h"
+#include "text/TextUtil.h"
 
-#include <QStringView>
+#include <string_view>
 
-// The text of a line between its opening tag, found at openAt, and the first
-// closing tag of the line, searched from its start; empty when the closing tag is
-// missing or does not follow the opening one.
-inline QStringView TextBetweenTags(QStringView line, qsizetype openAt, QStringView openTag, QStringView closeTag)
-{
-    const qsizetype closeAt = IndexOfTag(line, closeTag);
-    const qsizetype length = closeAt - openAt - openTag.size();
-    return closeAt >= 0 && length > 0 ? line.sliced(openAt + openTag.size(), length) : QStringView();
-}
-
-// The record scan of the ring game and tournament files. Each line is trimmed;
-// outside a record, a line containing the opening tag opens one (onOpen); inside,
-// a line containing the closing tag closes it (onClose) and every other line is
-// one of its element lines (onElement). Both tag tests are exact substring
-// searches. A record still open at the end is dropped.
+// The record scan of the ring game and tournament files, fed one line at a time.
+// Each line is trimmed; outside a record, a line containing the opening tag opens
+// one (onOpen); inside, a line containing the closing tag closes it (onClose) and
+// every other line is one of its element lines (onElement). Both tag tests are
+// exact substring searches. A record still open at the end is dropped.
 template <typename Open, typename Element, typename Close>
-void ScanRecords(const TTextLines &lines, QStringView openTag, QStringView closeTag, Open onOpen,
-                 Element onElement, Close onClose)
+class TRecordScan
 {
-    bool inRecord = false;
-    for (const QStringView line : lines) {
-        ThrowIfStopRequested();
-        const QStringView trimmed = TrimControls(line);
-        if (inRecord) {
-            if (IndexOfTag(trimmed, closeTag) >= 0) {
-                onClose();
-                inRecord = false;
+public:
+    TRecordScan(std::string_view openTag, std::string_view closeTag, Open onOpen, Element onElement, Close onClose)
+        : FOpenTag(openTag), FCloseTag(closeTag), FOnOpen(onOpen), FOnElement(onElement), FOnClose(onClose)
+    {
+    }
+
+    void operator()(std::string_view line)
+    {
+        const std::string_view trimmed = TrimControls(line);
+        if (FInRecord) {
+            if (trimmed.find(FCloseTag) != trimmed.npos) {
+                FOnClose();
+                FInRecord = false;
             } else {
-                onElement(trimmed);
+                FOnElement(trimmed);
             }
-        } else if (IndexOfTag(trimmed, openTag) >= 0) {
-            onOpen();
-            inRecord = true;
+        } else if (trimmed.find(FOpenTag) != trimmed.npos) {
+            FOnOpen();
+            FInRecord = true;
         }
     }
-}
+
+private:
+    std::string_view FOpenTag;
+    std::string_view FCloseTag;
+    Open FOnOpen;
+    Element FOnElement;
+    Close FOnClose;
+    bool FInRecord = false;
+};
 
 // The table of the ring game and tournament databases.
-inline const QString GamesTableStatement = QStringLiteral("CREATE TABLE Games (GameID TEXT PRIMARY KEY, Settings TEXT)");
-inline const QString GamesInsertStatement = QStringLiteral("INSERT INTO Games (GameID, Settings) VALUES (?, ?)");
+inline constexpr std::u16string_view GamesTableStatement = u"CREATE TABLE Games (GameID TEXT PRIMARY KEY, Settings TEXT)";
+inline constexpr std::u16string_view GamesInsertStatement = u"INSERT INTO Games (GameID, Settings) VALUES (?, ?)";

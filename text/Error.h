@@ -1,8 +1,9 @@
+// The error kind that ends an import run, and the stop request of a run.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <exception>
+#include <string>
+#include <string_view>
 
 // The general error kind: an unexpected failure that carries a message. It ends
 // an import run and reaches the operator through the general error display of
@@ -11,19 +12,17 @@
 class EError : public std::exception
 {
 public:
-    explicit EError(QString message, QString context = {})
-        : FMessage(std::move(message)), FContext(std::move(context)), FUtf8(FMessage.toUtf8())
-    {
-    }
+    explicit EError(std::u16string message, std::u16string context = {});
 
-    const QString &Message() const noexcept { return FMessage; }
-    const QString &Context() const noexcept { return FContext; }
-    const char *what() const noexcept override { return FUtf8.constData(); }
+    const std::u16string &Message() const noexcept { return FMessage; }
+    const std::u16string &Context() const noexcept { return FContext; }
+    // The message in UTF-8.
+    const char *what() const noexcept override { return FUtf8.c_str(); }
 
 private:
-    QString FMessage;
-    QString FContext;
-    QByteArray FUtf8;
+    std::u16string FMessage;
+    std::u16string FContext;
+    std::string FUtf8;
 };
 
 // Thrown where a long loop sees that the run was asked to stop (an interrupt of
@@ -34,7 +33,7 @@ struct TStopRequested
 };
 
 // Asks the running import to stop at its next row; safe to call from a signal
-// handler.
+// handler or another thread.
 void RequestStop() noexcept;
 bool StopRequested() noexcept;
 // Forgets the request, before a new run.

@@ -1,4 +1,4 @@
-#include "NoteEncoding.h"
+#include "text/NoteEncoding.h"
 
 #include <algorithm>
 
@@ -7,19 +7,19 @@ constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxy
 }
 
 namespace {
-qsizetype Base64LinesSize(qsizetype bytes)
+std::size_t Base64LinesSize(std::size_t bytes)
 {
-    const qsizetype groups = (bytes + 2) / 3;
+    const std::size_t groups = (bytes + 2) / 3;
     return groups * 4 + groups / 19 * 2;
 }
 
 // Writes Base64 lines of the bytes, each byte i taken as byteAt(i), to target,
 // which has room for Base64LinesSize bytes.
 template <typename ByteAt>
-void WriteBase64Lines(char *target, qsizetype size, ByteAt byteAt)
+void WriteBase64Lines(char *target, std::size_t size, ByteAt byteAt)
 {
     int lineGroups = 0;
-    qsizetype i = 0;
+    std::size_t i = 0;
     const auto endGroup = [&] {
         // CR LF after every 19 groups (76 characters), the last line included.
         if (++lineGroups == 19) {
@@ -48,25 +48,25 @@ void WriteBase64Lines(char *target, qsizetype size, ByteAt byteAt)
 }
 }
 
-void EncodeNoteTextInto(QByteArray &out, QByteArrayView utf8)
+void EncodeNoteTextInto(std::string &out, std::string_view utf8)
 {
     const auto *in = reinterpret_cast<const std::uint8_t *>(utf8.data());
     out.resize(Base64LinesSize(utf8.size()));
     WriteBase64Lines(out.data(), utf8.size(),
-                     [in](qsizetype i) { return std::uint8_t(in[i] ^ std::uint8_t(i + NoteKeyOffset)); });
+                     [in](std::size_t i) { return std::uint8_t(in[i] ^ std::uint8_t(i + NoteKeyOffset)); });
 }
 
-QByteArray EncodeNoteText(QByteArrayView utf8)
+std::string EncodeNoteText(std::string_view utf8)
 {
-    QByteArray out;
+    std::string out;
     EncodeNoteTextInto(out, utf8);
     return out;
 }
 
-QByteArray Base64EncodeLines(QByteArrayView bytes)
+std::string Base64EncodeLines(std::string_view bytes)
 {
     const auto *in = reinterpret_cast<const std::uint8_t *>(bytes.data());
-    QByteArray out(Base64LinesSize(bytes.size()), Qt::Uninitialized);
-    WriteBase64Lines(out.data(), bytes.size(), [in](qsizetype i) { return in[i]; });
+    std::string out(Base64LinesSize(bytes.size()), '\0');
+    WriteBase64Lines(out.data(), bytes.size(), [in](std::size_t i) { return in[i]; });
     return out;
 }

@@ -1,8 +1,11 @@
+// The stored form of player notes: scrambled bytes in Base64 lines. Base64 is
+// written here because its line rule (CR LF after every 76 characters, the last
+// line included when it is full) is the version-7 server's, not a library's.
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // The offset of the key that scrambles player notes: byte i of a note is combined
 // with the low 8 bits of i + NoteKeyOffset. The version-7 server reads notes with
@@ -11,10 +14,10 @@ constexpr int NoteKeyOffset = 0;
 
 // The stored form of a player note given as its UTF-8 bytes: empty for an empty
 // note, otherwise the scrambled bytes in Base64 lines (all ASCII).
-QByteArray EncodeNoteText(QByteArrayView utf8);
+std::string EncodeNoteText(std::string_view utf8);
 // The same, written into out (its memory reused from note to note).
-void EncodeNoteTextInto(QByteArray &out, QByteArrayView utf8);
+void EncodeNoteTextInto(std::string &out, std::string_view utf8);
 
 // Base64 (RFC 4648, standard alphabet, "=" padding) with CR LF after every 76
 // characters, the last line included when it is full.
-QByteArray Base64EncodeLines(QByteArrayView bytes);
+std::string Base64EncodeLines(std::string_view bytes);

@@ -1,4 +1,4 @@
-#include "SHA256.h"
+#include "text/SHA256.h"
 
 #include <algorithm>
 #include <cstring>
@@ -103,21 +103,21 @@ void TSHAObject::FinalizeHash()
     }
 }
 
-QString Sha256HexUtf8(QByteArrayView utf8)
+std::u16string Sha256HexUtf8(std::string_view utf8)
 {
     TSHAObject hasher;
     // HashBuffer takes a 32-bit count; a longer input goes in several pieces.
-    constexpr qsizetype Piece = 1 << 30;
-    for (qsizetype offset = 0; offset < utf8.size(); offset += Piece)
+    constexpr std::size_t Piece = std::size_t(1) << 30;
+    for (std::size_t offset = 0; offset < utf8.size(); offset += Piece)
         hasher.HashBuffer(utf8.data() + offset, std::int32_t(std::min(Piece, utf8.size() - offset)));
     hasher.FinalizeHash();
 
-    static const char Digits[] = "0123456789ABCDEF";
-    QString hex;
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    std::u16string hex;
     hex.reserve(64);
     for (std::uint8_t byte : hasher.Hash) {
-        hex += QLatin1Char(Digits[byte >> 4]);
-        hex += QLatin1Char(Digits[byte & 0x0f]);
+        hex += Digits[byte >> 4];
+        hex += Digits[byte & 0x0f];
     }
     return hex;
 }

@@ -1,8 +1,11 @@
+// The SHA-256 hasher, written here rather than taken from a library: the
+// digest of the "APIHash" value is part of the stored data, and the hasher's
+// shape (its fields and calls) is the system's own.
 #pragma once
 
-#include <QByteArrayView>
-#include <QString>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // The SHA-256 hasher of FIPS 180-4. Feed the message with HashBuffer, in as many
 // pieces as convenient, then call FinalizeHash once and read Hash.
@@ -26,4 +29,4 @@ private:
 
 // The SHA-256 digest of the bytes (text in its UTF-8 form) as 64 upper-case
 // hexadecimal digits.
-QString Sha256HexUtf8(QByteArrayView utf8);
+std::u16string Sha256HexUtf8(std::string_view utf8);

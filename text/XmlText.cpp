@@ -1,368 +1,289 @@
-#include "XmlText.h"
+#include "text/XmlText.h"
 
-#include "Error.h"
-#include "TextUtil.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include <QFile>
-#include <QFileInfo>
+#include "text/Error.h"
+#include "text/Scan.h"
+#include "text/TextUtil.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace {
-enum class TEncoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Ansi };
+// The file is read in pieces of this size; a line longer than a piece grows the
+// text held until its end is found.
+constexpr std::size_t Piece = std::size_t(1) << 20;
 
-// The characters of the bytes 0x80 to 0x9F in Windows-1252; the rest of the high
-// half is Latin-1.
-constexpr std::array<char16_t, 32> Cp1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-// Copies the leading run of ASCII bytes, sixteen at a time, to out as characters;
-// returns how many bytes it copied (a multiple of sixteen, perhaps none).
-qsizetype WidenAscii(const unsigned char *p, qsizetype size, char16_t *out)
+// Appends the UTF-8 form of whole UTF-16 code units of the bytes; returns the
+// number of bytes used. A high surrogate whose partner may still come in the
+// next piece is left for it unless this is the last piece; a lone surrogate
+// becomes U+FFFD, and an odd last byte is dropped.
+std::size_t AppendUtf16AsUtf8(std::string &out, std::string_view bytes, bool bigEndian, bool last)
 {
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= size; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        if (_mm_movemask_epi8(bytes))
+    const auto unit = [&](std::size_t i) {
+        const auto b0 = static_cast<unsigned char>(bytes[i]);
+        const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? char16_t(b0 << 8 | b1) : char16_t(b1 << 8 | b0);
+    };
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    std::size_t i = 0;
+    for (; i + 2 <= bytes.size(); i += 2) {
+        const char16_t c = unit(i);
+        if (IsHighSurrogate(c) && i + 4 > bytes.size() && !last)
             break;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+        units += c;
     }
-#else
-    Q_UNUSED(p);
-    Q_UNUSED(size);
-    Q_UNUSED(out);
-#endif
-    return i;
+    AppendUtf8(out, units);
+    return last ? bytes.size() : i;
 }
-
-// Decodes whole UTF-8 sequences from the bytes into out, strictly: no overlong
-// forms, no surrogates, nothing above U+10FFFF. A sequence cut short by the end of
-// the bytes is left for the next piece unless this is the last piece, where it is
-// an error. Returns the number of bytes used, or -1 for bytes that are not UTF-8.
-qsizetype DecodeUtf8(const unsigned char *p, qsizetype size, bool last, char16_t *out, qsizetype &length)
-{
-    const unsigned char *const begin = p;
-    const unsigned char *const end = p + size;
-    qsizetype n = length;
-    while (p < end) {
-        const qsizetype ascii = WidenAscii(p, end - p, out + n);
-        p += ascii;
-        n += ascii;
-        if (p == end)
-            break;
-        const unsigned char lead = *p;
-        if (lead < 0x80) {
-            out[n++] = lead;
-            ++p;
-            continue;
-        }
-        int extra;
-        char32_t code;
-        char32_t minimum;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1, code = lead & 0x1F, minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2, code = lead & 0x0F, minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3, code = lead & 0x07, minimum = 0x10000;
-        } else {
-            return -1;
-        }
-        if (end - p <= extra) {
-            if (last)
-                return -1;
-            break;
-        }
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return -1;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return -1;
-        if (code >= 0x10000) {
-            out[n++] = char16_t(0xD800 + ((code - 0x10000) >> 10));
-            out[n++] = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
-        } else {
-            out[n++] = char16_t(code);
-        }
-        p += extra + 1;
-    }
-    length = n;
-    return p - begin;
-}
-
-// Decodes whole UTF-16 code units, taken as they are; an odd byte waits for the
-// next piece, and is dropped after the last one.
-qsizetype DecodeUtf16(const unsigned char *p, qsizetype size, bool littleEndian, char16_t *out, qsizetype &length)
-{
-    const qsizetype units = size / 2;
-    char16_t *target = out + length;
-    for (qsizetype i = 0; i < units; ++i, p += 2)
-        target[i] = littleEndian ? char16_t(p[0] | (p[1] << 8)) : char16_t((p[0] << 8) | p[1]);
-    length += units;
-    return units * 2;
-}
-
-void DecodeAnsiInto(const unsigned char *p, qsizetype size, char16_t *out, qsizetype &length)
-{
-    char16_t *target = out + length;
-    for (qsizetype i = WidenAscii(p, size, target); i < size; ++i) {
-        const unsigned char b = p[i];
-        target[i] = (b >= 0x80 && b <= 0x9F) ? Cp1252High[b - 0x80] : char16_t(b);
-    }
-    length += size;
-}
-
-// The text of a large file is written once from start to end: with pages of
-// 2 MiB (where the system has them) that costs a few hundred page faults instead
-// of one for every 4 KiB.
-void AskForLargePages(void *data, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t Large = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + Large - 1) & ~(Large - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(Large - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE); // only advice: no error to handle
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
-}
-
-// Decodes a file's bytes piece by piece into one text.
-class TTextDecoder
-{
-public:
-    explicit TTextDecoder(qint64 sizeHint) : FSizeHint(sizeHint) {}
-
-    // Decodes as much of the bytes as makes whole characters and returns how many
-    // bytes that took; the rest must come again, first in the next piece. The
-    // first piece must hold at least three bytes unless it is the last.
-    qsizetype Feed(const unsigned char *p, qsizetype size, bool last)
-    {
-        qsizetype used = 0;
-        if (!FStarted) {
-            FStarted = true;
-            const auto startsWith = [&](std::initializer_list<unsigned char> mark) {
-                return size >= qsizetype(mark.size()) && std::equal(mark.begin(), mark.end(), p);
-            };
-            if (startsWith({0xEF, 0xBB, 0xBF}))
-                FEncoding = TEncoding::Utf8, used = 3;
-            else if (startsWith({0xFF, 0xFE}))
-                FEncoding = TEncoding::Utf16LittleEndian, used = 2;
-            else if (startsWith({0xFE, 0xFF}))
-                FEncoding = TEncoding::Utf16BigEndian, used = 2;
-            else
-                FEncoding = TEncoding::Ansi;
-            Reserve(qMax<qint64>(0, FSizeHint - used));
-        }
-        Reserve(size - used);
-        char16_t *out = reinterpret_cast<char16_t *>(FText.data());
-        const unsigned char *bytes = p + used;
-        const qsizetype rest = size - used;
-        switch (FEncoding) {
-        case TEncoding::Utf8: {
-            const qsizetype taken = DecodeUtf8(bytes, rest, last, out, FLength);
-            if (taken < 0) {
-                FValid = false;
-                return size;
-            }
-            return used + taken;
-        }
-        case TEncoding::Utf16LittleEndian:
-        case TEncoding::Utf16BigEndian: {
-            const qsizetype taken =
-                DecodeUtf16(bytes, rest, FEncoding == TEncoding::Utf16LittleEndian, out, FLength);
-            return last ? size : used + taken;
-        }
-        case TEncoding::Ansi:
-            DecodeAnsiInto(bytes, rest, out, FLength);
-            return size;
-        }
-        return size;
-    }
-
-    bool Valid() const { return FValid; }
-    bool Started() const { return FStarted; }
-    QString Take()
-    {
-        FText.truncate(FLength);
-        return std::move(FText);
-    }
-
-private:
-    // Room for the characters of this many more bytes (at most one each).
-    void Reserve(qint64 bytes)
-    {
-        const qint64 units = FEncoding == TEncoding::Utf16LittleEndian || FEncoding == TEncoding::Utf16BigEndian
-                                 ? bytes / 2 + 1
-                                 : bytes;
-        if (FLength + units > FText.size()) {
-            FText.resize(qsizetype(qMax<qint64>(FLength + units, FText.size() + FText.size() / 2)));
-            AskForLargePages(FText.data(), size_t(FText.size()) * sizeof(QChar));
-        }
-    }
-
-    qint64 FSizeHint;
-    bool FStarted = false;
-    bool FValid = true;
-    TEncoding FEncoding = TEncoding::Ansi;
-    QString FText;
-    qsizetype FLength = 0;
-};
-
 
 // Replaces every occurrence of the entity (lower case) by the character, ASCII
 // letters compared without regard to case, left to right without overlaps; the
 // character put in is not looked at again. Works in place: the text only shrinks.
-void ReplaceEntity(QString &text, QStringView entity, char16_t replacement)
+template <typename String>
+void ReplaceEntity(String &text, std::string_view entity, char replacement)
 {
-    char16_t *units = reinterpret_cast<char16_t *>(text.data());
-    const char16_t *pattern = entity.utf16();
-    const qsizetype size = text.size();
-    const qsizetype length = entity.size();
-    qsizetype write = 0;
-    qsizetype read = 0;
+    const std::size_t size = text.size();
+    const std::size_t length = entity.size();
+    std::size_t write = 0;
+    std::size_t read = 0;
     while (read < size) {
-        bool match = units[read] == u'&' && read + length <= size;
-        for (qsizetype i = 1; i < length && match; ++i)
-            match = FoldAscii(units[read + i]) == pattern[i];
+        bool match = text[read] == '&' && read + length <= size;
+        for (std::size_t i = 1; i < length && match; ++i)
+            match = FoldAscii(text[read + i]) == typename String::value_type(entity[i]);
         if (match) {
-            units[write++] = replacement;
+            text[write++] = typename String::value_type(replacement);
             read += length;
         } else {
-            units[write++] = units[read++];
+            text[write++] = text[read++];
         }
     }
-    text.truncate(write);
+    text.resize(write);
+}
+
+template <typename String>
+void DecodeEntitiesInPlace(String &text)
+{
+    static constexpr struct {
+        std::string_view Entity;
+        char Replacement;
+    } Steps[] = {
+        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}, {"&#10;", '\n'}, {"&#13;", '\r'},
+    };
+    for (const auto &step : Steps)
+        ReplaceEntity(text, step.Entity, step.Replacement);
 }
 }
 
-qsizetype IndexOfLineEnd(QStringView text, qsizetype from)
+TTextLineReader::TTextLineReader(std::u16string_view path) : FFile(path) {}
+
+void TTextLineReader::RaiseNotUtf8() const
 {
-    const char16_t *units = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi16('\r');
-    const __m128i lf = _mm_set1_epi16('\n');
-    const __m128i nul = _mm_setzero_si128();
-    for (; i + 8 <= size; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
-        const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, cr), _mm_cmpeq_epi16(block, lf)),
-                                          _mm_cmpeq_epi16(block, nul));
-        if (const int mask = _mm_movemask_epi8(ends))
-            return i + __builtin_ctz(unsigned(mask)) / 2;
+    throw EError(u"Cannot read file \"" + FFile.FullPath() + u"\". It is not valid UTF-8 text.");
+}
+
+bool TTextLineReader::ReadPiece()
+{
+    ThrowIfStopRequested();
+    FText.erase(0, FStart);
+    FStart = 0;
+    FPiece.resize(Piece);
+    const std::size_t read = FFile.Read(FPiece.data(), Piece);
+    FBytesRead += std::int64_t(read);
+    const bool last = read == 0;
+    FPending.append(FPiece.data(), read);
+
+    if (FEncoding == TEncoding::Unknown) {
+        if (FPending.size() < 3 && !last)
+            return true; // too little to tell the mark by
+        const auto startsWith = [&](std::string_view mark) { return FPending.compare(0, mark.size(), mark) == 0; };
+        std::size_t mark = 0;
+        if (startsWith("\xEF\xBB\xBF"))
+            FEncoding = TEncoding::Utf8, mark = 3;
+        else if (startsWith("\xFF\xFE"))
+            FEncoding = TEncoding::Utf16LittleEndian, mark = 2;
+        else if (startsWith("\xFE\xFF"))
+            FEncoding = TEncoding::Utf16BigEndian, mark = 2;
+        else
+            FEncoding = TEncoding::Ansi;
+        FPending.erase(0, mark);
     }
-#endif
-    for (; i < size; ++i)
-        if (units[i] == u'\r' || units[i] == u'\n' || units[i] == u'\0')
-            return i;
-    return size;
+
+    if (FEncoding == TEncoding::Utf16LittleEndian || FEncoding == TEncoding::Utf16BigEndian) {
+        const std::size_t used =
+            AppendUtf16AsUtf8(FText, FPending, FEncoding == TEncoding::Utf16BigEndian, last);
+        FPending.erase(0, used);
+    } else {
+        // UTF-8 and ANSI bytes are split into lines as they are, and each line is
+        // checked or converted when it is handed out.
+        FText += FPending;
+        FPending.clear();
+    }
+    return !last;
 }
 
-TTextLines ReadTextLines(const QString &path)
+std::string_view TTextLineReader::Decoded(std::string_view raw)
 {
-    const QString fullPath = QFileInfo(path).absoluteFilePath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EError(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, file.errorString()));
+    switch (FEncoding) {
+    case TEncoding::Utf8:
+        if (!IsValidUtf8(raw))
+            RaiseNotUtf8();
+        return raw;
+    case TEncoding::Ansi:
+        if (AsciiPrefixLength(raw.data(), raw.size()) == raw.size())
+            return raw;
+        FLine.clear();
+        AppendAnsiAsUtf8(FLine, raw);
+        return FLine;
+    default:
+        return raw;
+    }
+}
 
-    // Pieces of 1 MiB, with room in front for the few bytes of a character that
-    // one piece ends in the middle of.
-    constexpr qsizetype Piece = qsizetype(1) << 20;
-    constexpr qsizetype Room = 8;
-    QByteArray buffer(Room + Piece, Qt::Uninitialized);
-    auto *bytes = reinterpret_cast<unsigned char *>(buffer.data());
-    TTextDecoder decoder(file.size());
-    qsizetype held = 0; // bytes at the start of the buffer not yet decoded
-    bool last = false;
-    while (!last && decoder.Valid()) {
-        ThrowIfStopRequested();
-        const qint64 read = file.read(buffer.data() + held, Piece);
-        if (read < 0)
-            throw EError(QStringLiteral("Cannot read file \"%1\". %2").arg(fullPath, file.errorString()));
-        last = read == 0;
-        const qsizetype available = held + qsizetype(read);
-        if (!last && !decoder.Started() && available < 3) { // too little to tell the mark by
-            held = available;
+void TTextLineReader::CheckRestIsUtf8()
+{
+    // What follows the first NUL is not read as lines, but a file marked as UTF-8
+    // must be UTF-8 to its end. A character cut by the end of a piece waits for
+    // the next one.
+    if (FEncoding != TEncoding::Utf8)
+        return;
+    for (;;) {
+        const std::string_view rest(FText.data() + FStart, FText.size() - FStart);
+        const std::size_t valid = ValidUtf8Length(rest);
+        if (valid < rest.size() && (FAtEnd || rest.size() - valid >= 4))
+            RaiseNotUtf8();
+        FStart += valid;
+        if (FAtEnd)
+            return;
+        FAtEnd = !ReadPiece();
+    }
+}
+
+bool TTextLineReader::Next(std::string_view &line)
+{
+    ThrowIfStopRequested();
+    if (FEnded) {
+        CheckRestIsUtf8();
+        FText.clear();
+        FStart = 0;
+        return false;
+    }
+    for (;;) {
+        const char *data = FText.data() + FStart;
+        const std::size_t size = FText.size() - FStart;
+        const std::size_t end = FindLineEnd(data, size);
+        if (end == size && !FAtEnd) {
+            FAtEnd = !ReadPiece();
             continue;
         }
-        const qsizetype used = decoder.Feed(bytes, available, last);
-        held = available - used;
-        std::memmove(bytes, bytes + used, size_t(held));
+        if (end < size && data[end] == '\r' && end + 1 == size && !FAtEnd) {
+            FAtEnd = !ReadPiece(); // an LF may follow in the next piece
+            continue;
+        }
+        const std::string_view raw(data, end);
+        if (end == size || data[end] == '\0') {
+            // The end of the text: a last line without a line end, or the text
+            // before the first NUL.
+            FEnded = true;
+            FStart += end;
+            if (end == 0) {
+                CheckRestIsUtf8();
+                return false;
+            }
+        } else {
+            FStart += end + 1;
+            if (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
+                ++FStart;
+        }
+        line = Decoded(raw);
+        ++FLineNumber;
+        return true;
     }
-    file.close();
-    if (!decoder.Valid())
-        throw EError(QStringLiteral("Cannot read file \"%1\". It is not valid UTF-8 text.").arg(fullPath));
-    TTextLines result;
-    result.Text = decoder.Take();
-    return result;
 }
 
-TElementLine ParseElementLine(QStringView line)
+std::vector<std::u16string> ReadTextLines(std::u16string_view path)
 {
-    TElementLine element;
-    const qsizetype nameEnd = IndexOfChar(line, u'>');
-    if (nameEnd > 1)
-        element.Name = line.sliced(1, nameEnd - 1);
-    if (nameEnd < 0)
+    TTextLineReader reader(path);
+    std::vector<std::u16string> lines;
+    std::string_view line;
+    while (reader.Next(line))
+        lines.push_back(Utf8ToUtf16(line));
+    return lines;
+}
+
+template <typename Char>
+TElementLine<Char> ParseElementLine(std::basic_string_view<Char> line)
+{
+    TElementLine<Char> element;
+    const std::size_t nameEnd = line.find(Char('>'));
+    if (nameEnd == line.npos)
         return element;
+    if (nameEnd > 1)
+        element.Name = line.substr(1, nameEnd - 1);
     // The closing tag "</name>", searched from the start of the line; it can only
     // lie after the first ">".
-    const qsizetype size = element.Name.size();
-    for (qsizetype at = IndexOfChar(line, u'<', nameEnd + 1); at >= 0; at = IndexOfChar(line, u'<', at + 1)) {
-        if (at + 2 + size < line.size() && line[at + 1] == u'/' && line[at + 2 + size] == u'>'
-            && line.sliced(at + 2, size) == element.Name) {
-            element.Raw = line.sliced(nameEnd + 1, at - nameEnd - 1);
+    const std::size_t size = element.Name.size();
+    for (std::size_t at = line.find(Char('<'), nameEnd + 1); at != line.npos; at = line.find(Char('<'), at + 1)) {
+        if (at + 2 + size < line.size() && line[at + 1] == Char('/') && line[at + 2 + size] == Char('>')
+            && line.substr(at + 2, size) == element.Name) {
+            element.Raw = line.substr(nameEnd + 1, at - nameEnd - 1);
             break;
         }
     }
     return element;
 }
 
-QStringView XmlDecodeEntities(QStringView text, QString &buffer)
+template TElementLine<char> ParseElementLine(std::basic_string_view<char> line);
+template TElementLine<char16_t> ParseElementLine(std::basic_string_view<char16_t> line);
+
+std::string_view XmlDecodeEntities(std::string_view text, std::string &buffer)
 {
-    if (IndexOfChar(text, u'&') < 0)
+    if (text.find('&') == text.npos)
         return text;
-    static const struct { const char16_t *Entity; char16_t Replacement; } steps[] = {
-        {u"&lt;", u'<'},    {u"&gt;", u'>'},    {u"&amp;", u'&'},   {u"&apos;", u'\''},
-        {u"&quot;", u'"'}, {u"&#10;", u'\n'}, {u"&#13;", u'\r'},
-    };
-    buffer.resize(0);
-    buffer.append(text);
-    for (const auto &step : steps)
-        ReplaceEntity(buffer, QStringView(step.Entity), step.Replacement);
+    buffer.assign(text);
+    DecodeEntitiesInPlace(buffer);
     return buffer;
 }
 
-QString XmlDecodeEntities(QStringView text)
+std::u16string XmlDecodeEntities(std::u16string_view text)
 {
-    QString buffer;
-    return XmlDecodeEntities(text, buffer).toString();
+    std::u16string decoded(text);
+    DecodeEntitiesInPlace(decoded);
+    return decoded;
 }
 
-QString JsonQuote(QStringView text)
+void AppendJsonQuoted(std::string &out, std::string_view text)
 {
-    QByteArray out;
-    AppendJsonQuotedUtf8(out, text);
-    return QString::fromUtf8(out);
+    static constexpr char Hex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t plain = FindJsonSpecial(text.data() + i, text.size() - i);
+        out.append(text.data() + i, plain);
+        i += plain;
+        if (i == text.size())
+            break;
+        const auto c = static_cast<unsigned char>(text[i++]);
+        out += '\\';
+        switch (c) {
+        case '\b': out += 'b'; break;
+        case '\t': out += 't'; break;
+        case '\n': out += 'n'; break;
+        case '\f': out += 'f'; break;
+        case '\r': out += 'r'; break;
+        case '"': case '/': case '\\': out += char(c); break;
+        default:
+            out += "u00";
+            out += Hex[c >> 4];
+            out += Hex[c & 0xF];
+        }
+    }
+    out += '"';
+}
+
+std::u16string JsonQuote(std::u16string_view text)
+{
+    std::string quoted;
+    AppendJsonQuoted(quoted, Utf16ToUtf8(text));
+    return Utf8ToUtf16(quoted);
 }

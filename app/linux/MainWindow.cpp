@@ -1,5 +1,6 @@
-#include "MainForm.h"
-#include "QtHost.h"
+// velmora7-import on Linux: the window.
+#include "app/linux/MainForm.h"
+#include "host/linux/QtHost.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,12 @@
+// The main window on Linux: the two data folders, the eight kinds of data and
+// the Import and Close buttons.
 #pragma once
 
+#include "app/ImportRun.h"
+
 #include <QWidget>
+
+#include <array>
 
 class QCheckBox;
 class QLabel;
@@ -9,8 +15,7 @@ class QPushButton;
 class QStatusBar;
 class THost;
 
-// The main window: the two data folders, the eight kinds of data and the Import
-// and Close buttons. The creation step runs in the constructor.
+// The creation step runs in the constructor.
 class TMainForm : public QWidget
 {
     Q_OBJECT
@@ -49,4 +54,6 @@ private:
     void SetStatusLine(const QString &text);
 
     THost &FHost;
+    // The check boxes in the order of the run table.
+    std::array<QCheckBox *, ImportCount> FCheckBoxes{};
 };

@@ -1,6 +1,7 @@
-#include "QtHost.h"
+// The host of the Linux window; see QtHost.h.
+#include "host/linux/QtHost.h"
 
-#include "TextUtil.h"
+#include "text/TextUtil.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,17 +40,17 @@ protected:
 };
 }
 
-bool TQtHost::SelectFolder(const QString &title, QString &path)
+bool TQtHost::SelectFolder(std::u16string_view title, std::u16string &path)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, path,
-                                                             QFileDialog::ShowDirsOnly);
+    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), ToQString(title),
+                                                             ToQString(path), QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty())
         return false;
-    path = chosen;
+    path = FromQString(chosen);
     return true;
 }
 
-TAnswer TQtHost::ShowMessageBox(TMessageKind kind, const QString &text)
+TAnswer TQtHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
 {
     struct Look { QMessageBox::Icon Icon; const char *Title; bool Question; };
     static const Look looks[] = {
@@ -59,7 +60,7 @@ TAnswer TQtHost::ShowMessageBox(TMessageKind kind, const QString &text)
         {QMessageBox::Information, "Information", false},
     };
     const Look &look = looks[int(kind)];
-    TMessageBox box(look.Icon, QString::fromLatin1(look.Title), LineBreaksToLf(text), QMessageBox::NoButton,
+    TMessageBox box(look.Icon, QString::fromLatin1(look.Title), ToQString(LineBreaksToLf(text)), QMessageBox::NoButton,
                     QApplication::activeWindow());
     QPushButton *yes = nullptr;
     QPushButton *no = nullptr;
@@ -88,13 +89,13 @@ QString TQtHost::ApplicationTitle(const QString &programFileName)
     return name.left(1) + name.mid(1).toLower();
 }
 
-void TQtHost::ShowError(const QString &message, const QString &context)
+void TQtHost::ShowError(std::u16string_view message, std::u16string_view context)
 {
-    QString text = WithClosingPeriod(message);
-    if (!context.isEmpty())
-        text += QStringLiteral("\n\n") + LineBreaksToLf(context);
+    std::u16string text = WithClosingPeriod(message);
+    if (!context.empty())
+        text += u"\n\n" + LineBreaksToLf(context);
     QMessageBox box(QMessageBox::Critical,
-                    ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()), text,
+                    ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()), ToQString(text),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

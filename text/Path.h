@@ -1,0 +1,42 @@
+// Paths on each platform. Paths are UTF-16 texts everywhere in the program;
+// only here, in the input file and in the host's file operations do they meet
+// the system: as bytes on Linux, as wide characters on Windows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#ifdef _WIN32
+// The character that joins a file name to a folder.
+constexpr char16_t PathSeparator = u'\\';
+using TNativePath = std::wstring;
+#else
+constexpr char16_t PathSeparator = u'/';
+using TNativePath = std::string;
+#endif
+
+// The path in the system's form: on Linux its UTF-8 bytes (with the bytes that
+// DecodeUtf8Escaping kept apart restored), on Windows its wide characters (with
+// the "\\?\" prefix when it is too long for the plain form).
+TNativePath NativePath(std::u16string_view path);
+
+// The path as SQLite takes it: UTF-8 on every system (on Linux, the bytes of the
+// name itself).
+std::string SQLiteFileName(std::u16string_view path);
+
+// A file name joined to a folder with one separator.
+std::u16string JoinPath(std::u16string_view folder, std::u16string_view fileName);
+
+// The full form of a path that may be relative to the current folder.
+std::u16string AbsolutePath(std::u16string_view path);
+
+// The system's text for its last error (errno, or GetLastError on Windows).
+std::u16string LastSystemError();
+
+// The path without one trailing separator: on Windows a last backslash is
+// removed ("C:\" becomes "C:"); elsewhere a last "/" unless it is the whole path.
+std::u16string_view WithoutTrailingSeparator(std::u16string_view path);
+
+// True when two folder texts are the same text: on Windows with the letters A to
+// Z compared without regard to case, elsewhere exactly.
+bool SameFolderText(std::u16string_view a, std::u16string_view b);
