@@ -1,0 +1,341 @@
+#include "TestSupport.h"
+
+#include "text/Error.h"
+#include "text/Path.h"
+#include "text/Unicode.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+
+std::string U8(std::u16string_view text) { return Utf16ToUtf8(text); }
+std::u16string U16(std::string_view utf8) { return Utf8ToUtf16(utf8); }
+
+namespace {
+fs::path FsPath(std::u16string_view path) { return fs::path(std::u16string(path)); }
+
+std::u16string FromFsPath(const fs::path &path) { return path.u16string(); }
+}
+
+std::u16string TScriptedHost::GetSpecialFolderPath(TSpecialFolder folder)
+{
+    const auto found = SpecialFolders.find(folder);
+    return found == SpecialFolders.end() ? std::u16string() : found->second;
+}
+
+std::u16string TScriptedHost::ReadSettingText(TSettingRoot root, std::u16string_view key,
+                                              std::u16string_view valueName, std::u16string_view defaultValue)
+{
+    const std::u16string name = (root == TSettingRoot::CurrentUser ? u"user|" : u"machine|") + std::u16string(key)
+                                + u'|' + std::u16string(valueName);
+    const auto found = Settings.find(name);
+    if (found == Settings.end())
+        return std::u16string(defaultValue);
+    if (!found->second.empty() && found->second[0] == u'!')
+        throw EError(u"Invalid data type for '" + std::u16string(valueName) + u"'");
+    return found->second;
+}
+
+bool TScriptedHost::SelectFolder(std::u16string_view title, std::u16string &path)
+{
+    FolderTitles.push_back(U8(title));
+    FolderPaths.push_back(U8(path));
+    return PickFolder ? PickFolder(path) : false;
+}
+
+TAnswer TScriptedHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
+{
+    Boxes.push_back({kind, std::u16string(text)});
+    if (kind != TMessageKind::Warning && kind != TMessageKind::Confirmation)
+        return TAnswer::OK;
+    if (Answers.empty())
+        return TAnswer::No;
+    const TAnswer answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+}
+
+void TScriptedHost::ShowError(std::u16string_view message, std::u16string_view context)
+{
+    Errors.push_back(U8(message));
+    ErrorContexts.push_back(U8(context));
+}
+
+void TScriptedHost::ReportCounts(std::u16string_view label, const TImportCounts &counts)
+{
+    Counts.push_back(U8(label) + ": " + std::to_string(counts.Read) + " read, " + std::to_string(counts.Stored)
+                     + " stored, " + std::to_string(counts.Skipped) + " skipped");
+}
+
+std::vector<std::string> TScriptedHost::BoxLines() const
+{
+    static const char *const names[] = {"Error", "Warning", "Confirm", "Information"};
+    std::vector<std::string> lines;
+    for (const TBox &box : Boxes)
+        lines.push_back(std::string(names[int(box.Kind)]) + ": " + U8(box.Text));
+    return lines;
+}
+
+TTempFolder::TTempFolder()
+{
+    static std::atomic<int> counter{0};
+    std::mt19937_64 random(std::random_device{}() ^ std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (;;) {
+        const std::string name = "velmora-test-" + std::to_string(random() % 1000000000) + "-" + std::to_string(++counter);
+        const fs::path path = fs::temp_directory_path() / name;
+        std::error_code error;
+        if (fs::create_directory(path, error)) {
+            // The full, plain form, as an operator would type it.
+            FPath = FromFsPath(fs::canonical(path));
+            return;
+        }
+        REQUIRE_MESSAGE(!error, "cannot create a temporary folder: " << error.message());
+    }
+}
+
+TTempFolder::~TTempFolder()
+{
+    std::error_code error;
+    fs::permissions(FsPath(FPath), fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(FsPath(FPath), error);
+}
+
+std::u16string TTempFolder::Path(std::string_view relative) const
+{
+    std::u16string path = FPath;
+    for (std::u16string part = U16(relative); !part.empty();) {
+        const std::size_t slash = part.find(u'/');
+        path = JoinPath(path, part.substr(0, slash));
+        part = slash == part.npos ? u"" : part.substr(slash + 1);
+    }
+    return path;
+}
+
+void MakeFolder(std::u16string_view path)
+{
+    std::error_code error;
+    fs::create_directories(FsPath(path), error);
+    REQUIRE_MESSAGE(!error, "cannot create " << U8(path) << ": " << error.message());
+}
+
+bool Exists(std::u16string_view path)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(FsPath(path), error));
+}
+
+namespace {
+sqlite3 *OpenDatabase(std::u16string_view path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(SQLiteFileName(path).c_str(), &db) != SQLITE_OK) {
+        MESSAGE("cannot open " << U8(path) << ": " << sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+}
+
+void ExecSql(std::u16string_view path, std::string_view sql)
+{
+    sqlite3 *db = OpenDatabase(path);
+    REQUIRE(db);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    REQUIRE_MESSAGE(rc == SQLITE_OK, message);
+}
+
+std::vector<std::string> QueryRows(std::u16string_view path, std::string_view sql)
+{
+    std::vector<std::string> rows;
+    sqlite3 *db = OpenDatabase(path);
+    if (!db)
+        return {"<cannot open>"};
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, std::string(sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        rows.push_back(std::string("<error: ") + sqlite3_errmsg(db) + ">");
+    } else {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                if (i > 0)
+                    row += '|';
+                if (sqlite3_column_type(stmt, i) == SQLITE_NULL)
+                    row += "<null>";
+                else
+                    row.append(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                               std::size_t(sqlite3_column_bytes(stmt, i)));
+            }
+            rows.push_back(row);
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+std::string ReadAll(std::u16string_view path)
+{
+    std::ifstream file(FsPath(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(std::u16string_view path, std::string_view bytes)
+{
+    std::ofstream file(FsPath(path), std::ios::binary | std::ios::trunc);
+    REQUIRE_MESSAGE(file.good(), "cannot write " << U8(path));
+    file.write(bytes.data(), std::streamsize(bytes.size()));
+    REQUIRE(file.good());
+}
+
+std::vector<std::string> FolderEntries(std::u16string_view folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry &entry : fs::directory_iterator(FsPath(folder), error))
+        names.push_back(U8(entry.path().filename().u16string()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::map<std::string, std::string> Snapshot(std::u16string_view folder)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string &name : FolderEntries(folder))
+        files[name] = ReadAll(JoinPath(folder, U16(name)));
+    return files;
+}
+
+TImportFixture::TImportFixture()
+{
+    Folders = {Dir.Path("v6"), Dir.Path("v7")};
+    MakeFolder(Folders.Source);
+    MakeFolder(Folders.Dest);
+}
+
+std::u16string TImportFixture::SourcePath(std::string_view name) const { return JoinPath(Folders.Source, U16(name)); }
+
+std::u16string TImportFixture::DestPath(std::string_view name) const { return JoinPath(Folders.Dest, U16(name)); }
+
+std::string RunDatabaseImport(bool (*import)(const ImportFolders &, THost &), const ImportFolders &folders,
+                              THost &host, std::u16string_view sourcePath, std::string_view sourceSql)
+{
+    ExecSql(sourcePath, sourceSql);
+    const std::string before = ReadAll(sourcePath);
+    std::string error;
+    try {
+        if (!import(folders, host))
+            error = "<false>";
+    } catch (const EError &e) {
+        error = U8(e.Message());
+    }
+    if (ReadAll(sourcePath) != before)
+        error += "<source changed>";
+    return error;
+}
+
+std::string ErrorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const EError &error) {
+        return U8(error.Message());
+    }
+    return "<no error>";
+}
+
+namespace {
+// A JSON string literal at text[i]; its decoded value goes to value.
+bool ParseJsonString(std::string_view text, std::size_t &i, std::string &value)
+{
+    if (i >= text.size() || text[i] != '"')
+        return false;
+    value.clear();
+    for (++i; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            ++i;
+            return true;
+        }
+        if (static_cast<unsigned char>(c) < 0x20)
+            return false;
+        if (c != '\\') {
+            value += c;
+            continue;
+        }
+        if (++i >= text.size())
+            return false;
+        switch (text[i]) {
+        case '"': value += '"'; break;
+        case '\\': value += '\\'; break;
+        case '/': value += '/'; break;
+        case 'b': value += '\b'; break;
+        case 'f': value += '\f'; break;
+        case 'n': value += '\n'; break;
+        case 'r': value += '\r'; break;
+        case 't': value += '\t'; break;
+        case 'u': {
+            if (i + 4 >= text.size())
+                return false;
+            const unsigned code = unsigned(std::stoul(std::string(text.substr(i + 1, 4)), nullptr, 16));
+            AppendUtf8(value, std::u16string(1, char16_t(code)));
+            i += 4;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+}
+
+bool ParseFlatJson(std::string_view json, std::vector<std::pair<std::string, std::string>> &members)
+{
+    members.clear();
+    if (json.size() < 2)
+        return false;
+    const bool object = json.front() == '{';
+    if ((object ? '}' : ']') != json.back() || (!object && json.front() != '['))
+        return false;
+    std::size_t i = 1;
+    if (i == json.size() - 1)
+        return true;
+    for (;;) {
+        std::string name, value;
+        if (object && (!ParseJsonString(json, i, name) || i >= json.size() || json[i++] != ':'))
+            return false;
+        if (!ParseJsonString(json, i, value))
+            return false;
+        members.emplace_back(name, value);
+        if (i == json.size() - 1)
+            return true;
+        if (json[i++] != ',')
+            return false;
+    }
+}
+
+std::vector<std::string> GamesRows(std::u16string_view path)
+{
+    const std::vector<std::string> rows = QueryRows(path, "SELECT GameID, Settings FROM Games ORDER BY rowid");
+    for (const std::string &row : rows) {
+        const std::string settings = row.substr(row.find('|') + 1);
+        std::vector<std::pair<std::string, std::string>> members;
+        if (settings.empty() || settings[0] != '{' || !ParseFlatJson(settings, members)) {
+            MESSAGE("not a JSON object of strings: " << settings);
+            return {"<invalid JSON>"};
+        }
+    }
+    return rows;
+}

@@ -1,0 +1,133 @@
+// What the core tests share: a host whose boxes are recorded and whose
+// questions get scripted answers, folders of their own, and SQL on database
+// files. The standard library, SQLite and doctest only, so that the core tests
+// run natively on Linux and as Windows programs under Wine.
+#pragma once
+
+#include "host/Host.h"
+#include "import/ImportFrame.h"
+
+#include <doctest/doctest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Texts as UTF-8, for comparisons that doctest can print.
+std::string U8(std::u16string_view text);
+std::u16string U16(std::string_view utf8);
+
+namespace doctest {
+template <>
+struct StringMaker<std::u16string>
+{
+    static String convert(const std::u16string &text) { return ("u\"" + U8(text) + "\"").c_str(); }
+};
+}
+
+// A host whose boxes are recorded and whose questions get scripted answers. The
+// settings store and the well-known folders are scripted too.
+class TScriptedHost : public THost
+{
+public:
+    struct TBox
+    {
+        TMessageKind Kind;
+        std::u16string Text;
+    };
+
+    std::vector<TBox> Boxes;
+    std::vector<std::string> Errors;        // messages of the general error display
+    std::vector<std::string> ErrorContexts; // and where each happened
+    std::deque<TAnswer> Answers;            // answers to questions, in order; No when none is left
+    bool Running = false;                   // what IsVersion7Running answers
+    std::map<TSpecialFolder, std::u16string> SpecialFolders;
+    // The settings store: "<root>|<key>|<name>" to a value; a value that starts
+    // with "!" is one of the wrong type.
+    std::map<std::u16string, std::u16string> Settings;
+    std::vector<std::string> FolderTitles;  // titles the folder picker was opened with
+    std::vector<std::string> FolderPaths;   // paths the folder picker was opened at
+    std::function<bool(std::u16string &)> PickFolder; // the picker's answer; false when unset
+    std::vector<std::string> Counts;        // "label: R read, S stored, K skipped" per import
+
+    bool IsVersion7Running() override { return Running; }
+    std::u16string GetSpecialFolderPath(TSpecialFolder folder) override;
+    std::u16string ReadSettingText(TSettingRoot root, std::u16string_view key, std::u16string_view valueName,
+                                   std::u16string_view defaultValue) override;
+    bool SelectFolder(std::u16string_view title, std::u16string &path) override;
+    TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override;
+    void ShowError(std::u16string_view message, std::u16string_view context) override;
+    void ReportCounts(std::u16string_view label, const TImportCounts &counts) override;
+
+    // The boxes as "Kind: text" lines in UTF-8, for compact comparisons.
+    std::vector<std::string> BoxLines() const;
+};
+
+// A folder of its own under the system's temporary folder, removed with all it
+// holds when the object goes.
+class TTempFolder
+{
+public:
+    TTempFolder();
+    ~TTempFolder();
+    TTempFolder(const TTempFolder &) = delete;
+    TTempFolder &operator=(const TTempFolder &) = delete;
+
+    const std::u16string &Path() const { return FPath; }
+    // A name in the folder.
+    std::u16string Path(std::string_view relative) const;
+
+private:
+    std::u16string FPath;
+};
+
+// Creates a folder (and its parents); fails the test when it cannot.
+void MakeFolder(std::u16string_view path);
+bool Exists(std::u16string_view path);
+
+// Runs SQL on a database file (created when missing); fails the test on error.
+void ExecSql(std::u16string_view path, std::string_view sql);
+// Runs a query and returns its rows, each as its column values joined by "|";
+// NULL shows as "<null>"; an error as one row "<error: message>".
+std::vector<std::string> QueryRows(std::u16string_view path, std::string_view sql);
+// A file's bytes; empty when it cannot be read.
+std::string ReadAll(std::u16string_view path);
+void WriteAll(std::u16string_view path, std::string_view bytes);
+// The names of everything in a folder, hidden files included, sorted, in UTF-8.
+std::vector<std::string> FolderEntries(std::u16string_view folder);
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> Snapshot(std::u16string_view folder);
+
+// A version-6 and a version-7 folder in a temporary folder of their own, and a
+// scripted host, for running one import through the real frame.
+struct TImportFixture
+{
+    TTempFolder Dir;
+    ImportFolders Folders;
+    TScriptedHost Host;
+
+    TImportFixture();
+    std::u16string SourcePath(std::string_view name) const;
+    std::u16string DestPath(std::string_view name) const;
+};
+
+// Runs a database import on a version-6 file made by the SQL. Returns the message
+// of an error that escaped, "<false>" when the import returned false, or the
+// empty text; "<source changed>" is appended when the version-6 file changed.
+std::string RunDatabaseImport(bool (*import)(const ImportFolders &, THost &), const ImportFolders &folders,
+                              THost &host, std::u16string_view sourcePath, std::string_view sourceSql);
+
+// The message of the EError that the call raises, or "<no error>".
+std::string ErrorOf(const std::function<void()> &call);
+
+// The rows of a Games table as "GameID|Settings", in insertion order; fails the
+// test when a Settings text is not a JSON object of string values.
+std::vector<std::string> GamesRows(std::u16string_view path);
+
+// Reads a JSON text that must be an object of string members or an array of
+// strings; returns the names and values in order (an array's names are empty),
+// or false when it is not such a text.
+bool ParseFlatJson(std::string_view json, std::vector<std::pair<std::string, std::string>> &members);
