@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows (x86-64) executables into build-windows/ with mingw-w64,
-# CMake and Ninja (windows/CMakeLists.txt, cmake/mingw-w64-x86_64.cmake), after
-# installing the Debian packages that the build and the Wine tests need.
+# CMake and Ninja (the project with cmake/mingw-w64-x86_64.cmake), after installing
+# the Debian packages that the build and the Wine tests need. Leaves
+# build-windows/app/velmora7-import-cli.exe, linked statically: no DLL to ship.
 # Environment: VELMORA_JOBS (parallel jobs, default 2), VELMORA_BUILD_LOCK (a file
 # that every configure and build step holds with flock, so that builds on one
 # machine never overlap; default /tmp/velmora-build.lock).
@@ -33,7 +34,7 @@ lock=${VELMORA_BUILD_LOCK:-/tmp/velmora-build.lock}
 locked() { flock "$lock" "$@"; }
 
 started=$SECONDS
-locked cmake -S windows -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+locked cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" >/dev/null
 locked cmake --build "$build" -j "$jobs"
 echo "Windows build done in $((SECONDS - started)) s" >&2

@@ -21,23 +21,53 @@ std::u16string JoinPath(std::u16string_view folder, std::u16string_view fileName
 
 #ifdef _WIN32
 
+namespace {
+const std::wstring VerbatimPrefix = L"\\\\?\\";
+const std::wstring VerbatimUncPrefix = L"\\\\?\\UNC\\";
+
+// Win32 refuses a folder path of MAX_PATH - 12 characters or more (room is kept for
+// an 8.3 file name) unless it is in the "\\?\" form.
+constexpr std::size_t LongPathLength = MAX_PATH - 12;
+
+bool StartsWith(const std::wstring &text, const std::wstring &prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+}
+
+std::wstring FullWin32Path(const std::wstring &path)
+{
+    if (path.empty() || StartsWith(path, VerbatimPrefix))
+        return path;
+    std::wstring full(path.size() + MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return path;
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);
+    }
+}
+
+std::wstring Win32ApiPath(const std::wstring &full)
+{
+    if (full.size() < LongPathLength || StartsWith(full, VerbatimPrefix))
+        return full;
+    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\')
+        return VerbatimPrefix + full;
+    if (StartsWith(full, L"\\\\") && !StartsWith(full, L"\\\\.\\"))
+        return VerbatimUncPrefix + full.substr(2);
+    return full;
+}
+
 TNativePath NativePath(std::u16string_view path)
 {
-    std::wstring wide(path.begin(), path.end());
-    // Paths beyond MAX_PATH need the prefix that turns off the parsing of the
-    // plain form; it applies to full paths of a drive or a share only.
-    if (wide.size() >= 248 && wide.rfind(L"\\\\?\\", 0) != 0) {
-        std::wstring full(wide);
-        if (const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr)) {
-            full.resize(length);
-            full.resize(GetFullPathNameW(wide.c_str(), length, full.data(), nullptr));
-        }
-        if (full.size() > 2 && full[1] == L':')
-            return L"\\\\?\\" + full;
-        if (full.rfind(L"\\\\", 0) == 0)
-            return L"\\\\?\\UNC\\" + full.substr(2);
-    }
-    return wide;
+    if (path.find(u'\0') != path.npos)
+        return {};
+    return Win32ApiPath(FullWin32Path(std::wstring(path.begin(), path.end())));
 }
 
 std::string SQLiteFileName(std::u16string_view path)
@@ -48,12 +78,7 @@ std::string SQLiteFileName(std::u16string_view path)
 
 std::u16string AbsolutePath(std::u16string_view path)
 {
-    const std::wstring wide(path.begin(), path.end());
-    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (length == 0)
-        return std::u16string(path);
-    std::wstring full(length, L'\0');
-    full.resize(GetFullPathNameW(wide.c_str(), length, full.data(), nullptr));
+    const std::wstring full = FullWin32Path(std::wstring(path.begin(), path.end()));
     return std::u16string(full.begin(), full.end());
 }
 

@@ -16,13 +16,24 @@ using TNativePath = std::string;
 #endif
 
 // The path in the system's form: on Linux its UTF-8 bytes (with the bytes that
-// DecodeUtf8Escaping kept apart restored), on Windows its wide characters (with
-// the "\\?\" prefix when it is too long for the plain form).
+// DecodeUtf8Escaping kept apart restored), on Windows its full form in wide
+// characters (Win32ApiPath of FullWin32Path; empty for a path holding a NUL).
 TNativePath NativePath(std::u16string_view path);
 
 // The path as SQLite takes it: UTF-8 on every system (on Linux, the bytes of the
 // name itself).
 std::string SQLiteFileName(std::u16string_view path);
+
+#ifdef _WIN32
+// The absolute, normalised form of a Windows path: "." and ".." resolved, "/"
+// turned into "\", a relative path taken from the current folder. A "\\?\"
+// path is kept as it is; the path itself when it cannot be normalised.
+std::wstring FullWin32Path(const std::wstring &path);
+// A full path as the Win32 calls take it: drive and UNC paths of MAX_PATH - 12
+// characters or more (Win32 refuses a folder path that long in the plain form)
+// in the "\\?\" form, which is taken verbatim.
+std::wstring Win32ApiPath(const std::wstring &full);
+#endif
 
 // A file name joined to a folder with one separator.
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view fileName);

@@ -7,6 +7,8 @@
 
 #include "WinPlatform.h"
 
+#include "text/Path.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -55,46 +57,13 @@ private:
 const std::wstring VerbatimPrefix = L"\\\\?\\";
 const std::wstring VerbatimUncPrefix = L"\\\\?\\UNC\\";
 
-// Win32 refuses a folder path of MAX_PATH - 12 characters or more (room is kept for
-// an 8.3 file name) unless it is in the "\\?\" form, which is taken verbatim.
-constexpr std::size_t LongPathLength = MAX_PATH - 12;
-
 bool StartsWith(const std::wstring &text, const std::wstring &prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The absolute, normalised form of a path: "." and ".." resolved, "/" turned into
-// "\", relative paths taken from the current folder. "\\?\" paths are kept as they
-// are; the path itself when it cannot be normalised.
-std::wstring FullPath(const std::wstring &path)
-{
-    if (path.empty() || StartsWith(path, VerbatimPrefix))
-        return path;
-    std::wstring full(path.size() + MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (length == 0)
-            return path;
-        if (length < full.size()) {
-            full.resize(length);
-            return full;
-        }
-        full.resize(length);
-    }
-}
-
-// A full path as the Win32 calls take it: long drive and UNC paths in the "\\?\" form.
-std::wstring ApiPath(const std::wstring &full)
-{
-    if (full.size() < LongPathLength || StartsWith(full, VerbatimPrefix))
-        return full;
-    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\')
-        return VerbatimPrefix + full;
-    if (StartsWith(full, L"\\\\") && !StartsWith(full, L"\\\\.\\"))
-        return VerbatimUncPrefix + full.substr(2);
-    return full;
-}
+std::wstring FullPath(const std::wstring &path) { return FullWin32Path(path); }
+std::wstring ApiPath(const std::wstring &full) { return Win32ApiPath(full); }
 
 // The path as the Win32 calls take it; false for the empty path or one holding a NUL.
 bool ToApiPath(std::u16string_view path, std::wstring &apiPath)
