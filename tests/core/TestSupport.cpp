@@ -18,6 +18,38 @@ namespace fs = std::filesystem;
 std::string U8(std::u16string_view text) { return Utf16ToUtf8(text); }
 std::u16string U16(std::string_view utf8) { return Utf8ToUtf16(utf8); }
 
+std::string ShowTexts(const std::vector<std::string> &texts)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string shown = "{";
+    for (const std::string &text : texts) {
+        shown += shown.size() > 1 ? ", \"" : "\"";
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '\r')
+                shown += "\\r";
+            else if (c == '\n')
+                shown += "\\n";
+            else if (c == '\t')
+                shown += "\\t";
+            else if (byte < 0x20 || byte == 0x7F)
+                shown += std::string("\\x") + hex[byte >> 4] + hex[byte & 15];
+            else
+                shown += c;
+        }
+        shown += '"';
+    }
+    return shown + "}";
+}
+
+std::string ShowFiles(const std::map<std::string, std::string> &files)
+{
+    std::string shown = "{";
+    for (const auto &[name, bytes] : files)
+        shown += (shown.size() > 1 ? ", " : "") + name + ": " + std::to_string(bytes.size()) + " bytes";
+    return shown + "}";
+}
+
 namespace {
 fs::path FsPath(std::u16string_view path) { return fs::path(std::u16string(path)); }
 
@@ -53,6 +85,8 @@ bool TScriptedHost::SelectFolder(std::u16string_view title, std::u16string &path
 TAnswer TScriptedHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
 {
     Boxes.push_back({kind, std::u16string(text)});
+    if (OnBox)
+        OnBox(Boxes.back());
     if (kind != TMessageKind::Warning && kind != TMessageKind::Confirmation)
         return TAnswer::OK;
     if (Answers.empty())
@@ -72,6 +106,8 @@ void TScriptedHost::ReportCounts(std::u16string_view label, const TImportCounts 
 {
     Counts.push_back(U8(label) + ": " + std::to_string(counts.Read) + " read, " + std::to_string(counts.Stored)
                      + " stored, " + std::to_string(counts.Skipped) + " skipped");
+    if (OnCounts)
+        OnCounts(label);
 }
 
 std::vector<std::string> TScriptedHost::BoxLines() const

@@ -20,11 +20,27 @@
 std::string U8(std::u16string_view text);
 std::u16string U16(std::string_view utf8);
 
+// A list of texts as doctest prints it: each text quoted, with line breaks and
+// other control bytes written as \r, \n, \t or \xNN.
+std::string ShowTexts(const std::vector<std::string> &texts);
+// The files of a Snapshot as doctest prints them: each name with its size.
+std::string ShowFiles(const std::map<std::string, std::string> &files);
+
 namespace doctest {
 template <>
 struct StringMaker<std::u16string>
 {
     static String convert(const std::u16string &text) { return ("u\"" + U8(text) + "\"").c_str(); }
+};
+template <>
+struct StringMaker<std::vector<std::string>>
+{
+    static String convert(const std::vector<std::string> &texts) { return ShowTexts(texts).c_str(); }
+};
+template <>
+struct StringMaker<std::map<std::string, std::string>>
+{
+    static String convert(const std::map<std::string, std::string> &files) { return ShowFiles(files).c_str(); }
 };
 }
 
@@ -52,6 +68,11 @@ public:
     std::vector<std::string> FolderPaths;   // paths the folder picker was opened at
     std::function<bool(std::u16string &)> PickFolder; // the picker's answer; false when unset
     std::vector<std::string> Counts;        // "label: R read, S stored, K skipped" per import
+    // Called after a box is recorded, before its answer is given, and after the
+    // counts of an import are recorded: where a test acts in the middle of a run
+    // (asks it to stop, for example).
+    std::function<void(const TBox &)> OnBox;
+    std::function<void(std::u16string_view label)> OnCounts;
 
     bool IsVersion7Running() override { return Running; }
     std::u16string GetSpecialFolderPath(TSpecialFolder folder) override;

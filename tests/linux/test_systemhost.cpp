@@ -1,9 +1,9 @@
 // The host operations without a user interface: the settings store (INI files in
 // the XDG configuration folders), the test for a running version-7 server (a flock
 // on its lock file) and the well-known folders.
-#include "Error.h"
-#include "SystemHost.h"
-#include "TestSupport.h"
+#include "text/Error.h"
+#include "host/SystemHost.h"
+#include "QtTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,22 +13,23 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-const QString UserKey = QStringLiteral("Dravenholt/Velmora 6");
-const QString MachineKey = QStringLiteral("Dravenholt/Velmora 7");
-const QString ValueName = QStringLiteral("DataFolder");
+constexpr std::u16string_view UserKey = u"Software\\Dravenholt\\Velmora 6";
+constexpr std::u16string_view MachineKey = u"Software\\Dravenholt\\Velmora 7";
+constexpr std::u16string_view ValueName = u"DataFolder";
 const QString Default = QStringLiteral("<default>");
 
 // The system operations as they are; the user interface is not examined here.
 class TPlainHost : public TSystemHost
 {
 public:
-    bool SelectFolder(const QString &, QString &) override { return false; }
-    TAnswer ShowMessageBox(TMessageKind, const QString &) override { return TAnswer::Cancel; }
-    void ShowError(const QString &, const QString &) override {}
+    bool SelectFolder(std::u16string_view, std::u16string &) override { return false; }
+    TAnswer ShowMessageBox(TMessageKind, std::u16string_view) override { return TAnswer::Cancel; }
+    void ShowError(std::u16string_view, std::u16string_view) override {}
 };
 
 // Another process that holds an exclusive flock on a file until it is released.
@@ -181,10 +182,10 @@ private slots:
         QString result;
         QString raised;
         try {
-            result = host.ReadSettingText(machine ? TSettingScope::Machine : TSettingScope::User,
-                                          machine ? MachineKey : UserKey, ValueName, Default);
+            result = ToQ(host.ReadSettingText(machine ? TSettingRoot::LocalMachine : TSettingRoot::CurrentUser,
+                                              machine ? MachineKey : UserKey, ValueName, Default.toStdU16String()));
         } catch (const EError &e) {
-            raised = e.Message();
+            raised = ToQ(e.Message());
         }
         QCOMPARE(raised, error);
         QCOMPARE(result, expected);
@@ -218,8 +219,8 @@ private slots:
             qunsetenv("XDG_CONFIG_DIRS");
         else
             qputenv("XDG_CONFIG_DIRS", configDirs);
-        QCOMPARE(TSystemHost::SettingsFilePath(machine ? TSettingScope::Machine : TSettingScope::User,
-                                               machine ? MachineKey : UserKey),
+        QCOMPARE(ToQ(TSystemHost::SettingsFilePath(machine ? TSettingRoot::LocalMachine : TSettingRoot::CurrentUser,
+                                                   machine ? MachineKey : UserKey)),
                  expected);
     }
 
@@ -240,7 +241,7 @@ private slots:
             qunsetenv("XDG_RUNTIME_DIR");
         else
             qputenv("XDG_RUNTIME_DIR", runtimeDir);
-        QCOMPARE(TSystemHost::Version7LockPath(), expected);
+        QCOMPARE(ToQ(TSystemHost::Version7LockPath()), expected);
     }
 
     void isVersion7Running()
@@ -248,7 +249,7 @@ private slots:
         const QString runtime = NewCaseFolder();
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         const QString lockPath = runtime + QStringLiteral("/Dravenholt - Velmora 7.lock");
-        QCOMPARE(TSystemHost::Version7LockPath(), lockPath);
+        QCOMPARE(ToQ(TSystemHost::Version7LockPath()), lockPath);
         TPlainHost host;
 
         // No server has ever run: the check must not create the file.
@@ -277,7 +278,21 @@ private slots:
         QCOMPARE(host.IsVersion7Running(), false);
         // After the check the lock can still be taken exclusively: none is left behind.
         QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        ::flock(fd, LOCK_UN);
+        // A shared lock means a running server as much as an exclusive one.
+        QCOMPARE(::flock(fd, LOCK_SH | LOCK_NB), 0);
+        QCOMPARE(host.IsVersion7Running(), true);
         ::close(fd);
+        QCOMPARE(host.IsVersion7Running(), false);
+
+        // Something other than a file in the lock file's place is no server, and
+        // the check does not wait on it (a pipe would block a plain open).
+        QVERIFY(QFile::remove(lockPath));
+        QCOMPARE(::mkfifo(QFile::encodeName(lockPath).constData(), 0600), 0);
+        QCOMPARE(host.IsVersion7Running(), false);
+        QVERIFY(QFile::remove(lockPath));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), lockPath));
+        QCOMPARE(host.IsVersion7Running(), false);
     }
 
     void getSpecialFolderPath_data()
@@ -302,7 +317,7 @@ private slots:
         QDir().mkpath(root + QStringLiteral("/home/Papers"));
 
         TPlainHost host;
-        QCOMPARE(host.GetSpecialFolderPath(TSpecialFolder(folder)),
+        QCOMPARE(ToQ(host.GetSpecialFolderPath(TSpecialFolder(folder))),
                  QString(expected).replace(QStringLiteral("<root>"), root));
     }
 };

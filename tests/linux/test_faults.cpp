@@ -2,7 +2,7 @@
 // real files: whatever goes wrong, every version-6 file stays byte for byte as it
 // was, a failed import leaves no rows of its failed transaction, and the operator
 // is told what happened.
-#include "TestSupport.h"
+#include "QtTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>

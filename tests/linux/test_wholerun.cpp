@@ -1,7 +1,7 @@
 // A whole run over the sample version-6 folder with all eight files: once through
 // the command line as a real process, once through the window.
-#include "MainForm.h"
-#include "TestSupport.h"
+#include "app/linux/MainForm.h"
+#include "QtTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

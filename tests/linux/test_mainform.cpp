@@ -1,8 +1,8 @@
 // The main window on the offscreen platform: its controls, the creation step from
 // the settings files, Browse and the import run; and the Qt host's message boxes.
-#include "MainForm.h"
-#include "QtHost.h"
-#include "TestSupport.h"
+#include "app/linux/MainForm.h"
+#include "host/linux/QtHost.h"
+#include "QtTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,7 +29,7 @@ class TFormHost : public TScriptedHost
 public:
     std::function<void()> OnBox;
 
-    TAnswer ShowMessageBox(TMessageKind kind, const QString &text) override
+    TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override
     {
         if (OnBox)
             OnBox();
@@ -575,7 +575,7 @@ private slots:
                         button->click();
         });
         TQtHost host;
-        const TAnswer result = host.ShowMessageBox(TMessageKind(kind), QStringLiteral("One\rTwo\r\n\rThree"));
+        const TAnswer result = host.ShowMessageBox(TMessageKind(kind), u"One\rTwo\r\n\rThree");
         QVERIFY(act.Done);
         QCOMPARE(int(result), answer);
         QCOMPARE(seenTitle, title);
@@ -627,7 +627,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
         });
         TQtHost host;
-        host.ShowError(message, context);
+        host.ShowError(message.toStdU16String(), context.toStdU16String());
         QVERIFY(act.Done);
         QCOMPARE(seenTitle, QStringLiteral("test_mainform")); // the program file's name
         QCOMPARE(seenText, shown);

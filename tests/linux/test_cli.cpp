@@ -1,7 +1,7 @@
 // velmora7-import-cli as an operator or a script runs it: a real process with its
 // own XDG folders, standard input not a terminal. Its options, its two output
 // streams and its exit status.
-#include "TestSupport.h"
+#include "QtTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,8 +149,8 @@ private slots:
         QTest::newRow("-v") << QStringList{"-v"} << 0 << QByteArray("7.01") << QByteArray();
         QTest::newRow("unknown option") << QStringList{"-s", "<v6>", "-d", "<v7>", "--bogus"} << 2 << QByteArray()
                                         << QByteArray("bogus");
-        QTest::newRow("unknown kind") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language,poker"} << 2
-                                      << QByteArray() << QByteArray("poker");
+        QTest::newRow("unknown kind") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language,nosuchkind"} << 2
+                                      << QByteArray() << QByteArray("nosuchkind");
         QTest::newRow("missing value") << QStringList{"-d", "<v7>", "-s"} << 2 << QByteArray() << QByteArray("-s");
         QTest::newRow("positional argument")
             << QStringList{"-s", "<v6>", "-d", "<v7>", "extra"} << 2 << QByteArray() << QByteArray("extra");

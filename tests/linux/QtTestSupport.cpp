@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "QtTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,30 +9,31 @@
 
 bool TScriptedHost::IsVersion7Running() { return UseRealLock ? TSystemHost::IsVersion7Running() : Running; }
 
-bool TScriptedHost::SelectFolder(const QString &title, QString &path)
+QString ToQ(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
+
+bool TScriptedHost::SelectFolder(std::u16string_view title, std::u16string &path)
 {
-    FolderTitles << title;
-    FolderPaths << path;
-    return PickFolder ? PickFolder(path) : false;
+    FolderTitles << ToQ(title);
+    FolderPaths << ToQ(path);
+    QString chosen = ToQ(path);
+    if (!PickFolder || !PickFolder(chosen))
+        return false;
+    path = chosen.toStdU16String();
+    return true;
 }
 
-TAnswer TScriptedHost::ShowMessageBox(TMessageKind kind, const QString &text)
+TAnswer TScriptedHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
 {
-    Boxes.append({kind, text});
+    Boxes.append({kind, ToQ(text)});
     if (kind == TMessageKind::Warning || kind == TMessageKind::Confirmation)
         return Answers.isEmpty() ? TAnswer::No : Answers.takeFirst();
     return TAnswer::OK;
 }
 
-void TScriptedHost::ShowError(const QString &message, const QString &context)
+void TScriptedHost::ShowError(std::u16string_view message, std::u16string_view context)
 {
-    Errors << message;
-    ErrorContexts << context;
-}
-
-void TScriptedHost::ReportCounts(const QString &label, const TImportCounts &counts)
-{
-    Counts << QStringLiteral("%1: %2 read, %3 stored, %4 skipped").arg(label).arg(counts.Read).arg(counts.Stored).arg(counts.Skipped);
+    Errors << ToQ(message);
+    ErrorContexts << ToQ(context);
 }
 
 QStringList TScriptedHost::BoxLines() const
@@ -116,13 +117,6 @@ void WriteAll(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-TImportFixture::TImportFixture()
-{
-    QDir(Dir.path()).mkpath(QStringLiteral("v6"));
-    QDir(Dir.path()).mkpath(QStringLiteral("v7"));
-    Folders = {Dir.filePath(QStringLiteral("v6")), Dir.filePath(QStringLiteral("v7"))};
-}
-
 QStringList GamesRows(const QString &path)
 {
     const QStringList rows = QueryRows(path, QStringLiteral("SELECT GameID, Settings FROM Games ORDER BY rowid"));
@@ -140,21 +134,4 @@ QStringList GamesRows(const QString &path)
                 return {QStringLiteral("<a value that is not a string>")};
     }
     return rows;
-}
-
-QString RunDatabaseImport(bool (*import)(const ImportFolders &, THost &), const ImportFolders &folders,
-                          THost &host, const QString &sourcePath, const QString &sourceSql)
-{
-    ExecSql(sourcePath, sourceSql);
-    const QByteArray before = ReadAll(sourcePath);
-    QString error;
-    try {
-        if (!import(folders, host))
-            error = QStringLiteral("<false>");
-    } catch (const EError &e) {
-        error = e.Message();
-    }
-    if (ReadAll(sourcePath) != before)
-        error += QStringLiteral("<source changed>");
-    return error;
 }
