@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test through CTest twice: in a normal build and
-# in a build with AddressSanitizer and UndefinedBehaviorSanitizer; then runs each
-# fuzz target for a few seconds on its committed corpus.
+# Builds everything and runs every test through CTest:
+# - on Linux, once in a normal build and once under AddressSanitizer and
+#   UndefinedBehaviorSanitizer;
+# - the fuzz targets a few seconds each on their committed corpus, with the SSE2
+#   byte scans and without them;
+# - then the Windows build, cross-compiled with mingw-w64: its tests under Wine,
+#   and both command lines run on the same version-6 folders and compared.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-velmora_install_deps clang-14 libclang-rt-14-dev
+# shellcheck disable=SC2086
+velmora_install_deps clang-14 libclang-rt-14-dev $VELMORA_WINDOWS_PACKAGES
 jobs=$(nproc)
 
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  rm -rf "$dir/tests/home"
+  rm -rf "$dir/tests/linux/home"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
@@ -21,12 +26,18 @@ run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+export LSAN_OPTIONS=suppressions=$PWD/tests/linux/lsan.supp:print_suppressions=0
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 echo "== fuzz targets, a few seconds each on the committed corpus"
-unset LSAN_OPTIONS
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-      -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzzers
-ctest --test-dir build-fuzz --output-on-failure
+for simd in ON OFF; do
+  dir=build-fuzz-simd-$simd
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+        -DCMAKE_CXX_COMPILER=clang++-14 -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DVELMORA_SIMD=$simd >/dev/null
+  cmake --build "$dir" -j "$jobs" --target fuzzers
+  ctest --test-dir "$dir" --output-on-failure
+done
+
+echo "== Windows build, its tests under Wine, and both command lines compared"
+VELMORA_LINUX_CLI=$PWD/build/app/velmora7-import-cli scripts/test-windows.sh

@@ -9,21 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-velmora_install_windows_deps() {
-  local packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 doctest-dev cmake ninja-build util-linux"
-  local missing=""
-  for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-  done
-  [ -z "$missing" ] && return 0
-  echo "Installing:$missing" >&2
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
-}
-
-velmora_install_windows_deps
+. scripts/deps.sh
+# shellcheck disable=SC2086
+velmora_install_packages $VELMORA_WINDOWS_PACKAGES
 for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-gcc-posix cmake ninja flock wine; do
   command -v "$tool" >/dev/null || { echo "build-windows: $tool is missing after installing" >&2; exit 1; }
 done

@@ -1,9 +1,14 @@
 # Installs the Debian packages the project needs that are missing. Sourced by
-# run.sh and test.sh.
-velmora_install_deps() {
-  local packages="g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev sqlite3 fonts-dejavu-core fonts-wine $*"
+# run.sh, test.sh and scripts/build-windows.sh.
+VELMORA_LINUX_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev sqlite3 doctest-dev
+  fonts-dejavu-core fonts-wine"
+# The Windows build: mingw-w64 cross compilers, and Wine to run its tests.
+VELMORA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 doctest-dev cmake
+  ninja-build util-linux"
+
+velmora_install_packages() {
   local missing=""
-  for p in $packages; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
   done
   [ -z "$missing" ] && return 0
@@ -11,5 +16,12 @@ velmora_install_deps() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
+  # shellcheck disable=SC2086
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+}
+
+# The Linux build's packages, and any others named.
+velmora_install_deps() {
+  # shellcheck disable=SC2086
+  velmora_install_packages $VELMORA_LINUX_PACKAGES "$@"
 }
