@@ -6,79 +6,74 @@
 // one line: "seconds=<wall time of the import call> cpu_seconds=<its user and
 // system CPU time> maxrss_kib=<peak RSS of the process>".
 //   velmora-bench-import --versions
-// prints the Qt and SQLite library versions the program runs with.
-#include "Error.h"
-#include "Host.h"
-#include "Imports.h"
+// prints the SQLite library version the program runs with.
+//   velmora-bench-import --kinds
+// prints the run table: one line per kind in run order, "kind<TAB>source
+// file<TAB>destination file<TAB>label".
+#include "app/ImportRun.h"
+#include "host/Host.h"
+#include "text/Error.h"
+#include "text/Unicode.h"
 
-#include <QtGlobal>
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 class TQuietHost : public THost
 {
 public:
-    QStringList Messages;
+    std::vector<std::u16string> Messages;
 
     bool IsVersion7Running() override { return false; }
-    QString GetSpecialFolderPath(TSpecialFolder) override { return {}; }
-    QString ReadSettingText(TSettingScope, const QString &, const QString &, const QString &defaultValue) override
+    std::u16string GetSpecialFolderPath(TSpecialFolder) override { return {}; }
+    std::u16string ReadSettingText(TSettingRoot, std::u16string_view, std::u16string_view,
+                                   std::u16string_view defaultValue) override
     {
-        return defaultValue;
+        return std::u16string(defaultValue);
     }
-    bool SelectFolder(const QString &, QString &) override { return false; }
-    TAnswer ShowMessageBox(TMessageKind kind, const QString &text) override
+    bool SelectFolder(std::u16string_view, std::u16string &) override { return false; }
+    TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override
     {
         if (kind == TMessageKind::Error)
-            Messages << text;
+            Messages.emplace_back(text);
         return (kind == TMessageKind::Warning || kind == TMessageKind::Confirmation) ? TAnswer::Yes : TAnswer::OK;
     }
-    void ShowError(const QString &message, const QString &) override { Messages << message; }
-};
-
-struct TKind
-{
-    const char *Name;
-    bool (*Import)(const ImportFolders &, THost &);
-};
-
-const TKind Kinds[] = {
-    {"system", ImportSystemSettings}, {"language", ImportLanguageSettings}, {"accounts", ImportAccounts},
-    {"notes", ImportPlayerNotes},     {"ring", ImportRingGames},            {"tournaments", ImportTournaments},
-    {"buddies", ImportBuddyLists},    {"blacklist", ImportBlacklist},
+    void ShowError(std::u16string_view message, std::u16string_view) override { Messages.emplace_back(message); }
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: velmora-bench-import KIND SOURCE DEST | --versions\nKIND:");
-    for (const TKind &kind : Kinds)
-        std::fprintf(stderr, " %s", kind.Name);
-    std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "usage: velmora-bench-import KIND SOURCE DEST | --versions\nKIND: one of %s\n",
+                 Utf16ToUtf8(RunTableKinds()).c_str());
     return 2;
 }
 }
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], "--kinds") == 0) {
+        for (const TRunTableRow &row : RunTable)
+            std::printf("%s\t%s\t%s\t%s\n", Utf16ToUtf8(row.Kind).c_str(), Utf16ToUtf8(row.Frame->SourceFile).c_str(),
+                        Utf16ToUtf8(row.Frame->DestFile).c_str(), Utf16ToUtf8(row.Label()).c_str());
+        return 0;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--versions") == 0) {
-        std::printf("qt=%s sqlite=%s\n", qVersion(), sqlite3_libversion());
+        std::printf("sqlite=%s\n", sqlite3_libversion());
         return 0;
     }
     if (argc != 4)
         return Usage();
-    const TKind *kind = nullptr;
-    for (const TKind &k : Kinds)
-        if (std::strcmp(argv[1], k.Name) == 0)
-            kind = &k;
-    if (!kind)
+    const int index = RunTableIndexOfKind(DecodeUtf8Escaping(argv[1]));
+    if (index < 0)
         return Usage();
+    const TRunTableRow *kind = &RunTable[std::size_t(index)];
 
-    const ImportFolders folders{QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])};
+    const ImportFolders folders{DecodeUtf8Escaping(argv[2]), DecodeUtf8Escaping(argv[3])};
     TQuietHost host;
     bool imported = false;
     rusage before{};
@@ -87,16 +82,16 @@ int main(int argc, char *argv[])
     try {
         imported = kind->Import(folders, host);
     } catch (const EError &error) {
-        host.Messages << error.Message();
+        host.Messages.push_back(error.Message());
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     if (!imported) {
-        std::fprintf(stderr, "velmora-bench-import: %s not imported\n", kind->Name);
-        for (const QString &message : host.Messages)
-            std::fprintf(stderr, "  %s\n", message.toUtf8().constData());
+        std::fprintf(stderr, "velmora-bench-import: %s not imported\n", argv[1]);
+        for (const std::u16string &message : host.Messages)
+            std::fprintf(stderr, "  %s\n", Utf16ToUtf8(message).c_str());
         return 1;
     }
     const auto cpu = [](const rusage &u) {

@@ -26,7 +26,7 @@
 // Blacklist.xml 1,000,000 entries. Counts scale linearly (at least 1).
 // The same seed and scale always give the same bytes.
 
-#include "NoteEncoding.h" // NoteKeyOffset only: the key the version-7 server reads notes with
+#include "text/NoteEncoding.h" // NoteKeyOffset only: the key the version-7 server reads notes with
 
 #include <QCryptographicHash>
 #include <QByteArray>
