@@ -1,0 +1,25 @@
+// velmora7-import.exe: the window on Windows.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/windows/MainForm.h"
+#include "host/windows/WindowsHost.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
+{
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    TWindowsHost host;
+    TMainForm form(host);
+    if (!form.Create(instance))
+        return 1;
+    form.Show(showCommand);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!form.PreTranslateMessage(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return int(message.wParam);
+}

@@ -1,0 +1,169 @@
+// The host of the Windows window; see WindowsHost.h.
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include "host/windows/WindowsHost.h"
+
+#include "text/TextUtil.h"
+
+#include <vector>
+
+namespace {
+std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+// Message boxes and task dialogs take "\n" (task dialogs) or "\r\n" (message
+// boxes) as a line break; the program's texts use "\r".
+std::wstring WithLineBreaks(std::u16string_view text, const wchar_t *lineBreak)
+{
+    std::wstring result;
+    for (const char16_t c : LineBreaksToLf(text)) {
+        if (c == u'\n')
+            result += lineBreak;
+        else
+            result += wchar_t(c);
+    }
+    return result;
+}
+
+struct TLook
+{
+    const wchar_t *Title;
+    PCWSTR TaskIcon;
+    UINT BoxIcon;
+    bool Question;
+};
+
+const TLook &LookOf(TMessageKind kind)
+{
+    static const TLook looks[] = {
+        {L"Error", TD_ERROR_ICON, MB_ICONERROR, false},
+        {L"Warning", TD_WARNING_ICON, MB_ICONWARNING, true},
+        {L"Confirm", TD_INFORMATION_ICON, MB_ICONINFORMATION, true},
+        {L"Information", TD_INFORMATION_ICON, MB_ICONINFORMATION, false},
+    };
+    return looks[int(kind)];
+}
+
+using TTaskDialogIndirect = HRESULT(WINAPI *)(const TASKDIALOGCONFIG *, int *, int *, BOOL *);
+
+// TaskDialogIndirect where the system has it (Common Controls 6), else null.
+TTaskDialogIndirect TaskDialogFunction()
+{
+    static const TTaskDialogIndirect function = [] {
+        HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+        if (!controls)
+            controls = LoadLibraryW(L"comctl32.dll");
+        return controls ? reinterpret_cast<TTaskDialogIndirect>(
+                              reinterpret_cast<void *>(GetProcAddress(controls, "TaskDialogIndirect")))
+                        : nullptr;
+    }();
+    return function;
+}
+
+TAnswer AnswerOf(int button)
+{
+    switch (button) {
+    case IDYES:
+        return TAnswer::Yes;
+    case IDNO:
+        return TAnswer::No;
+    case IDOK:
+        return TAnswer::OK;
+    default:
+        return TAnswer::Cancel;
+    }
+}
+
+int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data)
+{
+    // The tree opens at the incoming folder; a path that names no folder leaves
+    // the selection at the root.
+    if (message == BFFM_INITIALIZED)
+        SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
+    return 0;
+}
+}
+
+TAnswer TWindowsHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
+{
+    const TLook &look = LookOf(kind);
+    const HWND owner = GetActiveWindow();
+    if (const TTaskDialogIndirect taskDialog = TaskDialogFunction()) {
+        const std::wstring content = WithLineBreaks(text, L"\n");
+        static const TASKDIALOG_BUTTON yesNo[] = {{IDYES, L"&Yes"}, {IDNO, L"&No"}};
+        TASKDIALOGCONFIG config{};
+        config.cbSize = sizeof config;
+        config.hwndParent = owner;
+        // Escape, Alt+F4 and the close button answer Cancel.
+        config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+        config.pszWindowTitle = look.Title;
+        config.pszMainIcon = look.TaskIcon;
+        config.pszContent = content.c_str();
+        if (look.Question) {
+            config.pButtons = yesNo;
+            config.cButtons = 2;
+            config.nDefaultButton = IDYES;
+        } else {
+            config.dwCommonButtons = TDCBF_OK_BUTTON;
+            config.nDefaultButton = IDOK;
+        }
+        int button = IDCANCEL;
+        if (SUCCEEDED(taskDialog(&config, &button, nullptr, nullptr)))
+            return look.Question ? AnswerOf(button) : TAnswer::OK;
+    }
+    const std::wstring content = WithLineBreaks(text, L"\r\n");
+    const int button = MessageBoxW(owner, content.c_str(), look.Title,
+                                   look.BoxIcon | (look.Question ? MB_YESNO : MB_OK) | MB_DEFBUTTON1);
+    return look.Question ? AnswerOf(button) : TAnswer::OK;
+}
+
+bool TWindowsHost::SelectFolder(std::u16string_view title, std::u16string &path)
+{
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    LPITEMIDLIST root = nullptr;
+    SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &root);
+    const std::wstring caption = Wide(title);
+    const std::wstring start = Wide(path);
+    BROWSEINFOW browse{};
+    browse.hwndOwner = GetActiveWindow();
+    browse.pidlRoot = root;
+    browse.lpszTitle = caption.c_str();
+    browse.ulFlags = 0;
+    browse.lpfn = BrowseCallback;
+    browse.lParam = reinterpret_cast<LPARAM>(start.c_str());
+    bool chosen = false;
+    if (LPITEMIDLIST item = SHBrowseForFolderW(&browse)) {
+        wchar_t folder[MAX_PATH] = {};
+        if (SHGetPathFromIDListW(item, folder)) {
+            path.assign(folder, folder + wcslen(folder));
+            chosen = true;
+        }
+        CoTaskMemFree(item);
+    }
+    CoTaskMemFree(root);
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    return chosen;
+}
+
+std::u16string TWindowsHost::ApplicationTitle(std::u16string_view programFileName)
+{
+    std::wstring name = Wide(programFileName.substr(0, programFileName.find(u'.')));
+    if (name.size() > 1)
+        CharLowerBuffW(name.data() + 1, DWORD(name.size() - 1));
+    return std::u16string(name.begin(), name.end());
+}
+
+void TWindowsHost::ShowError(std::u16string_view message, std::u16string_view context)
+{
+    std::u16string text = WithClosingPeriod(message);
+    if (!context.empty())
+        text += u"\r\r" + std::u16string(context);
+    wchar_t module[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::u16string file(module, module + length);
+    file = file.substr(file.find_last_of(u"\\/") + 1);
+    const std::wstring title = Wide(ApplicationTitle(file));
+    MessageBoxW(GetActiveWindow(), WithLineBreaks(text, L"\r\n").c_str(), title.c_str(), MB_ICONERROR | MB_OK);
+}
