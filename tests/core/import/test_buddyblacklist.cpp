@@ -1,0 +1,123 @@
+// The buddy list and blacklist imports: lines read untrimmed, tags found
+// anywhere in a line.
+#include "TestSupport.h"
+
+#include "import/Imports.h"
+
+namespace {
+struct TCase
+{
+    const char *Name;
+    std::string Xml;
+    std::vector<std::string> Rows;
+};
+
+const TCase BuddyCases[] = {
+    {"worked example",
+     "<BuddyLists>\r\n  <List>\r\n    <Name>Friends</Name>\r\n    <Buddy>Al</Buddy>\r\n\t<Buddy>Cy</Buddy>\r\n"
+     "  </List>\r\n</BuddyLists>\r\n",
+     {"Friends|[\"Al\",\"Cy\"]"}},
+    {"no buddies", "<List>\n<Name>Empty</Name>\n</List>\n", {"Empty|[]"}},
+    {"spaces kept, entities decoded, then quoted",
+     "<Name> A &amp; B </Name>\n<Buddy>x/y &quot;q&quot;</Buddy>\n<Buddy> b </Buddy>\n</List>\n",
+     {" A & B |[\"x\\/y \\\"q\\\"\",\" b \"]"}},
+    {"missing closing tags", "<Name>Bob\n<Buddy>Al\n</List>\n", {"|[\"\"]"}},
+    {"tags in other letter case ignored", "<Name>N</Name>\n<name>Bob</name>\n<BUDDY>Al</BUDDY>\n</LIST>\n</List>\n",
+     {"N|[]"}},
+    {"name and buddy on one line is a name line", "<Name>Bob</Name><Buddy>Al</Buddy>\n</List>\n", {"Bob|[]"}},
+    {"buddy and end on one line is a buddy line",
+     "<Name>Bob</Name>\n<Buddy>Al</Buddy></List>\n<Buddy>Cy</Buddy>\n</List>\n", {"Bob|[\"Al\",\"Cy\"]"}},
+    {"second name line restarts the list",
+     "<Name>A</Name>\n<Buddy>1</Buddy>\n<Name>B</Name>\n<Buddy>2</Buddy>\n</List>\n", {"B|[\"2\"]"}},
+    {"buddies before any name line form a list under the empty name",
+     "<Buddy>x</Buddy>\n<Buddy>y</Buddy>\n</List>\n</List>\n<Name>N</Name>\n</List>\n<Buddy>z</Buddy>\n</List>\n",
+     {"|[\"x\",\"y\"]", "N|[]"}},
+    {"duplicates keep the first, case counts",
+     "<Name>A</Name>\n<Buddy>1</Buddy>\n</List>\n<Name>A</Name>\n<Buddy>2</Buddy>\n</List>\n<Name>a</Name>\n</List>\n",
+     {"A|[\"1\"]", "a|[]"}},
+    {"no end line, and end-like tags", "<Name>A</Name>\n<Buddy>1</Buddy>\n</Lists>\n</BuddyLists>\n", {}},
+    {"closing tag before the opening one", "</Name><Name>A\n</Buddy><Buddy>b\n</List>\n", {"|[\"\"]"}},
+};
+
+const TCase BlacklistCases[] = {
+    {"worked example, not decoded, empty texts",
+     "<Blacklist>\n  <Player>A &amp; B</Player>\n  <Note>x</Note>\n</Blacklist>\n",
+     {"text:|text:A &amp; B|text:|text:|text:|text:x"}},
+    {"all six fields, spaces kept",
+     "<Date>2024-01-02</Date>\n<Player> P </Player>\n<IP>1.2.3.4</IP>\n<PC>pc</PC>\n<Match>m</Match>\n"
+     "<Note>&lt;n&gt;</Note>\n</Blacklist>\n",
+     {"text:2024-01-02|text: P |text:1.2.3.4|text:pc|text:m|text:&lt;n&gt;"}},
+    {"end line alone stores empty texts", "</Blacklist>\n", {"text:|text:|text:|text:|text:|text:"}},
+    {"a field twice keeps the later text", "<IP>1</IP>\n<IP>2</IP>\n</Blacklist>\n",
+     {"text:|text:|text:2|text:|text:|text:"}},
+    {"missing closing tag clears the field", "<Note>abc</Note>\n<Note>abc\n</Blacklist>\n",
+     {"text:|text:|text:|text:|text:|text:"}},
+    {"two fields on a line: the first in test order", "<Note>n</Note><Player>p</Player>\n</Blacklist>\n",
+     {"text:|text:p|text:|text:|text:|text:"}},
+    {"field on the end line is a field", "<PC>a</PC>\n<Match>m</Match></Blacklist>\n</Blacklist>\n",
+     {"text:|text:|text:|text:a|text:m|text:"}},
+    {"identical entries and fields after the last end",
+     "<IP>1</IP>\n</Blacklist>\n<IP>1</IP>\n</Blacklist>\n<IP>2</IP>\n",
+     {"text:|text:|text:1|text:|text:|text:", "text:|text:|text:1|text:|text:|text:"}},
+    {"fields reset after each entry", "<IP>1</IP>\n<PC>x</PC>\n</Blacklist>\n<PC>y</PC>\n</Blacklist>\n",
+     {"text:|text:|text:1|text:x|text:|text:", "text:|text:|text:|text:y|text:|text:"}},
+    {"closing tag right after or before the opening one", "<IP></IP>\n<Date>d</Date>\n</Date><Date>x\n</Blacklist>\n",
+     {"text:|text:|text:|text:|text:|text:"}},
+    {"other case ignored; empty file part", "<ip>1</ip>\n</blacklist>\n", {}},
+};
+}
+
+TEST_CASE("buddy lists")
+{
+    for (const TCase &row : BuddyCases) {
+        SUBCASE(row.Name)
+        {
+            TImportFixture fixture;
+            WriteAll(fixture.SourcePath("BuddyLists.xml"), row.Xml);
+            CHECK(ImportBuddyLists(fixture.Folders, fixture.Host));
+            CHECK(fixture.Host.Boxes.empty());
+            const std::u16string dest = fixture.DestPath("EMailLists.db");
+            const std::vector<std::string> stored = QueryRows(dest, "SELECT Name, List FROM Emails ORDER BY rowid");
+            CHECK(stored == row.Rows);
+            for (const std::string &list : QueryRows(dest, "SELECT List FROM Emails ORDER BY rowid")) {
+                std::vector<std::pair<std::string, std::string>> members;
+                CHECK_MESSAGE((list.size() > 0 && list[0] == '[' && ParseFlatJson(list, members)),
+                              "not a JSON array of strings: " << list);
+            }
+            CHECK(QueryRows(dest, "SELECT sql FROM sqlite_master WHERE name = 'Emails'")
+                  == std::vector<std::string>{"CREATE TABLE Emails (Name TEXT PRIMARY KEY, List TEXT)"});
+            CHECK(QueryRows(dest, "SELECT * FROM Meta") == std::vector<std::string>{"Version|7.00"});
+        }
+    }
+}
+
+TEST_CASE("the blacklist")
+{
+    std::string columns;
+    for (const char *column : {"Date", "Player", "IP", "PC", "Match", "Note"})
+        columns += std::string(columns.empty() ? "" : ", ") + "typeof(" + column + ") || ':' || ifnull(" + column
+                   + ", '')";
+    for (const TCase &row : BlacklistCases) {
+        SUBCASE(row.Name)
+        {
+            TImportFixture fixture;
+            WriteAll(fixture.SourcePath("Blacklist.xml"), row.Xml);
+            CHECK(ImportBlacklist(fixture.Folders, fixture.Host));
+            CHECK(fixture.Host.Boxes.empty());
+            const std::u16string dest = fixture.DestPath("Blacklist.db");
+            CHECK(QueryRows(dest, "SELECT " + columns + " FROM Blacklist ORDER BY rowid") == row.Rows);
+            CHECK(QueryRows(dest, "SELECT sql FROM sqlite_master WHERE name = 'Blacklist'")
+                  == std::vector<std::string>{
+                      "CREATE TABLE Blacklist (Date TEXT, Player TEXT, IP TEXT, PC TEXT, Match TEXT, Note TEXT)"});
+        }
+    }
+}
+
+TEST_CASE("missing sources are silent")
+{
+    TImportFixture fixture;
+    CHECK(!ImportBuddyLists(fixture.Folders, fixture.Host));
+    CHECK(!ImportBlacklist(fixture.Folders, fixture.Host));
+    CHECK(fixture.Host.Boxes.empty());
+    CHECK(FolderEntries(fixture.Folders.Dest).empty());
+}

@@ -1,0 +1,571 @@
+// The frame that every import shares, driven through the language settings
+// import and through frames of the test's own: the source check, the overwrite
+// question, the new database built aside and put in place only when complete,
+// version-6 databases only ever read, stops, and the context of errors.
+#include "TestSupport.h"
+
+#include "host/FileSystem.h"
+#include "import/Imports.h"
+#include "text/Error.h"
+#include "text/Path.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace {
+struct TOutcome
+{
+    bool Result = false;
+    std::string Error; // the message of an error that escaped, or empty
+};
+
+TOutcome Capture(const std::function<bool()> &import)
+{
+    TOutcome outcome;
+    try {
+        outcome.Result = import();
+    } catch (const EError &error) {
+        outcome.Error = U8(error.Message());
+    }
+    return outcome;
+}
+
+std::string Repeated(std::string_view text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+// A connection of the test's own, held open while a test copies the files it
+// has written: what a server that stopped abruptly would leave behind.
+class TLiveDatabase
+{
+public:
+    explicit TLiveDatabase(std::u16string path) : FPath(std::move(path))
+    {
+        REQUIRE(sqlite3_open(SQLiteFileName(FPath).c_str(), &FHandle) == SQLITE_OK);
+    }
+    ~TLiveDatabase() { sqlite3_close(FHandle); }
+    TLiveDatabase(const TLiveDatabase &) = delete;
+    TLiveDatabase &operator=(const TLiveDatabase &) = delete;
+
+    void Exec(const std::string &sql)
+    {
+        char *error = nullptr;
+        const int rc = sqlite3_exec(FHandle, sql.c_str(), nullptr, nullptr, &error);
+        const std::string message = error ? error : "";
+        sqlite3_free(error);
+        REQUIRE_MESSAGE(rc == SQLITE_OK, sql << ": " << message);
+    }
+    // Copies the database file and those of its journal files that exist.
+    void CopyFilesTo(const std::u16string &path) const
+    {
+        for (const std::u16string_view suffix : {u"", u"-journal", u"-wal"})
+            if (Exists(FPath + std::u16string(suffix)))
+                WriteAll(path + std::u16string(suffix), ReadAll(FPath + std::u16string(suffix)));
+    }
+
+private:
+    std::u16string FPath;
+    sqlite3 *FHandle = nullptr;
+};
+
+const std::string LanguageSchema =
+    "CREATE TABLE Language (Property TEXT PRIMARY KEY, Lang1 TEXT, Lang2 TEXT, Lang3 TEXT, Lang4 TEXT, Lang5 TEXT);";
+
+const std::string OverwriteLanguage =
+    "Warning: WARNING: Language.db database file already exists in destination folder. Do you want to overwrite it?";
+
+// A frame of the test's own: values.txt (or another source) to T.db.
+TImportFrame ValuesFrame(std::u16string sourceFile = u"values.txt", std::vector<std::u16string> statements = {
+                                                                         u"CREATE TABLE T (K)"})
+{
+    return TImportFrame{std::move(sourceFile), u"", u"T.db", u"overwrite?", std::move(statements), u"Values"};
+}
+
+struct TFrameFixture : TImportFixture
+{
+    TFrameFixture() { ClearStopRequest(); }
+    ~TFrameFixture() { ClearStopRequest(); }
+
+    TOutcome ImportLanguage()
+    {
+        return Capture([this] { return ImportLanguageSettings(Folders, Host); });
+    }
+    void WriteLanguageSource(const std::string &rows) { ExecSql(SourcePath("Language.db"), LanguageSchema + rows); }
+    std::vector<std::string> DestEntries() const { return FolderEntries(Folders.Dest); }
+};
+}
+
+TEST_CASE_FIXTURE(TFrameFixture, "a missing source shows its message and changes nothing")
+{
+    const TOutcome outcome = ImportLanguage();
+    CHECK(!outcome.Result);
+    CHECK(outcome.Error.empty());
+    CHECK(Host.BoxLines()
+          == std::vector<std::string>{"Error: Cannot find version 6 language database file:\r"
+                                      + U8(SourcePath("Language.db"))});
+    CHECK(DestEntries().empty());
+}
+
+// Only a regular file is a source: anything else would block the read or never
+// end it. The ring game import says nothing of a missing source.
+TEST_CASE_FIXTURE(TFrameFixture, "a source that is not a regular file counts as missing")
+{
+    std::function<void(const std::u16string &)> make;
+    SUBCASE("folder") { make = [](const std::u16string &path) { MakeFolder(path); }; }
+#ifndef _WIN32
+    SUBCASE("pipe")
+    {
+        make = [](const std::u16string &path) { REQUIRE(::mkfifo(U8(path).c_str(), 0600) == 0); };
+    }
+    SUBCASE("link to a device")
+    {
+        make = [](const std::u16string &path) {
+            std::filesystem::create_symlink("/dev/zero", std::filesystem::path(path));
+        };
+    }
+#endif
+    REQUIRE(make);
+    for (const char *name : {"Language.db", "RingGames.xml"})
+        make(SourcePath(name));
+    CHECK(!ImportLanguage().Result);
+    CHECK(!Capture([this] { return ImportRingGames(Folders, Host); }).Result);
+    CHECK(Host.BoxLines()
+          == std::vector<std::string>{"Error: Cannot find version 6 language database file:\r"
+                                      + U8(SourcePath("Language.db"))});
+    CHECK(DestEntries().empty());
+}
+
+TEST_CASE_FIXTURE(TFrameFixture, "a declined overwrite leaves the file untouched")
+{
+    TAnswer answer = TAnswer::No;
+    SUBCASE("No") { answer = TAnswer::No; }
+    SUBCASE("closed without a button") { answer = TAnswer::Cancel; }
+    WriteLanguageSource("INSERT INTO Language VALUES ('New', '', '', '', '', '');");
+    const std::string old = "an old version-7 file";
+    WriteAll(DestPath("Language.db"), old);
+    Host.Answers = {answer};
+    const TOutcome outcome = ImportLanguage();
+    CHECK(!outcome.Result);
+    CHECK(outcome.Error.empty());
+    CHECK(Host.BoxLines() == std::vector<std::string>{OverwriteLanguage});
+    CHECK(ReadAll(DestPath("Language.db")) == old);
+    CHECK(DestEntries() == std::vector<std::string>{"Language.db"});
+    CHECK(Host.Counts.empty());
+}
+
+// Journal files left beside the old file (a log of real changes among them, and
+// a shared-memory index) must not be played back into the new one, nor stay.
+TEST_CASE_FIXTURE(TFrameFixture, "Yes rebuilds the destination and never plays back its old journals")
+{
+    WriteLanguageSource("INSERT INTO Language VALUES ('New', 'a', 'b', 'c', 'd', 'e');");
+    const std::u16string dest = DestPath("Language.db");
+    ExecSql(dest, "CREATE TABLE Old (X); INSERT INTO Old VALUES (1);");
+    WriteAll(dest + u"-journal", std::string(4096, '\xd9'));
+    WriteAll(dest + u"-shm", std::string(32768, '\x5a'));
+    {
+        TLiveDatabase other(Dir.Path("other.db"));
+        other.Exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                   "CREATE TABLE Stale (X); INSERT INTO Stale VALUES (1);");
+        WriteAll(dest + u"-wal", ReadAll(Dir.Path("other.db-wal")));
+    }
+    REQUIRE(ReadAll(dest + u"-wal").size() > 0);
+    Host.Answers = {TAnswer::Yes};
+    const TOutcome outcome = ImportLanguage();
+    CHECK(outcome.Error.empty());
+    CHECK(outcome.Result);
+    CHECK(Host.BoxLines() == std::vector<std::string>{OverwriteLanguage});
+    CHECK(QueryRows(dest, "SELECT name FROM sqlite_master ORDER BY name")
+          == std::vector<std::string>{"Language", "Meta", "sqlite_autoindex_Language_1", "sqlite_autoindex_Meta_1"});
+    CHECK(QueryRows(dest, "SELECT * FROM Meta") == std::vector<std::string>{"Version|7.00"});
+    CHECK(QueryRows(dest, "SELECT * FROM Language") == std::vector<std::string>{"New|a|b|c|d|e"});
+    CHECK(DestEntries() == std::vector<std::string>{"Language.db"});
+    CHECK(Host.Counts == std::vector<std::string>{"Language settings: 1 read, 1 stored, 0 skipped"});
+}
+
+// A version-6 database is only read: the file and its journal files come
+// through byte for byte (only the shared-memory index may be touched), and what
+// its log holds is imported.
+TEST_CASE_FIXTURE(TFrameFixture, "a version-6 database is only read, in every journal mode")
+{
+    std::string journalMode;
+    SUBCASE("rollback journal, deleted") { journalMode = "DELETE"; }
+    SUBCASE("rollback journal, truncated") { journalMode = "TRUNCATE"; }
+    SUBCASE("rollback journal, kept") { journalMode = "PERSIST"; }
+    SUBCASE("log with rows not yet in the file") { journalMode = "WAL"; }
+    CAPTURE(journalMode);
+    const std::u16string source = SourcePath("Language.db");
+    {
+        TLiveDatabase live(Dir.Path("live.db"));
+        live.Exec("PRAGMA journal_mode = " + journalMode + "; PRAGMA wal_autocheckpoint = 0;");
+        live.Exec(LanguageSchema + "INSERT INTO Language VALUES ('A', '1', '', '', '', '');");
+        live.Exec("INSERT INTO Language VALUES ('B', '2', '', '', '', '');");
+        live.CopyFilesTo(source);
+    }
+    const std::u16string suffixes[] = {u"", u"-journal", u"-wal"};
+    std::map<std::u16string, std::string> before;
+    for (const std::u16string &suffix : suffixes)
+        if (Exists(source + suffix))
+            before[suffix] = ReadAll(source + suffix);
+    REQUIRE(before.count(u"-wal") == (journalMode == "WAL" ? 1u : 0u));
+
+    const TOutcome outcome = ImportLanguage();
+    CHECK(outcome.Error.empty());
+    CHECK(outcome.Result);
+    CHECK(QueryRows(DestPath("Language.db"), "SELECT Property, Lang1 FROM Language ORDER BY rowid")
+          == std::vector<std::string>{"A|1", "B|2"});
+    for (const std::u16string &suffix : suffixes) {
+        CAPTURE(U8(suffix));
+        CHECK(Exists(source + suffix) == (before.count(suffix) == 1));
+        if (before.count(suffix) == 1)
+            CHECK(ReadAll(source + suffix) == before[suffix]);
+    }
+}
+
+// A version-6 database with a transaction that was never finished could only be
+// read by rolling it back, which would change it: the import refuses.
+TEST_CASE_FIXTURE(TFrameFixture, "a source with an unfinished transaction is refused unchanged")
+{
+    const std::u16string source = SourcePath("Language.db");
+    {
+        TLiveDatabase live(Dir.Path("live.db"));
+        live.Exec(LanguageSchema
+                  + "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
+                    "INSERT INTO Language SELECT 'P' || i, hex(randomblob(40)), '', '', '', '' FROM c;");
+        live.Exec("PRAGMA cache_size = 1; BEGIN; UPDATE Language SET Lang2 = hex(randomblob(40));");
+        live.CopyFilesTo(source);
+        live.Exec("ROLLBACK;");
+    }
+    REQUIRE(Exists(source + u"-journal"));
+    const std::string file = ReadAll(source);
+    const std::string journal = ReadAll(source + u"-journal");
+
+    const TOutcome outcome = ImportLanguage();
+    CHECK(!outcome.Result);
+    CHECK(outcome.Error
+          == "Cannot read \"" + U8(source)
+                 + "\" without changing it: it holds a transaction that was never finished. Let version 6 open it "
+                   "once, then import again.");
+    CHECK(ReadAll(source) == file);
+    CHECK(ReadAll(source + u"-journal") == journal);
+    CHECK(DestEntries().empty());
+}
+
+// Whatever ends an import after the operator agreed to replace its file, the
+// destination folder stays exactly as it was: the old file and the journal
+// files beside it byte for byte, and nothing added.
+TEST_CASE_FIXTURE(TFrameFixture, "a failed import keeps the old file and its journals")
+{
+    std::string source; // the version-6 Language.db as SQL, or as bytes when it starts with "!"
+    std::string error;
+    SUBCASE("not a database")
+    {
+        source = "!plain text, not SQLite";
+        error = "SQLite3 error: file is not a database";
+    }
+    SUBCASE("a column missing")
+    {
+        source = "CREATE TABLE Language (Property, Lang1);";
+        error = "SQLite3 error: no such column: Lang2";
+    }
+    SUBCASE("a transaction never finished")
+    {
+        source = "<hot>";
+        error = "Cannot read \"" + U8(SourcePath("Language.db")) + "\" without changing it";
+    }
+    if (source == "<hot>") {
+        TLiveDatabase live(Dir.Path("live.db"));
+        live.Exec(LanguageSchema
+                  + "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
+                    "INSERT INTO Language SELECT 'P' || i, hex(randomblob(40)), '', '', '', '' FROM c;");
+        live.Exec("PRAGMA cache_size = 1; BEGIN; UPDATE Language SET Lang2 = hex(randomblob(40));");
+        live.CopyFilesTo(SourcePath("Language.db"));
+        live.Exec("ROLLBACK;");
+    } else if (source[0] == '!') {
+        WriteAll(SourcePath("Language.db"), Repeated(source.substr(1), 200));
+    } else {
+        ExecSql(SourcePath("Language.db"), source);
+    }
+    const std::u16string dest = DestPath("Language.db");
+    ExecSql(dest, LanguageSchema + "INSERT INTO Language VALUES ('Old', '', '', '', '', '');");
+    WriteAll(dest + u"-wal", "the old file's log");
+    WriteAll(dest + u"-journal", "the old file's journal");
+    const auto before = Snapshot(Folders.Dest);
+    Host.Answers = {TAnswer::Yes};
+    const TOutcome outcome = ImportLanguage();
+    CHECK(!outcome.Result);
+    CHECK(outcome.Error.substr(0, error.size()) == error);
+    CHECK(Snapshot(Folders.Dest) == before);
+    CHECK(Host.Counts.empty());
+}
+
+// A stop asked for (an interrupt of the command line) ends the import at its
+// next row, whichever of the two copy loops reads it, or right after the
+// overwrite question: the old file stays as it was and nothing is added.
+TEST_CASE_FIXTURE(TFrameFixture, "a stop keeps the old file")
+{
+    TImportFrame frame = ValuesFrame();
+    TCopyStep copy;
+    std::string where;
+    SUBCASE("during the lines of a file")
+    {
+        where = "file";
+        std::string lines;
+        for (int i = 0; i < 100; ++i)
+            lines += std::to_string(i) + "\n";
+        WriteAll(SourcePath("values.txt"), lines);
+        copy = [](TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts) {
+            CopyFileLines(dest, sourcePath, u"INSERT INTO T (K) VALUES (?)",
+                          [&](std::string_view line, TSQLite3Statement &insert) {
+                              if (line == "50")
+                                  RequestStop();
+                              CHECK(std::stoi(std::string(line)) <= 50);
+                              insert.BindUtf8(1, line);
+                              StoreRecord(insert, counts);
+                          });
+        };
+    }
+    SUBCASE("during the rows of a table")
+    {
+        where = "table";
+        frame = ValuesFrame(u"values.db");
+        ExecSql(SourcePath("values.db"), "CREATE TABLE V (K);"
+                                         "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 99) "
+                                         "INSERT INTO V SELECT i FROM c;");
+        copy = [](TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts) {
+            TSQLite3Database source;
+            source.OpenReadOnly(sourcePath);
+            CopyTable(source, dest, u"SELECT K FROM V ORDER BY K", u"INSERT INTO T (K) VALUES (?)", counts,
+                      [](TSQLite3Statement &query, TSQLite3Statement &insert) {
+                          if (query.ColumnUtf8(0) == "50")
+                              RequestStop();
+                          CHECK(std::stoi(std::string(query.ColumnUtf8(0))) <= 50);
+                          insert.BindUtf8(1, query.ColumnUtf8(0));
+                          return true;
+                      });
+        };
+    }
+    SUBCASE("while the overwrite question is open")
+    {
+        where = "question";
+        WriteAll(SourcePath("values.txt"), "1\n");
+        Host.OnBox = [](const TScriptedHost::TBox &) { RequestStop(); };
+        copy = [](TSQLite3Database &, const std::u16string &, TImportCounts &) { FAIL("the copy ran"); };
+    }
+    CAPTURE(where);
+    WriteAll(DestPath("T.db"), "the old file");
+    WriteAll(DestPath("T.db-wal"), "the old file's log");
+    const auto before = Snapshot(Folders.Dest);
+    Host.Answers = {TAnswer::Yes};
+    bool stopped = false;
+    try {
+        RunImportFrame(Folders, frame, Host, copy);
+    } catch (const TStopRequested &) {
+        stopped = true;
+    }
+    CHECK(stopped);
+    CHECK(Snapshot(Folders.Dest) == before);
+    CHECK(Host.Counts.empty());
+}
+
+TEST_CASE_FIXTURE(TFrameFixture, "an error says which import and which file")
+{
+    WriteAll(SourcePath("Language.db"), Repeated("plain text, not SQLite\n", 40));
+    try {
+        ImportLanguageSettings(Folders, Host);
+        FAIL("no error");
+    } catch (const EError &error) {
+        CHECK(U8(error.Message()) == "SQLite3 error: file is not a database");
+        CHECK(U8(error.Context()) == "While importing Language settings from:\r" + U8(SourcePath("Language.db")));
+    }
+}
+
+// Failures that are not database errors reach the operator with the same
+// context; running out of memory reads as such.
+TEST_CASE_FIXTURE(TFrameFixture, "unexpected failures say where they happened")
+{
+    std::function<void()> fail;
+    std::string message;
+    SUBCASE("out of memory")
+    {
+        fail = [] { throw std::bad_alloc(); };
+        message = "Out of memory.";
+    }
+    SUBCASE("another exception")
+    {
+        fail = [] { throw std::out_of_range("vector::_M_range_check"); };
+        message = "vector::_M_range_check";
+    }
+    WriteAll(SourcePath("values.txt"), "");
+    try {
+        RunImportFrame(Folders, ValuesFrame(), Host,
+                       [&](TSQLite3Database &, const std::u16string &, TImportCounts &) { fail(); });
+        FAIL("no error");
+    } catch (const EError &error) {
+        CHECK(U8(error.Message()) == message);
+        CHECK(U8(error.Context()) == "While importing Values from:\r" + U8(SourcePath("values.txt")));
+    }
+    CHECK(DestEntries().empty());
+}
+
+// A killed run leaves its half-built file (and perhaps a journal of it) beside
+// the destination; the next import clears them and builds anew.
+TEST_CASE_FIXTURE(TFrameFixture, "the leftovers of a killed run are cleared")
+{
+    WriteLanguageSource("INSERT INTO Language VALUES ('New', '', '', '', '', '');");
+    const std::u16string building = BuildPath(DestPath("Language.db"));
+    CHECK(U8(building) == U8(DestPath("Language.db")) + ".importing");
+    ExecSql(building, LanguageSchema + "INSERT INTO Language VALUES ('Half', '', '', '', '', '');");
+    WriteAll(building + u"-journal", std::string(4096, '\xd9'));
+    CHECK(ImportLanguage().Result);
+    CHECK(DestEntries() == std::vector<std::string>{"Language.db"});
+    CHECK(QueryRows(DestPath("Language.db"), "SELECT Property FROM Language") == std::vector<std::string>{"New"});
+}
+
+// The old file's journal files are moved aside before the new file takes its
+// place, and deleted after; a run killed in between is finished by the next.
+TEST_CASE_FIXTURE(TFrameFixture, "a replacement killed halfway is finished by the next run")
+{
+    bool renamed = false; // whether the new file was already in place
+    SUBCASE("killed before the rename") { renamed = false; }
+    SUBCASE("killed after the rename") { renamed = true; }
+    const std::u16string dest = DestPath("Language.db");
+    WriteAll(dest, renamed ? "new" : "old");
+    WriteAll(dest + u".replaced-wal", "old log");
+    if (!renamed)
+        WriteAll(BuildPath(dest), "new");
+    RemoveLeftovers(dest);
+    if (renamed) {
+        CHECK(DestEntries() == std::vector<std::string>{"Language.db"});
+    } else {
+        CHECK(DestEntries() == std::vector<std::string>{"Language.db", "Language.db-wal"});
+        CHECK(ReadAll(dest + u"-wal") == "old log");
+    }
+    CHECK(ReadAll(dest) == (renamed ? "new" : "old"));
+}
+
+// The new file cannot take the destination's place (a folder appeared there
+// while the copy ran): the error says so, and the journal files moved aside
+// for the replacement are put back.
+TEST_CASE_FIXTURE(TFrameFixture, "a replacement that fails leaves the destination as it was")
+{
+    WriteAll(SourcePath("values.txt"), "");
+    WriteAll(DestPath("T.db-wal"), "the old file's log");
+    const std::u16string dest = DestPath("T.db");
+    try {
+        RunImportFrame(Folders, ValuesFrame(), Host, [&](TSQLite3Database &, const std::u16string &, TImportCounts &) {
+            MakeFolder(dest);
+            WriteAll(JoinPath(dest, u"inside"), "x");
+        });
+        FAIL("no error");
+    } catch (const EError &error) {
+        const std::string expected = "Cannot replace file \"" + U8(dest) + "\". ";
+        CHECK(U8(error.Message()).substr(0, expected.size()) == expected);
+        CHECK(U8(error.Context()) == "While importing Values from:\r" + U8(SourcePath("values.txt")));
+    }
+    CHECK(DestEntries() == std::vector<std::string>{"T.db", "T.db-wal"});
+    CHECK(ReadAll(DestPath("T.db-wal")) == "the old file's log");
+    CHECK(FolderEntries(dest) == std::vector<std::string>{"inside"});
+    CHECK(Host.Counts.empty());
+}
+
+TEST_CASE_FIXTURE(TFrameFixture, "a folder in place of the destination gives the creation error")
+{
+    WriteLanguageSource("");
+    MakeFolder(DestPath("Language.db"));
+    CHECK(!ImportLanguage().Result);
+    CHECK(Host.BoxLines()
+          == std::vector<std::string>{"Error: Error creating database file:\r" + U8(DestPath("Language.db"))});
+    CHECK(DestEntries() == std::vector<std::string>{"Language.db"});
+    CHECK(FolderEntries(DestPath("Language.db")).empty());
+}
+
+TEST_CASE_FIXTURE(TFrameFixture, "a source without the table ends the run without a file")
+{
+    std::string source; // SQL; empty for a file that is not a database
+    std::string error;
+    SUBCASE("no Language table")
+    {
+        source = "CREATE TABLE Other (X);";
+        error = "SQLite3 error: no such table: Language";
+    }
+    SUBCASE("a column missing")
+    {
+        source = "CREATE TABLE Language (Property, Lang1, Lang2, Lang3, Lang4);";
+        error = "SQLite3 error: no such column: Lang5";
+    }
+    SUBCASE("not a database") { error = "SQLite3 error: file is not a database"; }
+    if (source.empty())
+        WriteAll(SourcePath("Language.db"), Repeated("plain text, not SQLite\n", 40));
+    else
+        ExecSql(SourcePath("Language.db"), source);
+    const TOutcome outcome = ImportLanguage();
+    CHECK(outcome.Error == error);
+    CHECK(Host.Boxes.empty());
+    CHECK(DestEntries().empty());
+}
+
+TEST_CASE_FIXTURE(TFrameFixture, "a read error in the middle of a table is not taken for its end")
+{
+    // 2,000 rows over many pages; one leaf page in the middle is overwritten.
+    std::string rows;
+    for (int i = 0; i < 2000; ++i)
+        rows += "INSERT INTO Language VALUES ('P" + std::to_string(i) + "', '" + std::string(150, 'x')
+                + "', '', '', '', '');";
+    ExecSql(SourcePath("Language.db"), "PRAGMA page_size = 4096;" + LanguageSchema + "BEGIN;" + rows + "COMMIT;");
+    std::string file = ReadAll(SourcePath("Language.db"));
+    REQUIRE(file.size() > 60 * 4096);
+    file.replace(40 * 4096, 4096, std::string(4096, '\xff'));
+    WriteAll(SourcePath("Language.db"), file);
+
+    const TOutcome outcome = ImportLanguage();
+    CHECK(outcome.Error == "SQLite3 error: database disk image is malformed");
+    CHECK(DestEntries().empty());
+}
+
+TEST_CASE_FIXTURE(TFrameFixture, "refused inserts are skipped only for constraints")
+{
+    // Each value is inserted in turn; "overflow" makes the insert fail for a
+    // reason that is not a constraint.
+    WriteAll(SourcePath("values.txt"), "");
+    const auto copyOf = [](std::vector<std::u16string> values) -> TCopyStep {
+        return [values](TSQLite3Database &dest, const std::u16string &, TImportCounts &counts) {
+            auto insert = dest.Prepare(u"INSERT INTO T (K) VALUES (?)");
+            dest.BeginTransaction();
+            for (const std::u16string &value : values) {
+                insert->BindText(1, value);
+                StoreRecord(*insert, counts);
+            }
+            dest.Commit();
+        };
+    };
+    const TImportFrame frame =
+        ValuesFrame(u"values.txt", {u"CREATE TABLE T (K TEXT PRIMARY KEY CHECK (K <> 'checked'))",
+                                    u"CREATE TRIGGER Overflow BEFORE INSERT ON T WHEN NEW.K = 'overflow' "
+                                    u"BEGIN SELECT abs(-9223372036854775808); END"});
+
+    TOutcome outcome = Capture(
+        [&] { return RunImportFrame(Folders, frame, Host, copyOf({u"a", u"b", u"a", u"checked", u"c"})); });
+    CHECK(outcome.Error.empty());
+    CHECK(outcome.Result);
+    CHECK(QueryRows(DestPath("T.db"), "SELECT K FROM T ORDER BY rowid") == std::vector<std::string>{"a", "b", "c"});
+    CHECK(Host.Counts == std::vector<std::string>{"Values: 5 read, 3 stored, 2 skipped"});
+
+    Host.Answers = {TAnswer::Yes};
+    outcome = Capture([&] { return RunImportFrame(Folders, frame, Host, copyOf({u"a", u"overflow", u"c"})); });
+    CHECK(outcome.Error == "SQLite3 error: integer overflow");
+    CHECK(Host.Counts.size() == 1); // nothing reported for the import that failed
+    // The file of the first import stays as it was.
+    CHECK(QueryRows(DestPath("T.db"), "SELECT K FROM T ORDER BY rowid") == std::vector<std::string>{"a", "b", "c"});
+    CHECK(DestEntries() == std::vector<std::string>{"T.db"});
+}
