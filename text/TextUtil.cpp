@@ -104,7 +104,9 @@ template bool TryReadInteger(std::basic_string_view<char16_t> text, std::int32_t
 
 std::u16string FormatCount(std::int64_t count)
 {
-    const std::string digits = std::to_string(count < 0 ? -count : count);
+    // The magnitude in unsigned arithmetic: the smallest count has no positive twin.
+    const std::uint64_t magnitude = count < 0 ? 0 - std::uint64_t(count) : std::uint64_t(count);
+    const std::string digits = std::to_string(magnitude);
     std::u16string text = count < 0 ? u"-" : u"";
     for (std::size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
