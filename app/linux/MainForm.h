@@ -57,3 +57,8 @@ private:
     // The check boxes in the order of the run table.
     std::array<QCheckBox *, ImportCount> FCheckBoxes{};
 };
+
+// The window is laid out for Tahoma. Where fontconfig offers none, the free
+// Tahoma of Debian's fonts-wine is used when it is installed. Call once, after
+// the application object is made.
+void ProvideTahoma();

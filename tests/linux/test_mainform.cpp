@@ -196,6 +196,22 @@ private slots:
             QVERIFY2(QKeySequence::mnemonic(box->text()).isEmpty(), qPrintable(box->objectName()));
     }
 
+    // A picture of the window as it comes up, kept beside the test program.
+    void screenshot()
+    {
+        ProvideTahoma();
+        TFormHost host;
+        TMainForm form(host);
+        // The default folders of an operator's machine, not the test's own.
+        form.DFSourceEdit->setText(QStringLiteral("/home/operator/.local/share/Velmora 6/"));
+        form.DFTargetEdit->setText(QStringLiteral("/var/lib/Dravenholt/Velmora 7/"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QImage picture = form.grab().toImage();
+        QCOMPARE(picture.size(), QSize(618, 421));
+        QVERIFY(picture.save(QStringLiteral("window-linux.png")));
+    }
+
     void controls_data()
     {
         QTest::addColumn<QString>("name");
