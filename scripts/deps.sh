@@ -2,9 +2,10 @@
 # run.sh, test.sh and scripts/build-windows.sh.
 VELMORA_LINUX_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev sqlite3 doctest-dev
   fonts-dejavu-core fonts-wine"
-# The Windows build: mingw-w64 cross compilers, and Wine to run its tests.
-VELMORA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 doctest-dev cmake
-  ninja-build util-linux"
+# The Windows build: mingw-w64 cross compilers, nsis for the installer, and Wine
+# (with Xvfb for the window) to run its tests.
+VELMORA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nsis wine wine64 xvfb xauth
+  doctest-dev cmake ninja-build util-linux"
 
 velmora_install_packages() {
   local missing=""
