@@ -25,6 +25,14 @@ inline std::string Utf8(std::u16string_view text)
     return result;
 }
 
+inline std::u16string FromUtf8(std::string_view text)
+{
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(size, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
+    return Utf16(result);
+}
+
 // An absolute drive path in the form that has no length limit.
 inline std::wstring Verbatim(std::u16string_view path) { return L"\\\\?\\" + Wide(path); }
 

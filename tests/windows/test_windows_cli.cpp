@@ -1,0 +1,552 @@
+// velmora7-import-cli.exe as a script on Windows runs it: a child process with
+// its standard streams on pipes. Its arguments are UTF-16 (non-ASCII and long
+// folder names), its output on a pipe UTF-8, its defaults from the registry, a
+// running server (its named mutex) and another run into the same destination
+// (the folder lock) stop it, and its exit codes are those of the Linux program.
+#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
+#include "WinTestSupport.h"
+
+#include "WinPlatform.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace WinTest;
+
+namespace {
+
+// The program under test. CLI_PATH is its path on the build machine; a POSIX
+// path is reached under Wine through the Z: drive.
+std::u16string CliPath()
+{
+    std::u16string path = FromUtf8(CLI_PATH);
+    std::replace(path.begin(), path.end(), u'/', u'\\');
+    if (path.size() > 1 && path[0] == u'\\' && path[1] != u'\\')
+        path = u"Z:" + path;
+    return path;
+}
+
+// One argument of a command line, quoted so that CommandLineToArgvW gives it back
+// as it is.
+std::wstring QuotedArgument(std::u16string_view text)
+{
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const char16_t c : text) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == u'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += static_cast<wchar_t>(c);
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
+// What the child's standard input is.
+struct TInput
+{
+    enum TKind { Pipe, File, NulDevice };
+    TKind Kind = Pipe;
+    std::string Text; // written to the pipe, or held by the file, before the run
+};
+
+struct TRun
+{
+    DWORD ExitCode = 0xFFFFFFFF;
+    std::string Out; // the bytes of standard output
+    std::string Err; // the bytes of standard error
+};
+
+std::string ReadToEnd(HANDLE pipe)
+{
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    return bytes;
+}
+
+// Runs the program with these arguments and waits for it (a minute at most).
+TRun RunCli(const std::vector<std::u16string> &arguments, const TInput &input = {},
+            const std::u16string &currentFolder = {})
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    HANDLE inRead = nullptr, inWrite = nullptr;
+    REQUIRE(CreatePipe(&outRead, &outWrite, &inherit, 0));
+    REQUIRE(CreatePipe(&errRead, &errWrite, &inherit, 0));
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    std::u16string inputFile;
+    switch (input.Kind) {
+    case TInput::Pipe:
+        REQUIRE(CreatePipe(&inRead, &inWrite, &inherit, 0));
+        SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+        break;
+    case TInput::File: {
+        wchar_t temp[MAX_PATH + 1] = {}, name[MAX_PATH + 1] = {};
+        REQUIRE(GetTempPathW(MAX_PATH + 1, temp) > 0);
+        REQUIRE(GetTempFileNameW(temp, L"vin", 0, name) != 0);
+        inputFile = Utf16(name);
+        REQUIRE(WriteTextFile(inputFile, input.Text));
+        inRead = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
+        break;
+    }
+    case TInput::NulDevice:
+        inRead = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                             nullptr);
+        break;
+    }
+    REQUIRE(inRead != INVALID_HANDLE_VALUE);
+
+    std::wstring commandLine = QuotedArgument(CliPath());
+    for (const std::u16string &argument : arguments)
+        commandLine += L" " + QuotedArgument(argument);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inRead;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    PROCESS_INFORMATION process{};
+    const std::wstring folder = Wide(currentFolder);
+    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                        nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+    const DWORD startError = GetLastError();
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    CloseHandle(inRead);
+
+    TRun run;
+    std::thread errReader([&] { run.Err = ReadToEnd(errRead); });
+    if (started) {
+        if (inWrite != nullptr) {
+            DWORD written = 0;
+            WriteFile(inWrite, input.Text.data(), static_cast<DWORD>(input.Text.size()), &written, nullptr);
+        }
+    }
+    if (inWrite != nullptr)
+        CloseHandle(inWrite);
+    run.Out = ReadToEnd(outRead);
+    errReader.join();
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    if (!inputFile.empty())
+        DeleteFileW(Wide(inputFile).c_str());
+    REQUIRE_MESSAGE(started, "CreateProcessW failed with error " << startError << " for " << Utf8(CliPath()));
+
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 99);
+        FAIL("the command line did not end within a minute");
+    }
+    GetExitCodeProcess(process.hProcess, &run.ExitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return run;
+}
+
+// The rows of a query, the columns of each joined by "|", or the error.
+std::vector<std::string> QueryRows(const std::u16string &databasePath, const char *sql)
+{
+    sqlite3 *database = nullptr;
+    std::vector<std::string> rows;
+    if (sqlite3_open_v2(Utf8(WinPlatform::Win32Path(databasePath)).c_str(), &database, SQLITE_OPEN_READONLY,
+                        nullptr)
+        != SQLITE_OK) {
+        rows.push_back(std::string("<cannot open: ") + sqlite3_errmsg(database) + ">");
+        sqlite3_close(database);
+        return rows;
+    }
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) != SQLITE_OK)
+        rows.push_back(std::string("<error: ") + sqlite3_errmsg(database) + ">");
+    while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+        std::string row;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+            row += (column ? "|" : "") + std::string(text ? text : "");
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    return rows;
+}
+
+bool ExecuteSql(const std::u16string &databasePath, const char *sql)
+{
+    sqlite3 *database = nullptr;
+    bool ok = sqlite3_open_v2(Utf8(WinPlatform::Win32Path(databasePath)).c_str(), &database,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+              == SQLITE_OK;
+    ok = ok && sqlite3_exec(database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(database);
+    return ok;
+}
+
+const std::vector<std::string> LanguageRows{"Lobby.Title|Lobby|Salle|Lobby|Sala|Sala",
+                                            "Table.Raise|Raise|Relancer|Erhöhen|Subir|Aumentar"};
+
+// A version-6 folder holding Language.db with LanguageRows.
+void MakeVersion6Folder(const std::u16string &folder)
+{
+    REQUIRE(WinPlatform::CreateFolderPath(folder));
+    REQUIRE(ExecuteSql(folder + u"\\Language.db",
+                       "CREATE TABLE Language (Property TEXT PRIMARY KEY, Lang1 TEXT, Lang2 TEXT, Lang3 TEXT, "
+                       "Lang4 TEXT, Lang5 TEXT);"
+                       "INSERT INTO Language VALUES ('Lobby.Title', 'Lobby', 'Salle', 'Lobby', 'Sala', 'Sala');"
+                       "INSERT INTO Language VALUES ('Table.Raise', 'Raise', 'Relancer', 'Erhöhen', 'Subir', "
+                       "'Aumentar');"));
+}
+
+std::vector<std::string> ImportedLanguageRows(const std::u16string &dest)
+{
+    return QueryRows(dest + u"\\Language.db", "SELECT * FROM Language ORDER BY rowid");
+}
+
+// The lines of standard error of a language-only import into a folder it created.
+std::string CreatedAndImported(const std::u16string &dest)
+{
+    return "Confirm: Version 7 data folder does not exist:\r\n" + Utf8(dest)
+           + "\r\n\r\nWould you like to create it now?\r\n"
+             "Language settings: 2 read, 2 stored, 0 skipped (duplicate key)\r\n";
+}
+
+const std::string LanguageImported = "Language settings imported\r\n";
+
+// The DataFolder value of one of the product's keys, set by a test and removed
+// again with the key levels it created. Refuses to touch a value that exists.
+class TDataFolderValue
+{
+public:
+    TDataFolderValue(HKEY root, std::u16string_view key) : FRoot(root)
+    {
+        for (std::size_t start = 0; start <= key.size();) {
+            const std::size_t end = std::min(key.find(u'\\', start), key.size());
+            const std::wstring level = Wide(key.substr(0, end));
+            HKEY handle = nullptr;
+            DWORD disposition = 0;
+            if (RegCreateKeyExW(root, level.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr,
+                                &handle, &disposition)
+                != ERROR_SUCCESS)
+                return;
+            if (disposition == REG_CREATED_NEW_KEY)
+                FCreated.push_back(level);
+            if (end == key.size())
+                FKey = handle;
+            else
+                RegCloseKey(handle);
+            start = end + 1;
+        }
+        FExisted = RegQueryValueExW(FKey, ValueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    }
+    ~TDataFolderValue()
+    {
+        if (FKey != nullptr) {
+            if (FSet)
+                RegDeleteValueW(FKey, ValueName);
+            RegCloseKey(FKey);
+        }
+        for (auto level = FCreated.rbegin(); level != FCreated.rend(); ++level)
+            RegDeleteKeyExW(FRoot, level->c_str(), KEY_WOW64_64KEY, 0);
+    }
+    TDataFolderValue(const TDataFolderValue &) = delete;
+    TDataFolderValue &operator=(const TDataFolderValue &) = delete;
+
+    // False when the key cannot be written, or the value exists already (the
+    // machine's own setting, left alone).
+    bool IsUsable() const { return FKey != nullptr && !FExisted; }
+
+    void SetText(std::u16string_view text)
+    {
+        const std::u16string stored(text);
+        Set(REG_SZ, stored.c_str(), (stored.size() + 1) * sizeof(char16_t));
+    }
+    void SetDword(DWORD number) { Set(REG_DWORD, &number, sizeof number); }
+
+private:
+    void Set(DWORD type, const void *data, std::size_t size)
+    {
+        REQUIRE(IsUsable());
+        REQUIRE(RegSetValueExW(FKey, ValueName, 0, type, static_cast<const BYTE *>(data), static_cast<DWORD>(size))
+                == ERROR_SUCCESS);
+        FSet = true;
+    }
+
+    static constexpr const wchar_t *ValueName = L"DataFolder";
+    HKEY FRoot;
+    HKEY FKey = nullptr;
+    std::vector<std::wstring> FCreated;
+    bool FExisted = false;
+    bool FSet = false;
+};
+
+} // namespace
+
+TEST_CASE("folder names are taken as UTF-16 and reach long paths; output on a pipe is UTF-8")
+{
+    const TScratchFolder scratch(u"cli-names");
+    const std::u16string source = scratch / u"Données-ü-日本-🂡 6";
+    MakeVersion6Folder(source);
+    std::u16string longDest = scratch / u"Données-ü-日本-🂡 7";
+    for (int level = 0; longDest.size() <= 300; ++level)
+        longDest += u"\\Ebene-" + Utf16(std::to_wstring(level)) + u"-" + std::u16string(40, u'ü');
+
+    struct TCase
+    {
+        std::string Label;
+        std::u16string Dest;
+    };
+    for (const TCase &c : {TCase{"non-ASCII names", scratch / u"Données-ü-日本-🂡 7"},
+                           TCase{"a destination longer than MAX_PATH", longDest}}) {
+        INFO(c.Label);
+        CAPTURE(c.Dest.size());
+        const TRun run = RunCli({u"-s", source, u"-d", c.Dest, u"-y", u"-o", u"language"});
+        CHECK(run.ExitCode == 0);
+        CHECK(run.Out == LanguageImported);
+        // The folder's name arrives as the UTF-8 bytes of its characters.
+        CHECK(run.Err == CreatedAndImported(c.Dest));
+        CHECK(run.Err.find("Donn\xC3\xA9" "es-\xC3\xBC-\xE6\x97\xA5\xE6\x9C\xAC-\xF0\x9F\x82\xA1 ") != std::string::npos);
+        CHECK(WinPlatform::FileExists(c.Dest + u"\\Language.db"));
+        CHECK(ImportedLanguageRows(c.Dest) == LanguageRows);
+    }
+}
+
+TEST_CASE("the default folders come from the registry")
+{
+    const TScratchFolder scratch(u"cli-registry");
+    const std::u16string source = scratch / u"Registry-ü 6", dest = scratch / u"Registry-ü 7";
+    MakeVersion6Folder(source);
+    TDataFolderValue version6(HKEY_CURRENT_USER, WinPlatform::Version6SettingsKey);
+    TDataFolderValue version7(HKEY_LOCAL_MACHINE, WinPlatform::Version7SettingsKey);
+    if (!version6.IsUsable()) {
+        MESSAGE("SKIPPED: the version 6 DataFolder value exists on this machine or cannot be written");
+        return;
+    }
+
+    SUBCASE("text values name both folders")
+    {
+        version6.SetText(source);
+        std::vector<std::u16string> arguments{u"-y", u"-o", u"language"};
+        if (version7.IsUsable()) {
+            version7.SetText(dest);
+        } else {
+            MESSAGE("SKIPPED: HKEY_LOCAL_MACHINE cannot be written here (or holds the value); the version 7 folder "
+                    "is given with -d");
+            arguments.insert(arguments.end(), {u"-d", dest});
+        }
+        const TRun run = RunCli(arguments);
+        CHECK(run.ExitCode == 0);
+        CHECK(run.Out == LanguageImported);
+        CHECK(run.Err == CreatedAndImported(dest));
+        CHECK(ImportedLanguageRows(dest) == LanguageRows);
+    }
+    SUBCASE("a number is refused, in either key")
+    {
+        version6.SetDword(1);
+        TRun run = RunCli({u"-d", dest, u"-y"});
+        CHECK(run.ExitCode == 4);
+        CHECK(run.Out.empty());
+        CHECK(run.Err == "Error: Invalid data type for 'DataFolder'\r\n");
+        if (version7.IsUsable()) {
+            version7.SetDword(7);
+            run = RunCli({u"-s", source, u"-y"});
+            CHECK(run.ExitCode == 4);
+            CHECK(run.Err == "Error: Invalid data type for 'DataFolder'\r\n");
+        }
+        CHECK_FALSE(WinPlatform::FolderExists(dest));
+    }
+    SUBCASE("without the values, the shell's folders")
+    {
+        const std::u16string defaultSource =
+            WinPlatform::SpecialFolderPath(WinPlatform::CsidlAppData) + u"\\Velmora 6";
+        const std::u16string defaultDest =
+            WinPlatform::SpecialFolderPath(WinPlatform::CsidlCommonDocuments) + u"\\Dravenholt\\Velmora 7";
+        if (!version7.IsUsable() || WinPlatform::FolderExists(defaultSource)
+            || WinPlatform::FolderExists(defaultDest)) {
+            MESSAGE("SKIPPED: a default folder exists on this machine, or the version 7 value does");
+            return;
+        }
+        TRun run = RunCli({u"-o", u"language"});
+        CHECK(run.ExitCode == 3);
+        CHECK(run.Err == "Error: Version 6 data folder does not exist:\r\n" + Utf8(defaultSource) + "\r\n");
+        // The question is answered No: standard input is no terminal.
+        run = RunCli({u"-s", source, u"-o", u"language"});
+        CHECK(run.ExitCode == 3);
+        CHECK(run.Err
+              == "Confirm: Version 7 data folder does not exist:\r\n" + Utf8(defaultDest)
+                     + "\r\n\r\nWould you like to create it now?\r\n");
+        CHECK_FALSE(WinPlatform::FolderExists(defaultDest));
+    }
+}
+
+TEST_CASE("a running version 7 server stops the run until it is closed")
+{
+    const TScratchFolder scratch(u"cli-server");
+    const std::u16string source = scratch / u"v6", dest = scratch / u"v7";
+    MakeVersion6Folder(source);
+    SetLastError(ERROR_SUCCESS);
+    const HANDLE server = CreateMutexW(nullptr, FALSE, Wide(WinPlatform::Version7MutexName).c_str());
+    REQUIRE(server != nullptr);
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(server);
+        MESSAGE("SKIPPED: a version 7 server is running on this machine");
+        return;
+    }
+    TRun run = RunCli({u"-s", source, u"-d", dest, u"-y"});
+    CHECK(run.ExitCode == 3);
+    CHECK(run.Out.empty());
+    CHECK(run.Err == "Error: Version 7 is currently running. You must close it down before importing data.\r\n");
+    CHECK_FALSE(WinPlatform::FolderExists(dest));
+
+    CloseHandle(server);
+    run = RunCli({u"-s", source, u"-d", dest, u"-y", u"-o", u"language"});
+    CHECK(run.ExitCode == 0);
+    CHECK(run.Out == LanguageImported);
+    CHECK(ImportedLanguageRows(dest) == LanguageRows);
+}
+
+TEST_CASE("another run into the same destination stops the run until it ends")
+{
+    const TScratchFolder scratch(u"cli-lock");
+    const std::u16string source = scratch / u"v6", dest = scratch / u"Dest 7";
+    MakeVersion6Folder(source);
+    REQUIRE(WinPlatform::CreateFolderPath(dest));
+    WinPlatform::TFolderLock otherRun;
+    REQUIRE(otherRun.TryAcquire(dest));
+
+    for (const std::u16string &spelling : {dest, scratch / u"DEST 7", scratch / u"v6\\..\\Dest 7"}) {
+        CAPTURE(spelling);
+        const TRun run = RunCli({u"-s", source, u"-d", spelling, u"-y"});
+        CHECK(run.ExitCode == 3);
+        CHECK(run.Out.empty());
+        CHECK(run.Err == "Error: Another import into this version 7 data folder is running:\r\n" + Utf8(spelling)
+                             + "\r\n");
+        CHECK_FALSE(WinPlatform::FileExists(dest + u"\\Language.db"));
+    }
+
+    otherRun.Release();
+    const TRun run = RunCli({u"-s", source, u"-d", dest, u"-y", u"-o", u"language"});
+    CHECK(run.ExitCode == 0);
+    CHECK(run.Out == LanguageImported);
+    CHECK(ImportedLanguageRows(dest) == LanguageRows);
+}
+
+TEST_CASE("the exit codes")
+{
+    const TScratchFolder scratch(u"cli-exit");
+    const std::u16string source = scratch / u"v6", broken = scratch / u"broken";
+    MakeVersion6Folder(source);
+    REQUIRE(WinPlatform::CreateFolderPath(broken));
+    REQUIRE(WriteTextFile(broken + u"\\Language.db", "Not a database, only text that fills a header or two."));
+
+    struct TCase
+    {
+        std::string Label;
+        std::vector<std::u16string> Arguments; // "<v7>" stands for a new destination of the row's own
+        DWORD ExitCode;
+        std::string Err; // a part of standard error
+    };
+    const std::vector<TCase> cases = {
+        {"the version", {u"--version"}, 0, ""},
+        {"every import done", {u"-s", source, u"-d", u"<v7>", u"-y", u"-o", u"language"}, 0, ""},
+        {"nothing selected", {u"-s", source, u"-d", u"<v7>", u"-y", u"-o", u""}, 0, ""},
+        {"an import not done",
+         {u"-s", source, u"-d", u"<v7>", u"-y", u"-o", u"system,language"},
+         1,
+         "Error: Cannot find version 6 system database file:\r\n" + Utf8(source) + "\\System.db\r\n"},
+        {"an unknown kind",
+         {u"-o", u"language,bogus"},
+         2,
+         "Unknown kind of data 'bogus'; the kinds are: system,language,accounts,notes,ring,tournaments,buddies,"
+         "blacklist.\r\nTry 'velmora7-import-cli --help' for more information.\r\n"},
+        {"a value missing", {u"-s"}, 2, "Missing value after '-s'."},
+        {"a blank folder", {u"-s", u" \t ", u"-d", u"<v7>"}, 3, "Error: Data folder paths cannot be blank\r\n"},
+        {"the same folder in another spelling",
+         {u"-s", source, u"-d", scratch / u"V6\\.\\", u"-y"},
+         3,
+         "Error: Version 7 data folder cannot be the same as the version 6 data folder.\r\n"},
+        {"a source that is not a database",
+         {u"-s", broken, u"-d", u"<v7>", u"-y", u"-o", u"language"},
+         4,
+         "Error: SQLite3 error: file is not a database.\r\nWhile importing Language settings from:\r\n"
+             + Utf8(broken) + "\\Language.db\r\n"},
+    };
+    int row = 0;
+    for (const TCase &c : cases) {
+        INFO(c.Label);
+        std::vector<std::u16string> arguments = c.Arguments;
+        const std::u16string dest = scratch / (u"v7-" + Utf16(std::to_wstring(++row)));
+        std::replace(arguments.begin(), arguments.end(), std::u16string(u"<v7>"), dest);
+        const TRun run = RunCli(arguments);
+        CHECK(run.ExitCode == c.ExitCode);
+        CHECK_MESSAGE(run.Err.find(c.Err) != std::string::npos, run.Err);
+    }
+}
+
+TEST_CASE("a question is answered No when standard input is no terminal")
+{
+    const TScratchFolder scratch(u"cli-input");
+    const std::u16string source = scratch / u"v6";
+    MakeVersion6Folder(source);
+    struct TCase
+    {
+        std::string Label;
+        TInput Input;
+    };
+    int row = 0;
+    for (const TCase &c : {TCase{"an empty pipe", {TInput::Pipe, ""}}, TCase{"a pipe saying yes", {TInput::Pipe, "y\r\n"}},
+                           TCase{"a file saying yes", {TInput::File, "y\r\n"}},
+                           TCase{"the NUL device", {TInput::NulDevice, ""}}}) {
+        INFO(c.Label);
+        const std::u16string dest = scratch / (u"v7-" + Utf16(std::to_wstring(++row)));
+        const TRun run = RunCli({u"-s", source, u"-d", dest, u"-o", u"language"}, c.Input);
+        CHECK(run.ExitCode == 3);
+        // No "[y/N]" prompt, and nothing read.
+        CHECK(run.Err
+              == "Confirm: Version 7 data folder does not exist:\r\n" + Utf8(dest)
+                     + "\r\n\r\nWould you like to create it now?\r\n");
+        CHECK_FALSE(WinPlatform::FolderExists(dest));
+    }
+}
+
+TEST_CASE("a folder's trailing separator is dropped, and a drive's root is the root")
+{
+    const TScratchFolder scratch(u"cli-separators");
+    const std::u16string source = scratch / u"v6";
+    MakeVersion6Folder(source);
+
+    SUBCASE("\"/\" as the last separator, as \"\\\"")
+    {
+        std::u16string slashed = source + u"/";
+        std::replace(slashed.begin(), slashed.end(), u'\\', u'/');
+        const TRun run = RunCli({u"-s", slashed, u"-d", scratch / u"v7", u"-y", u"-o", u"system,language"});
+        CHECK(run.ExitCode == 1);
+        CHECK(run.Out == "System settings NOT imported\r\n" + LanguageImported);
+        const std::string withoutSlash = Utf8(slashed.substr(0, slashed.size() - 1));
+        CHECK_MESSAGE(run.Err.find("Error: Cannot find version 6 system database file:\r\n" + withoutSlash
+                                   + "\\System.db\r\n")
+                          != std::string::npos,
+                      run.Err);
+    }
+    SUBCASE("a drive's root is not the drive's current folder")
+    {
+        // Run from inside the version-6 folder, a destination of "<drive>:\" names
+        // the drive's root, not the folder the program runs in. Nothing is
+        // selected: the run only checks the folders.
+        const std::u16string root = source.substr(0, 3);
+        REQUIRE(root.substr(1) == u":\\");
+        const TRun run = RunCli({u"-s", source, u"-d", root, u"-o", u""}, {}, source);
+        CHECK(run.ExitCode == 0);
+        CHECK(run.Out.empty());
+        CHECK_MESSAGE(run.Err.empty(), run.Err);
+    }
+}
