@@ -15,7 +15,9 @@ namespace {
 bool IsTerminal(std::FILE *stream)
 {
 #ifdef _WIN32
-    return _isatty(_fileno(stream)) != 0;
+    // A console; the NUL device is a character device too, but nobody types there.
+    DWORD mode = 0;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode) != 0;
 #else
     return ::isatty(::fileno(stream)) != 0;
 #endif

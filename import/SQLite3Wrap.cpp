@@ -1,6 +1,8 @@
 // The database layer; see SQLite3Wrap.h.
 #include "import/SQLite3Wrap.h"
 
+#include "host/FileSystem.h"
+#include "text/InputFile.h"
 #include "text/Path.h"
 #include "text/Unicode.h"
 
@@ -42,16 +44,53 @@ void TSQLite3Database::Open(std::u16string_view fileName)
 {
     // sqlite3_open's mode (read and write, created when missing), without the
     // connection's mutex: a connection is only ever used by the thread that made it.
-    OpenWith(fileName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    OpenWith(fileName, SQLiteFileName(fileName), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
-void TSQLite3Database::OpenReadOnly(std::u16string_view fileName) { OpenWith(fileName, SQLITE_OPEN_READONLY); }
+namespace {
+// True for a database kept with a write-ahead log whose log file is not there:
+// everything it holds is in the file itself.
+bool IsLogModeWithoutLog(std::u16string_view fileName)
+{
+    if (FileExists(std::u16string(fileName) + u"-wal"))
+        return false;
+    try {
+        TInputFile file(fileName);
+        char header[20] = {};
+        std::size_t read = 0;
+        while (read < sizeof header) {
+            const std::size_t piece = file.Read(header + read, sizeof header - read);
+            if (piece == 0)
+                return false;
+            read += piece;
+        }
+        // The file format's write and read versions are 2 in log mode.
+        return std::string_view(header, 16) == std::string_view("SQLite format 3\0", 16) && header[18] == 2
+               && header[19] == 2;
+    } catch (const EError &) {
+        return false; // SQLite says what is wrong with the file when it reads it
+    }
+}
+}
 
-void TSQLite3Database::OpenWith(std::u16string_view fileName, int flags)
+void TSQLite3Database::OpenReadOnly(std::u16string_view fileName)
+{
+    // Reading a database in log mode makes SQLite create its log file and the
+    // log's index beside it when they are not there. Then the log holds nothing,
+    // so the file is read as it stands, without anything created next to it.
+    if (IsLogModeWithoutLog(fileName)) {
+        if (const std::string uri = SQLiteImmutableUri(fileName); !uri.empty()) {
+            OpenWith(fileName, uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+            return;
+        }
+    }
+    OpenWith(fileName, SQLiteFileName(fileName), SQLITE_OPEN_READONLY);
+}
+
+void TSQLite3Database::OpenWith(std::u16string_view fileName, const std::string &name, int flags)
 {
     Close();
     sqlite3 *handle = nullptr;
-    const std::string name = SQLiteFileName(fileName);
     const int rc = sqlite3_open_v2(name.c_str(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::u16string message = handle ? SQLiteText(sqlite3_errmsg(handle)) : SQLiteText(sqlite3_errstr(rc));

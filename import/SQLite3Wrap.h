@@ -62,7 +62,7 @@ private:
     // The message of the connection's last error.
     std::u16string ErrorText() const;
     void RequireConnection() const;
-    void OpenWith(std::u16string_view fileName, int flags);
+    void OpenWith(std::u16string_view fileName, const std::string &name, int flags);
 
     sqlite3 *FHandle = nullptr;
     std::u16string FFileName;

@@ -19,6 +19,25 @@ std::u16string JoinPath(std::u16string_view folder, std::u16string_view fileName
     return path;
 }
 
+namespace {
+// The bytes of a path in a URI: "%", "?" and "#" would end or change it.
+std::string UriPath(std::string_view bytes)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string uri;
+    for (const char c : bytes) {
+        if (c == '%' || c == '?' || c == '#') {
+            uri += '%';
+            uri += Hex[static_cast<unsigned char>(c) >> 4];
+            uri += Hex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -39,6 +58,12 @@ std::wstring FullWin32Path(const std::wstring &path)
 {
     if (path.empty() || StartsWith(path, VerbatimPrefix))
         return path;
+    // A drive alone, as the run leaves "C:\" when it takes off the last
+    // backslash, is the root of that drive: the imports join file names to it
+    // with a backslash. (Windows itself would take it for the drive's current
+    // folder.)
+    if (path.size() == 2 && path[1] == L':')
+        return path + L'\\';
     std::wstring full(path.size() + MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
@@ -76,6 +101,18 @@ std::string SQLiteFileName(std::u16string_view path)
     return Utf16ToUtf8(std::u16string(native.begin(), native.end()));
 }
 
+std::string SQLiteImmutableUri(std::u16string_view path)
+{
+    const std::u16string full = AbsolutePath(path);
+    if (full.size() < 3 || full[1] != u':' || full[2] != u'\\')
+        return {};
+    std::u16string slashes = full;
+    for (char16_t &c : slashes)
+        if (c == u'\\')
+            c = u'/';
+    return "file:///" + UriPath(Utf16ToUtf8(slashes)) + "?immutable=1";
+}
+
 std::u16string AbsolutePath(std::u16string_view path)
 {
     const std::wstring full = FullWin32Path(std::wstring(path.begin(), path.end()));
@@ -110,6 +147,11 @@ bool SameFolderText(std::u16string_view a, std::u16string_view b) { return SameT
 TNativePath NativePath(std::u16string_view path) { return EncodeUtf8Escaping(path); }
 
 std::string SQLiteFileName(std::u16string_view path) { return NativePath(path); }
+
+std::string SQLiteImmutableUri(std::u16string_view path)
+{
+    return "file:" + UriPath(NativePath(AbsolutePath(path))) + "?immutable=1";
+}
 
 std::u16string AbsolutePath(std::u16string_view path)
 {

@@ -26,14 +26,20 @@ std::string SQLiteFileName(std::u16string_view path);
 
 #ifdef _WIN32
 // The absolute, normalised form of a Windows path: "." and ".." resolved, "/"
-// turned into "\", a relative path taken from the current folder. A "\\?\"
-// path is kept as it is; the path itself when it cannot be normalised.
+// turned into "\", a relative path taken from the current folder, a drive alone
+// ("C:") taken for its root. A "\\?\" path is kept as it is; the path itself
+// when it cannot be normalised.
 std::wstring FullWin32Path(const std::wstring &path);
 // A full path as the Win32 calls take it: drive and UNC paths of MAX_PATH - 12
 // characters or more (Win32 refuses a folder path that long in the plain form)
 // in the "\\?\" form, which is taken verbatim.
 std::wstring Win32ApiPath(const std::wstring &full);
 #endif
+
+// The database file as an SQLite URI that opens it as immutable (read as it
+// stands: no lock, no journal, no log, nothing created beside it); empty where the
+// path has no such form (a Windows path of the "\\?\" form or a share).
+std::string SQLiteImmutableUri(std::u16string_view path);
 
 // A file name joined to a folder with one separator.
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view fileName);

@@ -343,11 +343,14 @@ expect_help() { printf '%s\n' 'Usage: velmora7-import-cli [options]'; }
 # A path of this machine as the Windows program sees it through Wine's Z: drive.
 windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
 
-# The version-6 folder's files, sizes and contents.
+# The version-6 folder's files, sizes and contents. The shared-memory index
+# ("-shm") beside a database with a log ("-wal") is left out: any reader of such
+# a database may make or touch it.
 snapshot() {
   [[ -d $1 ]] || { echo "(no folder)"; return; }
   local type name
   (cd "$1" && find . -mindepth 1 -printf '%y %P\n' | sort -k2 | while read -r type name; do
+    if [[ $name == *-shm && -f ${name%-shm}-wal ]]; then continue; fi
     if [[ $type == f ]]; then echo "$name $(sha256sum <"$name" | cut -c1-64)"; else echo "$name ($type)"; fi
   done)
 }

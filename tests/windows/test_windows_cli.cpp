@@ -518,21 +518,22 @@ TEST_CASE("a question is answered No when standard input is no terminal")
     }
 }
 
-TEST_CASE("a folder's trailing separator is dropped, and a drive's root is the root")
+TEST_CASE("only a trailing backslash is dropped, and a drive's root is the root")
 {
     const TScratchFolder scratch(u"cli-separators");
     const std::u16string source = scratch / u"v6";
     MakeVersion6Folder(source);
 
-    SUBCASE("\"/\" as the last separator, as \"\\\"")
+    // Only one backslash is taken off a folder text; a "/" stays, and the files
+    // are found through it all the same.
+    SUBCASE("a last \"/\" is kept")
     {
         std::u16string slashed = source + u"/";
         std::replace(slashed.begin(), slashed.end(), u'\\', u'/');
         const TRun run = RunCli({u"-s", slashed, u"-d", scratch / u"v7", u"-y", u"-o", u"system,language"});
         CHECK(run.ExitCode == 1);
         CHECK(run.Out == "System settings NOT imported\r\n" + LanguageImported);
-        const std::string withoutSlash = Utf8(slashed.substr(0, slashed.size() - 1));
-        CHECK_MESSAGE(run.Err.find("Error: Cannot find version 6 system database file:\r\n" + withoutSlash
+        CHECK_MESSAGE(run.Err.find("Error: Cannot find version 6 system database file:\r\n" + Utf8(slashed)
                                    + "\\System.db\r\n")
                           != std::string::npos,
                       run.Err);

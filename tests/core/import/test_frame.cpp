@@ -232,6 +232,27 @@ TEST_CASE_FIXTURE(TFrameFixture, "a version-6 database is only read, in every jo
     }
 }
 
+// A database in log mode whose log was folded back into the file (a server that
+// closed cleanly) is read without a log or its index being made beside it.
+TEST_CASE_FIXTURE(TFrameFixture, "a version-6 database in log mode without its log gets no file beside it")
+{
+    const std::u16string source = SourcePath("Language.db");
+    {
+        TLiveDatabase live(Dir.Path("live.db"));
+        live.Exec("PRAGMA journal_mode = WAL;");
+        live.Exec(LanguageSchema + "INSERT INTO Language VALUES ('A', '1', '', '', '', '');");
+    }
+    REQUIRE(!Exists(Dir.Path("live.db-wal")));
+    WriteAll(source, ReadAll(Dir.Path("live.db")));
+    const std::string file = ReadAll(source);
+
+    const TOutcome outcome = ImportLanguage();
+    CHECK(outcome.Error.empty());
+    CHECK(QueryRows(DestPath("Language.db"), "SELECT Property, Lang1 FROM Language") == std::vector<std::string>{"A|1"});
+    CHECK(FolderEntries(Folders.Source) == std::vector<std::string>{"Language.db"});
+    CHECK(ReadAll(source) == file);
+}
+
 // A version-6 database with a transaction that was never finished could only be
 // read by rolling it back, which would change it: the import refuses.
 TEST_CASE_FIXTURE(TFrameFixture, "a source with an unfinished transaction is refused unchanged")
