@@ -1,45 +1,189 @@
-// ParseElementLine, XmlDecodeEntities and JsonQuote on arbitrary text.
+// The text operations on arbitrary input: the input's bytes as UTF-16 code units
+// for the UTF-16 forms, and as bytes for the UTF-8 forms, the conversions and the
+// byte scans (whose SSE2 and plain forms each build of the targets runs).
 #include "FuzzSupport.h"
-#include "TextUtil.h"
-#include "XmlText.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "text/Scan.h"
+#include "text/TextUtil.h"
+#include "text/Unicode.h"
+#include "text/XmlText.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace {
+// The UTF-16 text with each unit below 0x100 as one byte (the others never come
+// here), so that the two forms of a template can be run on the same characters.
+std::string Narrow(std::u16string_view text)
 {
-    const QString text = Utf16Of(data, size);
+    std::string bytes;
+    for (const char16_t c : text)
+        bytes += char(c);
+    return bytes;
+}
 
+std::u16string Widen(std::string_view bytes)
+{
+    std::u16string text;
+    for (const char c : bytes)
+        text += char16_t(static_cast<unsigned char>(c));
+    return text;
+}
+
+void CheckScans(std::string_view bytes)
+{
+    // Every suffix, so that the special bytes meet every position in a block.
+    for (std::size_t from = 0; from <= std::min<std::size_t>(bytes.size(), 16); ++from) {
+        const std::string_view rest = bytes.substr(from);
+        std::size_t ascii = 0, lineEnd = rest.size(), json = rest.size();
+        while (ascii < rest.size() && static_cast<unsigned char>(rest[ascii]) < 0x80)
+            ++ascii;
+        for (std::size_t i = rest.size(); i-- > 0;) {
+            const auto c = static_cast<unsigned char>(rest[i]);
+            if (c == '\r' || c == '\n' || c == 0)
+                lineEnd = i;
+            if (c < 0x20 || c == '"' || c == '/' || c == '\\')
+                json = i;
+        }
+        FUZZ_CHECK(AsciiPrefixLength(rest.data(), rest.size()) == ascii);
+        FUZZ_CHECK(FindLineEnd(rest.data(), rest.size()) == lineEnd);
+        FUZZ_CHECK(FindJsonSpecial(rest.data(), rest.size()) == json);
+    }
+}
+
+void CheckConversions(std::string_view bytes, std::u16string_view text)
+{
+    // Strict UTF-8 as the reference finds it; each bad byte one U+FFFD.
+    FUZZ_CHECK(ValidUtf8Length(bytes) == ReferenceValidUtf8Length(bytes));
+    std::string replaced;
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t code = 0;
+        const int length = ReferenceSequenceLength(bytes, i, &code);
+        FUZZ_CHECK(Utf8SequenceLength(bytes, i) == length);
+        ReferenceAppendCodePoint(replaced, length ? code : 0xFFFD);
+        i += length ? std::size_t(length) : 1;
+    }
+    FUZZ_CHECK(Utf16ToUtf8(Utf8ToUtf16(bytes)) == replaced);
+
+    // Bytes that are not UTF-8 come back exactly through their escaped form.
+    const std::u16string escaped = DecodeUtf8Escaping(bytes);
+    FUZZ_CHECK(EncodeUtf8Escaping(escaped) == bytes);
+    FUZZ_CHECK(HasEscapedBytes(escaped) == !ReferenceIsUtf8(bytes));
+    if (ReferenceIsUtf8(bytes))
+        FUZZ_CHECK(escaped == Utf8ToUtf16(bytes));
+
+    // UTF-16 to UTF-8: always well-formed, a lone surrogate as U+FFFD.
+    const std::string utf8 = Utf16ToUtf8(text);
+    FUZZ_CHECK(utf8 == ReferenceUtf16ToUtf8(text));
+    if (!HasLoneSurrogate(text))
+        FUZZ_CHECK(Utf8ToUtf16(utf8) == text);
+}
+
+void CheckElementLine(std::u16string_view text)
+{
     // The name runs from the second character to the first ">", the raw text from
     // there to the first closing tag of that name.
-    const QStringView line = TrimControls(QStringView(text));
-    const TElementLine element = ParseElementLine(line);
-    const qsizetype nameEnd = line.indexOf(u'>');
-    FUZZ_CHECK(element.Name == (nameEnd > 1 ? line.sliced(1, nameEnd - 1) : QStringView()));
-    const QString closing = QStringLiteral("</") + element.Name.toString() + u'>';
-    const qsizetype closingAt = line.indexOf(closing);
-    if (nameEnd >= 0 && closingAt >= 0)
+    const std::u16string_view line = TrimControls(text);
+    const TElementLine<char16_t> element = ParseElementLine(line);
+    const std::size_t nameEnd = line.find(u'>');
+    FUZZ_CHECK(element.Name == (nameEnd != line.npos && nameEnd > 1 ? line.substr(1, nameEnd - 1) : std::u16string_view()));
+    const std::u16string closing = u"</" + std::u16string(element.Name) + u">";
+    const std::size_t closingAt = line.find(closing);
+    if (nameEnd != line.npos && closingAt != line.npos)
         FUZZ_CHECK(element.Raw.data() == line.data() + nameEnd + 1 && nameEnd + 1 + element.Raw.size() == closingAt);
     else
-        FUZZ_CHECK(element.Raw.isEmpty());
+        FUZZ_CHECK(element.Raw.empty());
 
+    // The UTF-8 form finds the same name and raw text.
+    if (!HasLoneSurrogate(text)) {
+        const std::string utf8 = Utf16ToUtf8(text);
+        const TElementLine<char> narrow = ParseElementLine(TrimControls(std::string_view(utf8)));
+        FUZZ_CHECK(narrow.Name == Utf16ToUtf8(element.Name));
+        FUZZ_CHECK(narrow.Raw == Utf16ToUtf8(element.Raw));
+    }
+}
+
+void CheckElementLineOfBytes(std::string_view bytes)
+{
+    // On any bytes the UTF-8 form finds what the UTF-16 form finds in the
+    // characters of their values.
+    const std::u16string widened = Widen(bytes);
+    const TElementLine<char16_t> wide = ParseElementLine(TrimControls(std::u16string_view(widened)));
+    const TElementLine<char> narrow = ParseElementLine(TrimControls(bytes));
+    FUZZ_CHECK(narrow.Name == Narrow(wide.Name));
+    FUZZ_CHECK(narrow.Raw == Narrow(wide.Raw));
+}
+
+void CheckEntities(std::string_view bytes, std::u16string_view text)
+{
     // Decoding only ever shortens the text, and leaves a text without "&" alone.
-    const QString decoded = XmlDecodeEntities(text);
+    const std::u16string decoded = XmlDecodeEntities(text);
     FUZZ_CHECK(decoded.size() <= text.size());
-    if (!text.contains(u'&'))
+    if (text.find(u'&') == text.npos)
         FUZZ_CHECK(decoded == text);
 
-    // A quoted text is valid JSON that reads back as the text itself.
-    const QString quoted = JsonQuote(text);
-    FUZZ_CHECK(quoted.startsWith(u'"') && quoted.endsWith(u'"') && quoted.size() >= 2);
-    for (QChar c : quoted)
-        FUZZ_CHECK(c.unicode() >= 0x20);
-    if (!HasLoneSurrogate(text)) {
-        QJsonParseError error;
-        const QJsonDocument document =
-            QJsonDocument::fromJson(ToUtf8(QStringLiteral("[") + quoted + QStringLiteral("]")), &error);
-        FUZZ_CHECK(error.error == QJsonParseError::NoError);
-        FUZZ_CHECK(document.array().size() == 1 && ReadBackAs(document.array().at(0).toString(), text));
-    }
+    // The UTF-8 form decodes the UTF-8 of the text the same way, and any bytes as
+    // the UTF-16 form decodes the characters of their values.
+    std::string buffer = "from before";
+    const std::string utf8 = Utf16ToUtf8(text);
+    FUZZ_CHECK(XmlDecodeEntities(std::string_view(utf8), buffer) == Utf16ToUtf8(decoded));
+    const std::string_view narrow = XmlDecodeEntities(bytes, buffer);
+    FUZZ_CHECK(Widen(narrow) == XmlDecodeEntities(Widen(bytes)));
+    if (bytes.find('&') == bytes.npos)
+        FUZZ_CHECK(narrow.data() == bytes.data());
+}
+
+void CheckJson(std::string_view bytes, std::u16string_view text)
+{
+    // A quoted text is a JSON string that reads back as the text itself (a lone
+    // surrogate as U+FFFD), with no raw control character.
+    const std::u16string quoted = JsonQuote(text);
+    FUZZ_CHECK(quoted.size() >= 2 && quoted.front() == u'"' && quoted.back() == u'"');
+    for (const char16_t c : quoted)
+        FUZZ_CHECK(c >= 0x20);
+    const std::string quotedUtf8 = Utf16ToUtf8(quoted);
+    std::string value;
+    FUZZ_CHECK(TJsonReader(quotedUtf8).ReadString(value));
+    FUZZ_CHECK(value == ReferenceUtf16ToUtf8(text));
+
+    // The UTF-8 form writes the same, after what out held; on any bytes it reads
+    // back as those bytes.
+    std::string out = "[";
+    AppendJsonQuoted(out, Utf16ToUtf8(text));
+    FUZZ_CHECK(out == "[" + quotedUtf8);
+    out.clear();
+    AppendJsonQuoted(out, bytes);
+    FUZZ_CHECK(TJsonReader(out).ReadString(value));
+    FUZZ_CHECK(value == bytes);
+}
+
+void CheckIntegers(std::string_view bytes, std::u16string_view text)
+{
+    // Every character that counts is ASCII: both forms agree, on the UTF-8 of a
+    // text and on the characters of any bytes.
+    std::int32_t wide = 0, narrow = 0;
+    bool ok = TryReadInteger(text, wide);
+    const std::string utf8 = Utf16ToUtf8(text);
+    FUZZ_CHECK(TryReadInteger(std::string_view(utf8), narrow) == ok);
+    FUZZ_CHECK(!ok || wide == narrow);
+    const std::u16string widened = Widen(bytes);
+    ok = TryReadInteger(std::u16string_view(widened), wide);
+    FUZZ_CHECK(TryReadInteger(bytes, narrow) == ok);
+    FUZZ_CHECK(!ok || wide == narrow);
+    // A decimal text that is read is the text of its value.
+    if (ok && !bytes.empty() && bytes.find_first_not_of("0123456789") == bytes.npos && bytes[0] != '0')
+        FUZZ_CHECK(std::to_string(narrow) == bytes);
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    const std::u16string text = Utf16Of(data, size);
+
+    CheckScans(bytes);
+    CheckConversions(bytes, text);
+    CheckElementLine(text);
+    CheckElementLineOfBytes(bytes);
+    CheckEntities(bytes, text);
+    CheckJson(bytes, text);
+    CheckIntegers(bytes, text);
     return 0;
 }

@@ -1,272 +1,350 @@
 // The four XML imports on arbitrary files, through the real frame into a real
 // database. The first byte of the input picks the import, the rest is the file.
 // Every stored JSON text must be valid and hold exactly the decoded texts of its
-// record, as an independent reading of the file finds them.
-#include "Error.h"
+// record, as an independent reading of the file finds them (in UTF-16, with the
+// UTF-16 forms of the operations the imports use in UTF-8); a file that cannot be
+// read leaves the destination as it was.
 #include "FuzzSupport.h"
-#include "Imports.h"
-#include "TextUtil.h"
-#include "XmlText.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSet>
+#include "import/Imports.h"
+#include "text/Error.h"
+#include "text/Path.h"
+#include "text/TextUtil.h"
+#include "text/XmlText.h"
 
-#include <algorithm>
 #include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
 #include <unistd.h>
 
 namespace {
+namespace fs = std::filesystem;
+
 // Answers Yes to the overwrite question; nothing else is expected of it.
 class TYesHost : public THost
 {
 public:
+    TImportCounts Counts;
+    int Reports = 0;
+
     bool IsVersion7Running() override { return false; }
-    QString GetSpecialFolderPath(TSpecialFolder) override { return {}; }
-    QString ReadSettingText(TSettingScope, const QString &, const QString &, const QString &fallback) override
+    std::u16string GetSpecialFolderPath(TSpecialFolder) override { return {}; }
+    std::u16string ReadSettingText(TSettingRoot, std::u16string_view, std::u16string_view,
+                                   std::u16string_view fallback) override
     {
-        return fallback;
+        return std::u16string(fallback);
     }
-    bool SelectFolder(const QString &, QString &) override { return false; }
-    TAnswer ShowMessageBox(TMessageKind kind, const QString &) override
+    bool SelectFolder(std::u16string_view, std::u16string &) override { return false; }
+    TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view) override
     {
         FUZZ_CHECK(kind == TMessageKind::Warning);
         return TAnswer::Yes;
     }
-    void ShowError(const QString &, const QString &) override { std::abort(); }
+    void ShowError(std::u16string_view, std::u16string_view) override { std::abort(); }
+    void ReportCounts(std::u16string_view, const TImportCounts &counts) override
+    {
+        Counts = counts;
+        ++Reports;
+    }
 };
 
-// The text as it arrives in the database: a lone surrogate becomes U+FFFD.
-QString Stored(const QString &text) { return QString::fromUtf8(ToUtf8(text)); }
+using TLines = std::vector<std::u16string>;
+using TRow = std::vector<std::string>;
 
-// A member name as QJsonDocument reads it back (see ReadBackAs).
-QString Qt(const QString &name) { return name.startsWith(QChar(0xFEFF)) ? name.mid(1) : name; }
+// The text as it arrives in the database.
+std::string Stored(std::u16string_view text) { return ReferenceUtf16ToUtf8(text); }
 
-QList<QStringList> Rows(const QString &path, const char *sql)
+bool Contains(std::u16string_view line, std::u16string_view text) { return line.find(text) != line.npos; }
+
+std::vector<TRow> Rows(const std::u16string &path, const char *sql)
 {
-    QList<QStringList> rows;
+    std::vector<TRow> rows;
     sqlite3 *db = nullptr;
-    FUZZ_CHECK(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK);
+    FUZZ_CHECK(sqlite3_open_v2(SQLiteFileName(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK);
     sqlite3_stmt *statement = nullptr;
     FUZZ_CHECK(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK);
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        QStringList row;
+        TRow row;
         for (int i = 0; i < sqlite3_column_count(statement); ++i) {
             FUZZ_CHECK(sqlite3_column_type(statement, i) == SQLITE_TEXT);
-            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)),
-                                     sqlite3_column_bytes(statement, i));
+            row.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)),
+                             std::size_t(sqlite3_column_bytes(statement, i)));
+            FUZZ_CHECK(ReferenceIsUtf8(row.back()));
         }
-        rows << row;
+        rows.push_back(std::move(row));
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return rows;
 }
 
-// The members of a JSON object text, every value a string. They are taken by
-// going through the object: QJsonObject's own lookup by name can miss a name that
-// mixes characters below and above U+0100.
-QHash<QString, QString> ParseObject(const QString &text)
+using TMembers = std::vector<std::pair<std::string, std::string>>;
+
+TMembers ParseObject(const std::string &text)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    FUZZ_CHECK(error.error == QJsonParseError::NoError && document.isObject());
-    const QJsonObject object = document.object();
-    QHash<QString, QString> members;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        FUZZ_CHECK(it.value().isString());
-        members.insert(it.key(), it.value().toString());
-    }
+    TMembers members;
+    FUZZ_CHECK(TJsonReader(text).ReadObject(members));
     return members;
+}
+
+// The counts the import reported: every record read, each stored or skipped as a
+// repeated key.
+void CheckCounts(const TYesHost &host, std::size_t records, std::size_t rows)
+{
+    FUZZ_CHECK(host.Reports == 1);
+    FUZZ_CHECK(host.Counts.Read == std::int64_t(records));
+    FUZZ_CHECK(host.Counts.Stored == std::int64_t(rows));
+    FUZZ_CHECK(host.Counts.Skipped == std::int64_t(records - rows));
 }
 
 struct TRecord
 {
-    QString Key;
-    QList<std::pair<QString, QString>> Members;
+    std::u16string Key;
+    std::vector<std::pair<std::u16string, std::u16string>> Members; // element names and decoded texts
 };
 
-// The ring game records of the file, read independently of the import: the first
-// record of each key, with its elements' names and decoded texts.
-QList<TRecord> ExpectedRingGames(const TTextLines &lines)
+// The records of a ring game or tournament file, read independently of the
+// import: inside a record every trimmed line but the closing one is an element.
+std::vector<TRecord> Records(const TLines &lines, std::u16string_view open, std::u16string_view close)
 {
-    QList<TRecord> records;
-    QSet<QString> keys;
+    std::vector<TRecord> records;
     bool inside = false;
     TRecord record;
-    for (QStringView line : lines) {
-        const QStringView trimmed = TrimControls(line);
+    for (const std::u16string &line : lines) {
+        const std::u16string_view trimmed = TrimControls(std::u16string_view(line));
         if (!inside) {
-            if (trimmed.contains(u"<RingGame>")) {
+            if (Contains(trimmed, open)) {
                 inside = true;
                 record = TRecord();
             }
-        } else if (trimmed.contains(u"</RingGame>")) {
+        } else if (Contains(trimmed, close)) {
             inside = false;
-            if (!keys.contains(Stored(record.Key))) {
-                keys.insert(Stored(record.Key));
-                records << record;
-            }
+            records.push_back(record);
         } else {
-            const TElementLine element = ParseElementLine(trimmed);
-            const QString text = XmlDecodeEntities(element.Raw);
+            const TElementLine<char16_t> element = ParseElementLine(trimmed);
+            const std::u16string text = XmlDecodeEntities(element.Raw);
             if (element.Name == u"GameID")
                 record.Key = text;
-            record.Members.append({element.Name.toString(), text});
+            record.Members.emplace_back(element.Name, text);
         }
     }
     return records;
 }
 
-void CheckRingGames(const TTextLines &lines, const QString &database)
+// The first record of each key, as the primary key keeps them.
+std::vector<TRecord> FirstOfEachKey(const std::vector<TRecord> &records)
 {
-    const QList<TRecord> expected = ExpectedRingGames(lines);
+    std::vector<TRecord> kept;
+    std::set<std::string> keys;
+    for (const TRecord &record : records)
+        if (keys.insert(Stored(record.Key)).second)
+            kept.push_back(record);
+    return kept;
+}
+
+void CheckRingGames(const TLines &lines, const std::u16string &database, const TYesHost &host)
+{
+    const std::vector<TRecord> records = Records(lines, u"<RingGame>", u"</RingGame>");
+    const std::vector<TRecord> expected = FirstOfEachKey(records);
     const auto rows = Rows(database, "SELECT GameID, Settings FROM Games ORDER BY rowid");
     FUZZ_CHECK(rows.size() == expected.size());
-    for (qsizetype r = 0; r < rows.size(); ++r) {
+    CheckCounts(host, records.size(), rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         FUZZ_CHECK(rows[r][0] == Stored(expected[r].Key));
-        const QHash<QString, QString> object = ParseObject(rows[r][1]);
-        // Names repeat in a record, and the object keeps one value per name: that
-        // value must be the text of one of the elements of that name.
-        QHash<QString, QStringList> texts;
-        for (const auto &[name, text] : expected[r].Members)
-            texts[Qt(Stored(name))] << Stored(text);
-        FUZZ_CHECK(object.size() == texts.size());
-        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
-            FUZZ_CHECK(object.contains(it.key()));
-            const QString value = object.value(it.key());
-            FUZZ_CHECK(std::any_of(it.value().cbegin(), it.value().cend(),
-                                   [&](const QString &text) { return ReadBackAs(value, text); }));
+        // Every element of the record, in file order, repeated names included.
+        const TMembers members = ParseObject(rows[r][1]);
+        FUZZ_CHECK(members.size() == expected[r].Members.size());
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            FUZZ_CHECK(members[m].first == Stored(expected[r].Members[m].first));
+            FUZZ_CHECK(members[m].second == Stored(expected[r].Members[m].second));
         }
     }
 }
 
-void CheckTournaments(const QString &database)
+void CheckTournaments(const TLines &lines, const std::u16string &database, const TYesHost &host)
 {
-    // A record may repeat any element, so only the entrant limit is sure to be
-    // there under its exact name.
-    for (const QStringList &row : Rows(database, "SELECT GameID, Settings FROM Games"))
-        FUZZ_CHECK(ParseObject(row[1]).contains(QStringLiteral("MaxEntrants")));
+    const std::vector<TRecord> records = Records(lines, u"<Tournament>", u"</Tournament>");
+    const std::vector<TRecord> expected = FirstOfEachKey(records);
+    const auto rows = Rows(database, "SELECT GameID, Settings FROM Games ORDER BY rowid");
+    FUZZ_CHECK(rows.size() == expected.size());
+    CheckCounts(host, records.size(), rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        FUZZ_CHECK(rows[r][0] == Stored(expected[r].Key));
+        // The entrant limit is seats times tables, from the last element of each
+        // (9 seats and 1 table when it is missing or not a number). It takes the
+        // place of the first member of its name in any letter case.
+        std::int32_t seats = 9, tables = 1;
+        for (const auto &[name, text] : expected[r].Members) {
+            if (name == u"Seats" && !TryReadInteger(std::u16string_view(text), seats))
+                seats = 9;
+            if (name == u"Tables" && !TryReadInteger(std::u16string_view(text), tables))
+                tables = 1;
+        }
+        const TMembers members = ParseObject(rows[r][1]);
+        bool found = false;
+        for (const auto &[name, value] : members) {
+            if (SameTextIgnoringCase(std::string_view(name), std::string_view("MaxEntrants"))) {
+                FUZZ_CHECK(name == "MaxEntrants");
+                FUZZ_CHECK(value == std::to_string(std::int64_t(seats) * tables));
+                found = true;
+                break;
+            }
+        }
+        FUZZ_CHECK(found);
+    }
 }
 
-void CheckBuddyLists(const TTextLines &lines, const QString &database)
+void CheckBuddyLists(const TLines &lines, const std::u16string &database, const TYesHost &host)
 {
     // The lists of the file, first of each name, read independently.
-    QList<std::pair<QString, QStringList>> expected;
-    QSet<QString> names;
-    QString name;
-    QStringList buddies;
-    const auto between = [](QStringView line, QStringView open, QStringView close) {
-        const qsizetype a = line.indexOf(open);
-        const qsizetype b = line.indexOf(close);
-        return b > a ? XmlDecodeEntities(line.sliced(a + open.size(), b - a - open.size())) : QString();
+    std::vector<std::pair<std::u16string, std::vector<std::u16string>>> expected;
+    std::set<std::string> names;
+    std::size_t lists = 0;
+    std::u16string name;
+    std::vector<std::u16string> buddies;
+    const auto between = [](std::u16string_view line, std::u16string_view open, std::u16string_view close) {
+        const std::size_t a = line.find(open);
+        const std::size_t b = line.find(close);
+        return b != line.npos && b > a ? XmlDecodeEntities(line.substr(a + open.size(), b - a - open.size()))
+                                       : std::u16string();
     };
-    for (QStringView line : lines) {
-        if (line.contains(u"<Name>")) {
+    for (const std::u16string &line : lines) {
+        if (Contains(line, u"<Name>")) {
             name = between(line, u"<Name>", u"</Name>");
             buddies.clear();
-        } else if (line.contains(u"<Buddy>")) {
-            buddies << between(line, u"<Buddy>", u"</Buddy>");
-        } else if (line.contains(u"</List>")) {
-            if (!names.contains(Stored(name))) {
-                names.insert(Stored(name));
-                expected.append({name, buddies});
-            }
+        } else if (Contains(line, u"<Buddy>")) {
+            buddies.push_back(between(line, u"<Buddy>", u"</Buddy>"));
+        } else if (Contains(line, u"</List>")) {
+            ++lists;
+            if (names.insert(Stored(name)).second)
+                expected.emplace_back(name, buddies);
             name.clear();
             buddies.clear();
         }
     }
     const auto rows = Rows(database, "SELECT Name, List FROM Emails ORDER BY rowid");
     FUZZ_CHECK(rows.size() == expected.size());
-    for (qsizetype r = 0; r < rows.size(); ++r) {
+    CheckCounts(host, lists, rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
         FUZZ_CHECK(rows[r][0] == Stored(expected[r].first));
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(rows[r][1].toUtf8(), &error);
-        FUZZ_CHECK(error.error == QJsonParseError::NoError && document.isArray());
-        const QJsonArray array = document.array();
-        FUZZ_CHECK(array.size() == expected[r].second.size());
-        for (qsizetype i = 0; i < array.size(); ++i)
-            FUZZ_CHECK(array.at(i).isString() && ReadBackAs(array.at(i).toString(), Stored(expected[r].second[i])));
+        std::vector<std::string> items;
+        FUZZ_CHECK(TJsonReader(rows[r][1]).ReadArray(items));
+        FUZZ_CHECK(items.size() == expected[r].second.size());
+        for (std::size_t i = 0; i < items.size(); ++i)
+            FUZZ_CHECK(items[i] == Stored(expected[r].second[i]));
     }
 }
 
-void CheckBlacklist(const TTextLines &lines, const QString &database)
+void CheckBlacklist(const TLines &lines, const std::u16string &database, const TYesHost &host)
 {
-    qsizetype entries = 0;
-    for (QStringView line : lines) {
+    // Each line sets the first field whose opening tag it holds to its raw text;
+    // any other line with the closing tag of an entry stores the six fields.
+    static constexpr std::u16string_view Fields[][2] = {
+        {u"<Date>", u"</Date>"}, {u"<Player>", u"</Player>"}, {u"<IP>", u"</IP>"},
+        {u"<PC>", u"</PC>"},     {u"<Match>", u"</Match>"},   {u"<Note>", u"</Note>"},
+    };
+    std::vector<TRow> expected;
+    TRow values(6);
+    for (const std::u16string &line : lines) {
         bool field = false;
-        for (const char16_t *tag : {u"<Date>", u"<Player>", u"<IP>", u"<PC>", u"<Match>", u"<Note>"})
-            field = field || line.contains(QStringView(tag));
-        entries += !field && line.contains(u"</Blacklist>");
+        for (std::size_t i = 0; i < 6 && !field; ++i) {
+            const std::size_t a = line.find(Fields[i][0]);
+            if (a == line.npos)
+                continue;
+            field = true;
+            const std::size_t from = a + Fields[i][0].size();
+            const std::size_t b = line.find(Fields[i][1]);
+            values[i] = b != line.npos && b > from ? Stored(std::u16string_view(line).substr(from, b - from)) : "";
+        }
+        if (!field && Contains(line, u"</Blacklist>")) {
+            expected.push_back(values);
+            values.assign(6, "");
+        }
     }
-    FUZZ_CHECK(Rows(database, "SELECT Date, Player, IP, PC, Match, Note FROM Blacklist").size() == entries);
+    const auto rows = Rows(database, "SELECT Date, Player, IP, PC, Match, Note FROM Blacklist ORDER BY rowid");
+    FUZZ_CHECK(rows == expected);
+    CheckCounts(host, expected.size(), rows.size());
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path &folder)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] =
+            std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return files;
 }
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static const QString root = QStringLiteral("%1/velmora-fuzz-%2")
-                                    .arg(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath())
-                                    .arg(::getpid());
+    static const fs::path root = (fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path())
+                                 / ("velmora-fuzz-" + std::to_string(::getpid()));
     static const ImportFolders folders = [] {
-        QDir().mkpath(root + QStringLiteral("/v6"));
-        QDir().mkpath(root + QStringLiteral("/v7"));
-        return ImportFolders{root + QStringLiteral("/v6"), root + QStringLiteral("/v7")};
+        fs::create_directories(root / "v6");
+        fs::create_directories(root / "v7");
+        return ImportFolders{(root / "v6").u16string(), (root / "v7").u16string()};
     }();
+    // The folder goes when the fuzzer ends normally.
+    static const struct TRemoveAtExit
+    {
+        ~TRemoveAtExit()
+        {
+            std::error_code error;
+            fs::remove_all(root, error);
+        }
+    } removeAtExit;
     if (size == 0)
         return 0;
 
     struct TKind
     {
-        const char *Source;
-        const char *Dest;
+        const TImportFrame &Frame;
         bool (*Import)(const ImportFolders &, THost &);
+        void (*Check)(const TLines &, const std::u16string &, const TYesHost &);
     };
     static const TKind kinds[] = {
-        {"RingGames.xml", "RingGames.db", ImportRingGames},
-        {"Tournaments.xml", "Tournaments.db", ImportTournaments},
-        {"BuddyLists.xml", "EMailLists.db", ImportBuddyLists},
-        {"Blacklist.xml", "Blacklist.db", ImportBlacklist},
+        {RingGamesFrame, ImportRingGames, CheckRingGames},
+        {TournamentsFrame, ImportTournaments, CheckTournaments},
+        {BuddyListsFrame, ImportBuddyLists, CheckBuddyLists},
+        {BlacklistFrame, ImportBlacklist, CheckBlacklist},
     };
     const TKind &kind = kinds[data[0] % 4];
-    const QString source = folders.Source + u'/' + QLatin1String(kind.Source);
-    const QString dest = folders.Dest + u'/' + QLatin1String(kind.Dest);
+    const std::u16string source = JoinPath(folders.Source, kind.Frame.SourceFile);
+    const std::u16string dest = JoinPath(folders.Dest, kind.Frame.DestFile);
     {
-        QFile file(source);
-        FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(reinterpret_cast<const char *>(data + 1), qint64(size - 1));
+        std::ofstream file(fs::path(source), std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char *>(data + 1), std::streamsize(size - 1));
+        FUZZ_CHECK(file.good());
     }
 
     TYesHost host;
-    TTextLines lines;
+    TLines lines;
     try {
         lines = ReadTextLines(source);
-    } catch (const EError &) {
-        // Only a file marked as UTF-8 that is not may fail, and the import says so.
+    } catch (const EError &reading) {
+        // Only a file marked as UTF-8 that is not may fail; the import says so, with
+        // where it happened, and leaves the destination as it was.
+        const auto before = Snapshot(fs::path(folders.Dest));
         try {
             kind.Import(folders, host);
             FUZZ_CHECK(false);
         } catch (const EError &error) {
-            FUZZ_CHECK(error.Message().endsWith(QStringLiteral("It is not valid UTF-8 text.")));
+            FUZZ_CHECK(error.Message() == reading.Message());
+            FUZZ_CHECK(error.Context() == u"While importing " + kind.Frame.Label + u" from:\r" + source);
         }
+        FUZZ_CHECK(Snapshot(fs::path(folders.Dest)) == before);
+        FUZZ_CHECK(host.Reports == 0);
         return 0;
     }
     FUZZ_CHECK(kind.Import(folders, host));
-    switch (data[0] % 4) {
-    case 0:
-        CheckRingGames(lines, dest);
-        break;
-    case 1:
-        CheckTournaments(dest);
-        break;
-    case 2:
-        CheckBuddyLists(lines, dest);
-        break;
-    default:
-        CheckBlacklist(lines, dest);
-    }
+    kind.Check(lines, dest, host);
     return 0;
 }
