@@ -20,6 +20,7 @@ void CopyRingGames(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
     std::string key;
     std::string settings;
     std::string decoded;
+    std::string fullName;
     TSQLite3Statement *insert = nullptr;
     TRecordScan scan(
         "<RingGame>", "</RingGame>",
@@ -29,12 +30,13 @@ void CopyRingGames(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
         },
         [&](std::string_view line) {
             const TElementLine element = ParseElementLine(line);
+            const std::string_view name = element.FullName(fullName);
             const std::string_view value = XmlDecodeEntities(element.Raw, decoded);
-            if (element.Name == "GameID")
+            if (name == "GameID")
                 key.assign(value);
             if (settings.size() > 1)
                 settings += ',';
-            AppendJsonQuoted(settings, element.Name);
+            AppendJsonQuoted(settings, name);
             settings += ':';
             AppendJsonQuoted(settings, value);
         },

@@ -110,6 +110,7 @@ void CopyTournaments(TSQLite3Database &dest, const std::u16string &sourcePath, T
     std::string key;
     std::string settings;
     std::string decoded;
+    std::string fullName;
     std::int32_t seats = DefaultSeats;
     std::int32_t tables = DefaultTables;
     TSQLite3Statement *insert = nullptr;
@@ -124,7 +125,7 @@ void CopyTournaments(TSQLite3Database &dest, const std::u16string &sourcePath, T
         [&](std::string_view line) {
             const TElementLine element = ParseElementLine(line);
             const std::string_view value = XmlDecodeEntities(element.Raw, decoded);
-            std::string_view name = element.Name;
+            std::string_view name = element.FullName(fullName);
             if (name == "GameID") {
                 key.assign(value);
             } else if (name == "Tables") {

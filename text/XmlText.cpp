@@ -211,6 +211,16 @@ std::vector<std::u16string> ReadTextLines(std::u16string_view path)
     return lines;
 }
 
+namespace {
+// The code units of the line's first character: one in UTF-16; in UTF-8 the
+// bytes of its sequence (one for a byte that starts none).
+std::size_t FirstCharacterLength(std::u16string_view) { return 1; }
+std::size_t FirstCharacterLength(std::string_view line)
+{
+    return line.empty() ? 0 : std::max<std::size_t>(1, std::size_t(Utf8SequenceLength(line, 0)));
+}
+}
+
 template <typename Char>
 TElementLine<Char> ParseElementLine(std::basic_string_view<Char> line)
 {
@@ -218,8 +228,15 @@ TElementLine<Char> ParseElementLine(std::basic_string_view<Char> line)
     const std::size_t nameEnd = line.find(Char('>'));
     if (nameEnd == line.npos)
         return element;
-    if (nameEnd > 1)
-        element.Name = line.substr(1, nameEnd - 1);
+    const std::size_t first = FirstCharacterLength(line);
+    if (nameEnd > first)
+        element.Name = line.substr(first, nameEnd - first);
+    if (first == 4) {
+        // In UTF-16 the name starts with a lone half, which no closing tag of
+        // the line can hold.
+        element.HalfCharacter = true;
+        return element;
+    }
     // The closing tag "</name>", searched from the start of the line; it can only
     // lie after the first ">".
     const std::size_t size = element.Name.size();

@@ -72,10 +72,25 @@ struct TElementLine
 {
     std::basic_string_view<Char> Name;
     std::basic_string_view<Char> Raw;
+    // UTF-8 only: the line's first character lies beyond U+FFFF, so that in the
+    // program's UTF-16 text model its second half starts the name, which then
+    // reads as U+FFFD followed by Name (and no closing tag can match it).
+    bool HalfCharacter = false;
+
+    // The whole name: Name, or U+FFFD and Name written into buffer.
+    std::basic_string_view<Char> FullName(std::basic_string<Char> &buffer) const
+    {
+        if (!HalfCharacter)
+            return Name;
+        buffer.assign("\xEF\xBF\xBD");
+        buffer.append(Name);
+        return buffer;
+    }
 };
 
 // The element name and raw text of a trimmed line "<name>raw</name>": the name
-// runs from the second character to the first ">", the raw text from there to
+// runs from the second character (of UTF-16 text: a UTF-8 line skips the bytes
+// of its whole first character) to the first ">", the raw text from there to
 // the first "</name>". Never fails; parts that are not there are empty.
 template <typename Char>
 TElementLine<Char> ParseElementLine(std::basic_string_view<Char> line);

@@ -95,18 +95,23 @@ void CheckElementLine(std::u16string_view text)
     if (!HasLoneSurrogate(text)) {
         const std::string utf8 = Utf16ToUtf8(text);
         const TElementLine<char> narrow = ParseElementLine(TrimControls(std::string_view(utf8)));
-        FUZZ_CHECK(narrow.Name == Utf16ToUtf8(element.Name));
+        std::string name;
+        FUZZ_CHECK(narrow.FullName(name) == Utf16ToUtf8(element.Name));
         FUZZ_CHECK(narrow.Raw == Utf16ToUtf8(element.Raw));
     }
 }
 
 void CheckElementLineOfBytes(std::string_view bytes)
 {
-    // On any bytes the UTF-8 form finds what the UTF-16 form finds in the
-    // characters of their values.
+    // On any bytes whose first is a character of its own (not the start of a
+    // longer UTF-8 sequence, whose bytes are skipped together), the UTF-8 form
+    // finds what the UTF-16 form finds in the characters of their values.
+    const std::string_view trimmed = TrimControls(bytes);
+    if (Utf8SequenceLength(trimmed, 0) > 1)
+        return;
     const std::u16string widened = Widen(bytes);
     const TElementLine<char16_t> wide = ParseElementLine(TrimControls(std::u16string_view(widened)));
-    const TElementLine<char> narrow = ParseElementLine(TrimControls(bytes));
+    const TElementLine<char> narrow = ParseElementLine(trimmed);
     FUZZ_CHECK(narrow.Name == Narrow(wide.Name));
     FUZZ_CHECK(narrow.Raw == Narrow(wide.Raw));
 }
