@@ -50,7 +50,83 @@ constexpr std::u16string_view SameFolderMessage =
     u"Version 7 data folder cannot be the same as the version 6 data folder.";
 constexpr std::u16string_view AnotherRunMessage = u"Another import into this version 7 data folder is running:\r";
 
-// The checks before the imports; false when the run must stop.
+// The host the imports talk to during a run: everything goes on to the front
+// end's host, and what the imports report is kept for the run's report.
+class TReportingHost : public THost
+{
+public:
+    TReportingHost(THost &host, TRunReport &report) : FHost(host), FReport(report) {}
+
+    bool IsVersion7Running() override { return FHost.IsVersion7Running(); }
+    std::u16string GetSpecialFolderPath(TSpecialFolder folder) override { return FHost.GetSpecialFolderPath(folder); }
+    std::u16string ReadSettingText(TSettingRoot root, std::u16string_view key, std::u16string_view valueName,
+                                   std::u16string_view defaultValue) override
+    {
+        return FHost.ReadSettingText(root, key, valueName, defaultValue);
+    }
+    bool SelectFolder(std::u16string_view title, std::u16string &path) override
+    {
+        return FHost.SelectFolder(title, path);
+    }
+    TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override
+    {
+        return FHost.ShowMessageBox(kind, text);
+    }
+    void ShowError(std::u16string_view message, std::u16string_view context) override
+    {
+        FHost.ShowError(message, context);
+    }
+    void ShowSummary(std::u16string_view summary, std::u16string_view details,
+                     const std::function<std::string()> &reportJson) override
+    {
+        FHost.ShowSummary(summary, details, reportJson);
+    }
+    void ReportCounts(std::u16string_view label, const TImportCounts &counts) override
+    {
+        if (TImportReport *import = Find(label)) {
+            import->Counted = true;
+            import->Counts = counts;
+        }
+        FHost.ReportCounts(label, counts);
+    }
+    void ReportProgress(const TImportProgress &progress) override { FHost.ReportProgress(progress); }
+    void ReportSkipped(const TSkippedRecord &record) override
+    {
+        if (TImportReport *import = Find(record.Import))
+            import->Skipped.push_back(record);
+        FHost.ReportSkipped(record);
+    }
+    void ReportWarning(std::u16string_view label, std::u16string_view text) override
+    {
+        if (TImportReport *import = Find(label))
+            import->Warnings.emplace_back(text);
+        FHost.ReportWarning(label, text);
+    }
+    void ReportDryRun(const TDryRunReport &report) override
+    {
+        if (TImportReport *import = Find(report.Label)) {
+            import->DryRun = report;
+            import->Counted = import->Counted || report.WouldImport;
+            import->Counts = report.Counts;
+        }
+        FHost.ReportDryRun(report);
+    }
+
+private:
+    TImportReport *Find(std::u16string_view label)
+    {
+        for (TImportReport &import : FReport.Imports)
+            if (import.Label == label)
+                return &import;
+        return nullptr;
+    }
+
+    THost &FHost;
+    TRunReport &FReport;
+};
+
+// The checks before the imports; false when the run must stop. A dry run asks as
+// a real one would, but does not create the destination folder.
 bool CheckFolders(THost &host, ImportFolders &folders, std::u16string_view sourceText, std::u16string_view destText)
 {
     if (host.IsVersion7Running()) {
@@ -87,7 +163,7 @@ bool CheckFolders(THost &host, ImportFolders &folders, std::u16string_view sourc
             u"Version 7 data folder does not exist:\r" + folders.Dest + u"\r\rWould you like to create it now?";
         if (host.ShowMessageBox(TMessageKind::Confirmation, question) != TAnswer::Yes)
             return false;
-        if (!CreateFolderPath(folders.Dest)) {
+        if (!folders.DryRun && !CreateFolderPath(folders.Dest)) {
             host.ShowMessageBox(TMessageKind::Error, u"Error creating folder path:\r" + folders.Dest);
             return false;
         }
@@ -107,49 +183,85 @@ std::u16string InvalidPathMessage(std::u16string_view path)
     return u"Data folder path is not valid UTF-8 text:\r" + ShowEscapedBytes(path);
 }
 
-TRunResult RunImports(THost &host, std::u16string_view sourceText, std::u16string_view destText,
-                      const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus)
+TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16string_view destText,
+                      const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus,
+                      const TRunOptions &options)
 {
     TRunResult result;
-    const TRunTableRow *running = nullptr; // the import under way
+    TRunReport &report = result.Report;
+    report.Program = options.Program;
+    report.Source = sourceText;
+    report.Dest = destText;
+    report.DryRun = options.DryRun;
+    report.Outcome = u"stopped";
+    for (const TRunTableRow &row : RunTable)
+        report.Imports.push_back({std::u16string(row.Kind), row.Label(), row.Frame->SourceFile, row.Frame->DestFile});
+    TReportingHost host(frontEnd, report);
+
+    std::size_t running = RunTable.size(); // the import under way
+    const auto showSummary = [&] {
+        host.ShowSummary(result.Summary, RunReportDetails(report),
+                         [&report] { return RunReportJson(report); });
+    };
     const auto fail = [&](std::u16string_view message, std::u16string_view context) {
         setStatus(u"");
         result.Outcome = TRunOutcome::Failed;
+        report.Outcome = u"failed";
+        report.ErrorMessage = message;
+        report.ErrorContext = context;
+        if (running < RunTable.size())
+            report.Imports[running].Result = TImportResult::Failed;
         host.ShowError(message, context);
     };
     try {
         ImportFolders folders;
+        folders.DryRun = options.DryRun;
         if (!CheckFolders(host, folders, sourceText, destText))
             return result;
         // One run at a time per destination: two runs would replace each other's
-        // files halfway. Held until the run ends.
+        // files halfway. Held until the run ends. (A dry run may find no folder.)
         TFolderLock lock;
-        if (!lock.TryAcquire(folders.Dest)) {
+        if (!lock.TryAcquire(folders.Dest) && !(options.DryRun && !FolderExists(folders.Dest))) {
             host.ShowMessageBox(TMessageKind::Error, std::u16string(AnotherRunMessage) + folders.Dest);
             return result;
         }
-        for (const TRunTableRow &row : RunTable)
-            RemoveLeftovers(JoinPath(folders.Dest, row.Frame->DestFile));
+        if (!options.DryRun)
+            for (const TRunTableRow &row : RunTable)
+                RemoveLeftovers(JoinPath(folders.Dest, row.Frame->DestFile));
         setStatus(u"Importing...");
         for (std::size_t i = 0; i < RunTable.size(); ++i) {
             if (!ticked[i])
                 continue;
             ThrowIfStopRequested();
-            running = &RunTable[i];
-            const bool imported = running->Import(folders, host);
+            running = i;
+            const TRunTableRow &row = RunTable[i];
+            const bool imported = row.Import(folders, host);
+            report.Imports[i].Result = imported ? TImportResult::Imported : TImportResult::NotImported;
             result.AllImported = result.AllImported && imported;
-            result.Summary += std::u16string(imported ? running->ImportedLine : running->NotImportedLine) + u"\r\n";
-            running = nullptr;
+            result.Summary += std::u16string(imported ? row.ImportedLine : row.NotImportedLine) + u"\r\n";
+            running = RunTable.size();
         }
         ThrowIfStopRequested();
         setStatus(u"");
         result.Outcome = TRunOutcome::Completed;
+        report.Outcome = u"completed";
         if (!result.Summary.empty())
-            host.ShowMessageBox(TMessageKind::Information, result.Summary);
+            showSummary();
     } catch (const TStopRequested &) {
         setStatus(u"");
         result.Outcome = TRunOutcome::Interrupted;
-        result.StoppedLabel = running ? running->Label() : std::u16string();
+        report.Outcome = u"interrupted";
+        if (running < RunTable.size()) {
+            const TRunTableRow &row = RunTable[running];
+            result.StoppedLabel = row.Label();
+            report.Imports[running].Result = TImportResult::Stopped;
+            if (options.SummaryAfterStop) {
+                result.AllImported = false;
+                result.Summary += std::u16string(row.NotImportedLine) + u"\r\n";
+            }
+        }
+        if (options.SummaryAfterStop && !result.Summary.empty())
+            showSummary();
     } catch (const EError &error) {
         fail(error.Message(), error.Context());
     } catch (const std::bad_alloc &) {

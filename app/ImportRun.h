@@ -3,6 +3,7 @@
 // folders. The standard library only.
 #pragma once
 
+#include "app/RunReport.h"
 #include "import/Imports.h"
 
 #include <array>
@@ -53,15 +54,31 @@ struct TRunResult
     std::u16string Summary;      // one line per import that finished, each ended by "\r\n"
     bool AllImported = true;     // false when an import that ran returned false
     std::u16string StoppedLabel; // Interrupted: the label of the import that was stopped, if any
+    TRunReport Report;           // what each import did, every record left out, the warnings
+};
+
+struct TRunOptions
+{
+    // Only look: the checks, and each import into a database in memory; nothing
+    // is written, and a missing destination folder is not created.
+    bool DryRun = false;
+    // After a stop, show the summary box all the same, the import that was
+    // stopped "NOT imported" in it (the window); else the run ends without it
+    // (the command line, which says what was stopped).
+    bool SummaryAfterStop = false;
+    // For the report: the program's name and version.
+    std::u16string Program;
 };
 
 // The import run: the checks before the run, the lock on the destination
 // folder, the ticked imports in the order of RunTable, the status line and the
-// summary box. Errors never escape: they are shown by the host's general error
-// display. A stop that was asked for ends the run without the summary box; the
-// summary of the imports that finished is in the result.
+// summary box (THost::ShowSummary, with the report's details). Errors never
+// escape: they are shown by the host's general error display. A stop that was
+// asked for ends the run; the summary of the imports that finished is in the
+// result.
 TRunResult RunImports(THost &host, std::u16string_view sourceText, std::u16string_view destText,
-                      const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus);
+                      const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus,
+                      const TRunOptions &options = {});
 
 // The error that refuses a folder path holding bytes that are not UTF-8 (see
 // DecodeUtf8Escaping), with those bytes shown as \xNN.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,13 +14,47 @@ enum class TSpecialFolder { Personal, AppData, CommonDocuments };
 // The two places of the settings store: the operator's own, and the machine's.
 enum class TSettingRoot { CurrentUser, LocalMachine };
 
-// What one import did with its records: read from the source, stored, and
-// refused by the destination as repeating a key.
+// What one import did with its records: read from the source, stored, and left
+// out (each with its reason, TSkippedRecord). Read = stored + skipped.
 struct TImportCounts
 {
     std::int64_t Read = 0;
     std::int64_t Stored = 0;
     std::int64_t Skipped = 0;
+};
+
+// A record (or an element of one) that an import read and did not store: where
+// it stood in the source, and why.
+struct TSkippedRecord
+{
+    std::u16string Import;     // the import's label
+    std::u16string Source;     // the table ("Settings") or the file ("RingGames.xml")
+    bool InFile = false;       // Position is a line of the file, not a rowid of the table
+    std::int64_t Position = 0; // the rowid, or the line of the record's opening tag; 0 when not known
+    std::u16string Reason;     // "duplicate key", "not used by version 7", ...
+    std::u16string Detail;     // the key, or the property; may be empty
+    bool Record = true;        // a whole record (counted as skipped), or only an element of one
+};
+
+// How far an import has come.
+struct TImportProgress
+{
+    std::u16string_view Label;
+    double Fraction = -1;      // from 0 to 1; below 0 while not known
+    std::int64_t Records = 0;  // read so far
+    double Seconds = 0;        // since the import began its copy
+};
+
+// What a dry run found for one import.
+struct TDryRunReport
+{
+    std::u16string Label;
+    std::u16string SourcePath;
+    bool SourceFound = false;
+    TImportCounts Counts;      // what the import would read, store and leave out
+    std::u16string DestPath;
+    bool DestExists = false;
+    bool WouldImport = false;  // false when the source is missing or the destination is kept
 };
 
 class THost
@@ -45,10 +80,33 @@ public:
     // The general error display: shows the message of an error that ended an
     // action and, after it, where it happened (empty when that is not known).
     virtual void ShowError(std::u16string_view message, std::u16string_view context) = 0;
-    // Told after each import that stored its data; the window shows nothing.
+    // The summary box at the end of a run: an information box with the summary;
+    // a window may offer the details (the count lines and the records left out)
+    // and the report, as JSON, to save.
+    virtual void ShowSummary(std::u16string_view summary, std::u16string_view details,
+                             const std::function<std::string()> &reportJson)
+    {
+        (void)details;
+        (void)reportJson;
+        ShowMessageBox(TMessageKind::Information, summary);
+    }
+    // Told after each import that stored its data.
     virtual void ReportCounts(std::u16string_view label, const TImportCounts &counts)
     {
         (void)label;
         (void)counts;
+    }
+    // Told while an import copies, a few times a second at most.
+    virtual void ReportProgress(const TImportProgress &progress) { (void)progress; }
+    // Told of every record an import reads and leaves out.
+    virtual void ReportSkipped(const TSkippedRecord &record) { (void)record; }
+    // Told what a dry run found for each import.
+    virtual void ReportDryRun(const TDryRunReport &report) { (void)report; }
+    // Told of input that is probably not what the operator thinks; it changes
+    // nothing of what is imported.
+    virtual void ReportWarning(std::u16string_view label, std::u16string_view text)
+    {
+        (void)label;
+        (void)text;
     }
 };

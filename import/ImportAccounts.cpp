@@ -55,11 +55,11 @@ std::u16string PlayersInsertStatement()
 }
 
 // Copies a table of name/value pairs in a transaction of its own.
-void CopyPairs(TSQLite3Database &source, TSQLite3Database &dest, const std::u16string &table, TImportCounts &counts)
+void CopyPairs(TSQLite3Database &source, TSQLite3Database &dest, const std::u16string &table, TImportContext &context)
 {
-    CopyTable(source, dest, u"SELECT Name, Value FROM " + table,
-              u"INSERT INTO " + table + u" (Name, Value) VALUES (?, ?)", counts,
-              [](TSQLite3Statement &query, TSQLite3Statement &insert) {
+    CopyTable(source, dest, table, u"SELECT Name, Value FROM " + table,
+              u"INSERT INTO " + table + u" (Name, Value) VALUES (?, ?)", context,
+              [](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &) {
                   insert.BindUtf8Unowned(1, query.ColumnUtf8(0));
                   insert.BindUtf8Unowned(2, query.ColumnUtf8(1));
                   return true;
@@ -76,38 +76,40 @@ int PlayerParameter(std::u16string name)
     return IndexOfName(PlayerColumns, std::u16string_view(name)) + 1;
 }
 
-void CopyPlayers(TSQLite3Database &source, TSQLite3Database &dest, TImportCounts &counts)
+void CopyPlayers(TSQLite3Database &source, TSQLite3Database &dest, TImportContext &context)
 {
-    auto query = source.Prepare(u"SELECT * FROM Players");
-    auto insert = dest.Prepare(PlayersInsertStatement());
-    std::vector<int> parameters;
-    for (int column = 0; column < query->ColumnCount(); ++column)
-        parameters.push_back(PlayerParameter(query->ColumnName(column)));
+    std::vector<int> parameters; // of each version-6 column, found at the first row
     std::vector<int> fixedParameters;
     for (const TFixedValue &fixed : PlayerFixedValues)
         fixedParameters.push_back(IndexOfName(PlayerColumns, fixed.Column) + 1);
-
-    UseLargePageCache(dest);
-    dest.BeginTransaction();
     // Bindings stay from row to row: every row binds the same parameters, and a
     // column that no version-6 column fills stays NULL.
-    while (NextRow(*query, counts)) {
-        for (int column = 0; column < int(parameters.size()); ++column)
-            insert->BindUtf8Unowned(parameters[std::size_t(column)], query->ColumnUtf8(column));
-        for (std::size_t i = 0; i < PlayerFixedValues.size(); ++i)
-            insert->BindUtf8Unowned(fixedParameters[i], PlayerFixedValues[i].Value);
-        StoreRow(*insert, counts);
-    }
-    dest.Commit();
+    CopyTable(source, dest, u"Players", u"SELECT * FROM Players", PlayersInsertStatement(), context,
+              [&](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &row) {
+                  if (parameters.empty()) {
+                      for (int column = 0; column < row.Columns; ++column)
+                          parameters.push_back(PlayerParameter(query.ColumnName(column)));
+                  }
+                  for (int column = 0; column < row.Columns; ++column) {
+                      const int parameter = parameters[std::size_t(column)];
+                      insert.BindUtf8Unowned(parameter, query.ColumnUtf8(column));
+                      if (parameter == 1)
+                          row.Key = query.ColumnUtf8(column); // the player's name
+                  }
+                  for (std::size_t i = 0; i < PlayerFixedValues.size(); ++i)
+                      insert.BindUtf8Unowned(fixedParameters[i], PlayerFixedValues[i].Value);
+                  return true;
+              });
 }
 
-void CopyAccounts(TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts)
+void CopyAccounts(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
     TSQLite3Database source;
     source.OpenReadOnly(sourcePath);
-    CopyPairs(source, dest, u"House", counts);
-    CopyPairs(source, dest, u"Admin", counts);
-    CopyPlayers(source, dest, counts);
+    context.SetTotal(CountRows(source, {u"House", u"Admin", u"Players"}));
+    CopyPairs(source, dest, u"House", context);
+    CopyPairs(source, dest, u"Admin", context);
+    CopyPlayers(source, dest, context);
     source.Close();
 }
 }

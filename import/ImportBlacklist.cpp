@@ -1,6 +1,7 @@
 // Blacklist: Blacklist.xml to Blacklist.db, each entry as six texts stored exactly
 // as they stand between their tags.
 #include "import/Imports.h"
+#include "text/Unicode.h"
 
 #include <array>
 
@@ -32,15 +33,18 @@ constexpr std::array<TField, 6> Fields{{
 }};
 
 // Each entry becomes one row of six texts; a line with "</Blacklist>" ends an entry.
-void CopyBlacklist(TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts)
+void CopyBlacklist(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
     std::array<std::string, Fields.size()> values; // reused from entry to entry
+    std::int64_t entryLine = 0; // the first field line of the entry under way; 0 when none
     CopyFileLines(dest, sourcePath,
-                  u"INSERT INTO Blacklist (Date, Player, IP, PC, Match, Note) VALUES (?, ?, ?, ?, ?, ?)",
-                  [&](std::string_view line, TSQLite3Statement &insert) {
+                  u"INSERT INTO Blacklist (Date, Player, IP, PC, Match, Note) VALUES (?, ?, ?, ?, ?, ?)", context,
+                  [&](std::string_view line, std::int64_t lineNumber, TSQLite3Statement &insert) {
                       for (std::size_t i = 0; i < Fields.size(); ++i) {
                           if (const std::size_t openAt = line.find(Fields[i].Open); openAt != line.npos) {
                               values[i].assign(TextBetweenTags(line, openAt, Fields[i].Open, Fields[i].Close));
+                              if (entryLine == 0)
+                                  entryLine = lineNumber;
                               return;
                           }
                       }
@@ -48,10 +52,17 @@ void CopyBlacklist(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
                           return;
                       for (std::size_t i = 0; i < values.size(); ++i)
                           insert.BindUtf8Unowned(int(i) + 1, values[i]);
-                      StoreRecord(insert, counts);
+                      StoreRecord(insert, context, entryLine != 0 ? entryLine : lineNumber, {});
                       for (std::string &value : values)
                           value.clear();
+                      entryLine = 0;
                   });
+    if (entryLine != 0) {
+        ++context.Counts.Read;
+        context.Skip(context.SourceFile(), true, entryLine, u"the file ends inside the entry", values[1]);
+        context.Warn(u"The file " + context.SourceFile() + u" ends inside an entry (line "
+                     + Ascii(std::to_string(entryLine)) + u"), which was dropped.");
+    }
 }
 }
 

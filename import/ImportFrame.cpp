@@ -5,6 +5,7 @@
 #include "text/Path.h"
 #include "text/Unicode.h"
 
+#include <charconv>
 #include <new>
 
 namespace {
@@ -12,6 +13,9 @@ constexpr std::u16string_view MetaStatements[] = {
     u"CREATE TABLE Meta (Name TEXT PRIMARY KEY, Value TEXT)",
     u"INSERT INTO Meta (Name, Value) VALUES(\"Version\", \"7.00\")",
 };
+
+// The host hears of the progress at most this often.
+constexpr auto ProgressInterval = std::chrono::milliseconds(100);
 
 // The error that ends the run, from whatever the copy phase raised, with the
 // place where it happened.
@@ -29,95 +33,220 @@ EError WithContext(std::exception_ptr raised, const std::u16string &context)
         return EError(u"Unknown error.", context);
     }
 }
+
+// The query with the rowid of each row added as its last column.
+std::u16string WithRowid(std::u16string_view querySql)
+{
+    const std::size_t from = querySql.find(u" FROM ");
+    if (from == querySql.npos)
+        return std::u16string(querySql);
+    return std::u16string(querySql.substr(0, from)) + u", rowid" + std::u16string(querySql.substr(from));
 }
+}
+
+TImportContext::TImportContext(THost &host, const TImportFrame &frame)
+    : FHost(host), FFrame(frame), FStart(std::chrono::steady_clock::now()), FLastReport(FStart)
+{
+}
+
+void TImportContext::Report(double fraction)
+{
+    const auto now = std::chrono::steady_clock::now();
+    FLastReport = now;
+    FHost.ReportProgress({FFrame.Label, fraction, Counts.Read, std::chrono::duration<double>(now - FStart).count()});
+}
+
+void TImportContext::Advance(std::int64_t done)
+{
+    if (std::chrono::steady_clock::now() - FLastReport < ProgressInterval)
+        return;
+    Report(FTotal > 0 ? std::min(1.0, double(done) / double(FTotal)) : -1);
+}
+
+void TImportContext::Finish() { Report(1); }
+
+void TImportContext::Skip(std::u16string_view source, bool inFile, std::int64_t position, std::u16string_view reason,
+                          std::string_view detail, bool record)
+{
+    if (record)
+        ++Counts.Skipped;
+    TSkippedRecord skipped;
+    skipped.Import = FFrame.Label;
+    skipped.Source = source;
+    skipped.InFile = inFile;
+    skipped.Position = position;
+    skipped.Reason = reason;
+    skipped.Detail = Utf8ToUtf16(detail);
+    skipped.Record = record;
+    FHost.ReportSkipped(skipped);
+}
+
+void TImportContext::Warn(std::u16string_view text) { FHost.ReportWarning(FFrame.Label, text); }
 
 bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THost &host, const TCopyStep &copy)
 {
+    TDryRunReport dryRun;
+    dryRun.Label = frame.Label;
     const std::u16string sourcePath = JoinPath(folders.Source, frame.SourceFile);
+    const std::u16string destPath = JoinPath(folders.Dest, frame.DestFile);
+    dryRun.SourcePath = sourcePath;
+    dryRun.DestPath = destPath;
+    const auto notImported = [&] {
+        if (folders.DryRun)
+            host.ReportDryRun(dryRun);
+        return false;
+    };
+
     if (!RegularFileExists(sourcePath)) {
         if (!frame.MissingSourceMessage.empty())
             host.ShowMessageBox(TMessageKind::Error, frame.MissingSourceMessage + sourcePath);
-        return false;
+        return notImported();
     }
+    dryRun.SourceFound = true;
 
-    const std::u16string destPath = JoinPath(folders.Dest, frame.DestFile);
-    if (FileExists(destPath) && host.ShowMessageBox(TMessageKind::Warning, frame.OverwriteQuestion) != TAnswer::Yes)
-        return false;
+    dryRun.DestExists = FileExists(destPath);
+    if (dryRun.DestExists && host.ShowMessageBox(TMessageKind::Warning, frame.OverwriteQuestion) != TAnswer::Yes)
+        return notImported();
     ThrowIfStopRequested();
 
     // Built aside, under a name of its own; a file of that name can only be the
-    // leftover of a run that was killed.
+    // leftover of a run that was killed. A dry run builds in memory.
     const std::u16string buildPath = BuildPath(destPath);
-    RemoveLeftovers(destPath);
+    if (!folders.DryRun)
+        RemoveLeftovers(destPath);
     TSQLite3Database dest;
     try {
         // A folder in the way could not be replaced by the new file.
         if (FolderExists(destPath))
             throw EError(u"A folder has the destination file's name");
-        dest.Open(buildPath);
+        if (folders.DryRun)
+            dest.OpenInMemory();
+        else
+            dest.Open(buildPath);
         for (const std::u16string_view statement : MetaStatements)
             dest.Execute(statement);
         for (const std::u16string &statement : frame.CreationStatements)
             dest.Execute(statement);
     } catch (...) {
         dest.Close();
-        RemoveDatabaseFile(buildPath);
+        if (!folders.DryRun)
+            RemoveDatabaseFile(buildPath);
         host.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath);
-        return false;
+        return notImported();
     }
 
-    TImportCounts counts;
+    TImportContext context(host, frame);
     try {
-        copy(dest, sourcePath, counts);
+        copy(dest, sourcePath, context);
         dest.Close();
-        ReplaceDatabaseFile(buildPath, destPath);
+        if (!folders.DryRun)
+            ReplaceDatabaseFile(buildPath, destPath);
     } catch (const TStopRequested &) {
         dest.Close(); // rolls back what the copy had not committed
-        RemoveDatabaseFile(buildPath);
+        if (!folders.DryRun)
+            RemoveDatabaseFile(buildPath);
         throw;
     } catch (...) {
         dest.Close();
-        RemoveDatabaseFile(buildPath);
+        if (!folders.DryRun)
+            RemoveDatabaseFile(buildPath);
         throw WithContext(std::current_exception(), u"While importing " + frame.Label + u" from:\r" + sourcePath);
     }
-    host.ReportCounts(frame.Label, counts);
+    context.Finish();
+    host.ReportCounts(frame.Label, context.Counts);
+    if (folders.DryRun) {
+        dryRun.Counts = context.Counts;
+        dryRun.WouldImport = true;
+        host.ReportDryRun(dryRun);
+    }
     return true;
 }
 
-bool NextRow(TSQLite3Statement &query, TImportCounts &counts)
+bool NextRow(TSQLite3Statement &query, TImportContext &context)
 {
     ThrowIfStopRequested();
     if (!query.NextRow())
         return false;
-    ++counts.Read;
+    ++context.Counts.Read;
     return true;
 }
 
-bool StoreRow(TSQLite3Statement &insert, TImportCounts &counts)
+bool StoreRow(TSQLite3Statement &insert, TImportContext &context, std::u16string_view source, bool inFile,
+              std::int64_t position, std::string_view key)
 {
-    const bool stored = insert.StoreRow();
-    ++(stored ? counts.Stored : counts.Skipped);
-    return stored;
+    if (insert.StoreRow()) {
+        ++context.Counts.Stored;
+        return true;
+    }
+    context.Skip(source, inFile, position, u"duplicate key", key);
+    return false;
 }
 
-bool StoreRecord(TSQLite3Statement &insert, TImportCounts &counts)
+bool StoreRecord(TSQLite3Statement &insert, TImportContext &context, std::int64_t line, std::string_view key)
 {
-    ++counts.Read;
-    return StoreRow(insert, counts);
+    ++context.Counts.Read;
+    return StoreRow(insert, context, context.SourceFile(), true, line, key);
 }
 
 void UseLargePageCache(TSQLite3Database &dest) { dest.Execute(u"PRAGMA cache_size = -65536"); }
 
-void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_view querySql,
-               std::u16string_view insertSql, TImportCounts &counts, const TBindRow &bindRow)
+std::int64_t CountRows(TSQLite3Database &source, std::initializer_list<std::u16string_view> tables)
 {
-    auto query = source.Prepare(querySql);
+    std::int64_t rows = 0;
+    for (const std::u16string_view table : tables) {
+        try {
+            auto counter = source.Prepare(u"SELECT count(*) FROM " + std::u16string(table));
+            std::int64_t count = 0;
+            if (counter->NextRow()) {
+                const std::string_view text = counter->ColumnUtf8(0);
+                std::from_chars(text.data(), text.data() + text.size(), count);
+            }
+            rows += count;
+        } catch (const EError &) {
+            // The copy of that table raises the error that tells what is wrong.
+        }
+    }
+    return rows;
+}
+
+void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_view table,
+               std::u16string_view querySql, std::u16string_view insertSql, TImportContext &context,
+               const TBindRow &bindRow)
+{
+    // The rowid says where a row that is left out stood; a table without one is
+    // read by the query as it is.
+    std::unique_ptr<TSQLite3Statement> query;
+    bool withRowid = true;
+    try {
+        query = source.Prepare(WithRowid(querySql));
+    } catch (const EError &) {
+        withRowid = false;
+        query = source.Prepare(querySql);
+    }
     auto insert = dest.Prepare(insertSql);
     UseLargePageCache(dest);
     dest.BeginTransaction();
-    while (NextRow(*query, counts))
-        if (bindRow(*query, *insert))
-            StoreRow(*insert, counts);
+    TSourceRow row;
+    row.Columns = query->ColumnCount() - (withRowid ? 1 : 0);
+    while (NextRow(*query, context)) {
+        row.Rowid = 0;
+        if (withRowid) {
+            const std::string_view rowid = query->ColumnUtf8(row.Columns);
+            std::from_chars(rowid.data(), rowid.data() + rowid.size(), row.Rowid);
+        }
+        row.Key = {};
+        if (!bindRow(*query, *insert, row)) {
+            context.Skip(table, false, row.Rowid, row.SkipReason, row.SkipDetail);
+        } else if (insert->StoreRow()) {
+            ++context.Counts.Stored;
+        } else {
+            std::string key(row.Key);
+            for (std::size_t i = 0; row.Key.empty() && i < row.KeyColumns.size(); ++i)
+                key.append(i ? " / " : "").append(query->ColumnUtf8(row.KeyColumns[i]));
+            context.Skip(table, false, row.Rowid, u"duplicate key", key);
+        }
+        context.Advance(context.Counts.Read);
+    }
     dest.Commit();
     query.reset();
     insert.reset();

@@ -5,6 +5,7 @@
 #include "import/SQLite3Wrap.h"
 #include "text/XmlText.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,11 +14,14 @@
 
 class THost;
 
-// The two folders of one run: version-6 source and version-7 destination.
+// The two folders of one run: version-6 source and version-7 destination. In a
+// dry run the imports only look: each reads its source into a database in memory,
+// and nothing is written.
 struct ImportFolders
 {
     std::u16string Source;
     std::u16string Dest;
+    bool DryRun = false;
 };
 
 // What one import gives the frame that all eight share.
@@ -35,11 +39,45 @@ struct TImportFrame
     std::u16string Label;
 };
 
+// What a copy step tells while it works: the records it reads, stores and leaves
+// out (each with where it stood and why), how far it has come, and warnings. The
+// frame gives every copy step one.
+class TImportContext
+{
+public:
+    TImportContext(THost &host, const TImportFrame &frame);
+
+    TImportCounts Counts;
+    THost &Host() const { return FHost; }
+    const std::u16string &Label() const { return FFrame.Label; }
+    const std::u16string &SourceFile() const { return FFrame.SourceFile; }
+
+    // The size of the source in the units that Advance counts (rows, bytes).
+    void SetTotal(std::int64_t total) { FTotal = total; }
+    // How much of the source is read; the host hears of it a few times a second.
+    void Advance(std::int64_t done);
+    // Tells the host once more that the copy is complete.
+    void Finish();
+
+    // Records a record (or only an element of one) that is not stored.
+    void Skip(std::u16string_view source, bool inFile, std::int64_t position, std::u16string_view reason,
+              std::string_view detail, bool record = true);
+    void Warn(std::u16string_view text);
+
+private:
+    void Report(double fraction);
+
+    THost &FHost;
+    const TImportFrame &FFrame;
+    std::int64_t FTotal = 0;
+    std::chrono::steady_clock::time_point FStart;
+    std::chrono::steady_clock::time_point FLastReport;
+};
+
 // The import's copy step: it works on the open destination database, which the
-// frame releases afterwards. Errors it raises end the run. It counts what it
-// reads and stores in counts.
+// frame releases afterwards. Errors it raises end the run.
 using TCopyStep =
-    std::function<void(TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts)>;
+    std::function<void(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)>;
 
 // Runs one import through the frame: the source check, the overwrite question, the
 // guarded creation of the new database with its Meta table and tables, the copy
@@ -51,17 +89,24 @@ using TCopyStep =
 // once every copy has committed: whatever fails or stops the import before that,
 // the destination folder is left exactly as it was. An error that escapes carries
 // the import's label and source path as its context.
+//
+// In a dry run (folders.DryRun) the same steps run on a database in memory, the
+// question is asked as in a real run, nothing is written, and the host hears
+// what was found (ReportDryRun).
 bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THost &host, const TCopyStep &copy);
 
 // TSQLite3Statement::NextRow, counting the row read. Raises TStopRequested when
 // the run was asked to stop.
-bool NextRow(TSQLite3Statement &query, TImportCounts &counts);
+bool NextRow(TSQLite3Statement &query, TImportContext &context);
 
-// TSQLite3Statement::StoreRow, counting the row stored or skipped.
-bool StoreRow(TSQLite3Statement &insert, TImportCounts &counts);
+// TSQLite3Statement::StoreRow, counting the row stored, or skipped as a duplicate
+// key (reported with where it stood and its key).
+bool StoreRow(TSQLite3Statement &insert, TImportContext &context, std::u16string_view source, bool inFile,
+              std::int64_t position, std::string_view key);
 
-// StoreRow for a record of a file, which is counted as read here.
-bool StoreRecord(TSQLite3Statement &insert, TImportCounts &counts);
+// Counts a record of a file as read and stores it (StoreRow); the line of its
+// opening tag tells where it stood.
+bool StoreRecord(TSQLite3Statement &insert, TImportContext &context, std::int64_t line, std::string_view key);
 
 // Gives the connection a page cache of 64 MiB (a setting of the connection, not
 // stored): a large table's index then grows without spilling pages to disk in
@@ -69,30 +114,59 @@ bool StoreRecord(TSQLite3Statement &insert, TImportCounts &counts);
 // memory is otherwise small.
 void UseLargePageCache(TSQLite3Database &dest);
 
+// One row of a version-6 table as the copy sees it.
+struct TSourceRow
+{
+    int Columns = 0;               // the columns of the query (a rowid the copy adds is not one of them)
+    std::int64_t Rowid = 0;        // 0 when the table has none
+    // The row's key for the report of a row left out: the text a binder sets, or
+    // else the values of the key columns, joined by " / ".
+    std::string_view Key;
+    std::vector<int> KeyColumns{0};
+    std::u16string SkipReason;     // set by a binder that leaves the row out
+    std::string SkipDetail;
+};
+
 // Binds the insert's parameters from the query's current row; false leaves the
-// row out.
-using TBindRow = std::function<bool(TSQLite3Statement &query, TSQLite3Statement &insert)>;
+// row out (with row.SkipReason).
+using TBindRow = std::function<bool(TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &row)>;
 
 // Copies one version-6 table: the query on the source and the insert on the
 // destination are each prepared once, and every row goes in through one
-// transaction of the destination, committed at the end.
-void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_view querySql,
-               std::u16string_view insertSql, TImportCounts &counts, const TBindRow &bindRow);
+// transaction of the destination, committed at the end. The table is counted
+// first, for the progress; the rowid of each row is read alongside the query's
+// columns where the table has one, for the report.
+void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_view table,
+               std::u16string_view querySql, std::u16string_view insertSql, TImportContext &context,
+               const TBindRow &bindRow);
+
+// Counts the rows of version-6 tables, for the progress of a copy of them all;
+// 0 when a table cannot be counted (its copy then says what is wrong).
+std::int64_t CountRows(TSQLite3Database &source, std::initializer_list<std::u16string_view> tables);
 
 // Copies the records of a version-6 XML file: the file is opened, the insert
-// prepared once, and each line, in file order, goes to onLine(line, insert),
-// which stores the records it finishes with StoreRecord; all of it in one
-// transaction of the destination.
+// prepared once, and each line, in file order, goes to onLine(line, lineNumber,
+// insert), which stores the records it finishes with StoreRow; all of it in one
+// transaction of the destination. The progress follows the bytes read.
 template <typename OnLine>
 void CopyFileLines(TSQLite3Database &dest, std::u16string_view sourcePath, std::u16string_view insertSql,
-                   OnLine onLine)
+                   TImportContext &context, OnLine onLine)
 {
     std::optional<TTextLineReader> lines(std::in_place, sourcePath);
+    context.SetTotal(lines->Size());
     auto insert = dest.Prepare(insertSql);
     dest.BeginTransaction();
     std::string_view line;
-    while (lines->Next(line))
-        onLine(line, *insert);
+    while (lines->Next(line)) {
+        onLine(line, lines->LineNumber(), *insert);
+        context.Advance(lines->BytesRead());
+    }
+    if (lines->Size() > 0 && context.Counts.Read == 0)
+        context.Warn(u"The file " + context.SourceFile() + u" is not empty, but holds no record.");
+    if (lines->ReadAsAnsiButLooksLikeUtf8())
+        context.Warn(u"The file " + context.SourceFile()
+                     + u" has no byte-order mark and holds characters beyond ASCII that would be valid UTF-8; it was "
+                       u"read in the ANSI code page (Windows-1252), as version 6 read such files.");
     // The file is let go before the commit, as soon as it is read: the commit of
     // a large table takes a while, and on Windows the open file keeps others from
     // writing it.

@@ -11,13 +11,14 @@ const TImportFrame LanguageSettingsFrame{
 };
 
 namespace {
-void CopyLanguage(TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts)
+void CopyLanguage(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
     TSQLite3Database source;
     source.OpenReadOnly(sourcePath);
-    CopyTable(source, dest, u"SELECT Property, Lang1, Lang2, Lang3, Lang4, Lang5 FROM Language",
-              u"INSERT INTO Language (Property, Lang1, Lang2, Lang3, Lang4, Lang5) VALUES (?, ?, ?, ?, ?, ?)", counts,
-              [](TSQLite3Statement &query, TSQLite3Statement &insert) {
+    context.SetTotal(CountRows(source, {u"Language"}));
+    CopyTable(source, dest, u"Language", u"SELECT Property, Lang1, Lang2, Lang3, Lang4, Lang5 FROM Language",
+              u"INSERT INTO Language (Property, Lang1, Lang2, Lang3, Lang4, Lang5) VALUES (?, ?, ?, ?, ?, ?)", context,
+              [](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &) {
                   // Every value goes across as the bytes SQLite holds, so that nothing
                   // is altered by a round trip through decoding.
                   for (int column = 0; column < 6; ++column)

@@ -21,17 +21,20 @@ namespace {
 // The column of the query that holds the note text itself.
 constexpr int NoteColumn = 4;
 
-void CopyNotes(TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts)
+void CopyNotes(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
     TSQLite3Database source;
     source.OpenReadOnly(sourcePath);
+    context.SetTotal(CountRows(source, {u"Notes"}));
     std::string encoded; // the stored form of the current note
-    CopyTable(source, dest, u"SELECT Author, Subject, Color, Chat, Note FROM Notes",
-              u"INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)", counts,
-              [&encoded](TSQLite3Statement &query, TSQLite3Statement &insert) {
+    CopyTable(source, dest, u"Notes", u"SELECT Author, Subject, Color, Chat, Note FROM Notes",
+              u"INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)", context,
+              [&encoded](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &row) {
+                  // A note's key is its author and its subject.
+                  row.KeyColumns = {0, 1};
                   // Every value goes across as the bytes SQLite holds; the note is
                   // scrambled from those same bytes.
-                  for (int column = 0; column < query.ColumnCount(); ++column) {
+                  for (int column = 0; column < row.Columns; ++column) {
                       if (column == NoteColumn) {
                           EncodeNoteTextInto(encoded, query.ColumnUtf8(column));
                           insert.BindUtf8Unowned(column + 1, encoded);

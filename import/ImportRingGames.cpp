@@ -14,7 +14,7 @@ const TImportFrame RingGamesFrame{
 namespace {
 // Each ring game becomes one row: its GameID and a JSON object with every element
 // of the record, in file order, as a string member.
-void CopyRingGames(TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts)
+void CopyRingGames(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
     // The row is built in UTF-8, as it is stored; the buffers are reused.
     std::string key;
@@ -23,7 +23,7 @@ void CopyRingGames(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
     std::string fullName;
     TSQLite3Statement *insert = nullptr;
     TRecordScan scan(
-        "<RingGame>", "</RingGame>",
+        context, "<RingGame>", "</RingGame>",
         [&] {
             key.clear();
             settings.assign(1, '{');
@@ -40,16 +40,18 @@ void CopyRingGames(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
             settings += ':';
             AppendJsonQuoted(settings, value);
         },
-        [&] {
+        [&](std::int64_t openLine) {
             settings += '}';
             insert->BindUtf8Unowned(1, key);
             insert->BindUtf8Unowned(2, settings);
-            StoreRecord(*insert, counts);
+            StoreRecord(*insert, context, openLine, key);
         });
-    CopyFileLines(dest, sourcePath, GamesInsertStatement, [&](std::string_view line, TSQLite3Statement &statement) {
-        insert = &statement;
-        scan(line);
-    });
+    CopyFileLines(dest, sourcePath, GamesInsertStatement, context,
+                  [&](std::string_view line, std::int64_t lineNumber, TSQLite3Statement &statement) {
+                      insert = &statement;
+                      scan(line, lineNumber);
+                  });
+    scan.Finish(key);
 }
 }
 

@@ -98,20 +98,24 @@ std::string HashApiValue(std::string_view value)
     return split.Prefix + '-' + Utf16ToUtf8(Sha256HexUtf8(split.Rest));
 }
 
-void CopySettings(TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts)
+void CopySettings(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
     TSQLite3Database source;
     source.OpenReadOnly(sourcePath);
+    context.SetTotal(CountRows(source, {u"Settings"}));
     std::string hashed;
-    CopyTable(source, dest, u"SELECT Property, Value FROM Settings",
-              u"INSERT INTO Settings (Property, Value) VALUES (?, ?)", counts,
-              [&hashed](TSQLite3Statement &query, TSQLite3Statement &insert) {
+    CopyTable(source, dest, u"Settings", u"SELECT Property, Value FROM Settings",
+              u"INSERT INTO Settings (Property, Value) VALUES (?, ?)", context,
+              [&hashed](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &row) {
                   // Names and values go across as the bytes SQLite holds; only a
                   // renamed property and the "APIHash" value are written anew.
                   std::string_view name = query.ColumnUtf8(0);
                   const std::u16string decodedName = Utf8ToUtf16(name);
-                  if (IndexOfName(SkippedProperties, std::u16string_view(decodedName)) >= 0)
+                  if (IndexOfName(SkippedProperties, std::u16string_view(decodedName)) >= 0) {
+                      row.SkipReason = u"a property that version 7 does not use";
+                      row.SkipDetail = name;
                       return false;
+                  }
                   for (const TPropertyRename &rename : PropertyRenames) {
                       if (SameTextIgnoringCase(rename.Version6, std::u16string_view(decodedName))) {
                           name = rename.Version7;
@@ -119,6 +123,7 @@ void CopySettings(TSQLite3Database &dest, const std::u16string &sourcePath, TImp
                       }
                   }
                   insert.BindUtf8(1, name);
+                  row.Key = name; // the name version 7 has
                   if (name == "APIHash") {
                       hashed = HashApiValue(query.ColumnUtf8(1));
                       insert.BindUtf8Unowned(2, hashed);

@@ -104,7 +104,7 @@ private:
 // Each tournament becomes one row: its GameID and a JSON object of its elements,
 // with the entrant limit computed from seats and tables and the chop rule
 // converted.
-void CopyTournaments(TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts)
+void CopyTournaments(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
     TMemberList members;
     std::string key;
@@ -115,7 +115,7 @@ void CopyTournaments(TSQLite3Database &dest, const std::u16string &sourcePath, T
     std::int32_t tables = DefaultTables;
     TSQLite3Statement *insert = nullptr;
     TRecordScan scan(
-        "<Tournament>", "</Tournament>",
+        context, "<Tournament>", "</Tournament>",
         [&] {
             key.clear();
             members.Clear();
@@ -140,7 +140,7 @@ void CopyTournaments(TSQLite3Database &dest, const std::u16string &sourcePath, T
             }
             members.Append(name, value);
         },
-        [&] {
+        [&](std::int64_t openLine) {
             // The product is computed in 64 bits, so that it is always exact.
             members.Set("MaxEntrants", std::to_string(std::int64_t(seats) * std::int64_t(tables)));
             if (members.Get("AutoChop") == "Yes")
@@ -149,12 +149,14 @@ void CopyTournaments(TSQLite3Database &dest, const std::u16string &sourcePath, T
             members.WriteJson(settings);
             insert->BindUtf8Unowned(1, key);
             insert->BindUtf8Unowned(2, settings);
-            StoreRecord(*insert, counts);
+            StoreRecord(*insert, context, openLine, key);
         });
-    CopyFileLines(dest, sourcePath, GamesInsertStatement, [&](std::string_view line, TSQLite3Statement &statement) {
-        insert = &statement;
-        scan(line);
-    });
+    CopyFileLines(dest, sourcePath, GamesInsertStatement, context,
+                  [&](std::string_view line, std::int64_t lineNumber, TSQLite3Statement &statement) {
+                      insert = &statement;
+                      scan(line, lineNumber);
+                  });
+    scan.Finish(key);
 }
 }
 

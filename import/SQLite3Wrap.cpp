@@ -87,6 +87,11 @@ void TSQLite3Database::OpenReadOnly(std::u16string_view fileName)
     OpenWith(fileName, SQLiteFileName(fileName), SQLITE_OPEN_READONLY);
 }
 
+void TSQLite3Database::OpenInMemory()
+{
+    OpenWith(u":memory:", ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY);
+}
+
 void TSQLite3Database::OpenWith(std::u16string_view fileName, const std::string &name, int flags)
 {
     Close();

@@ -41,6 +41,9 @@ public:
     // could read only by changing it (an unfinished transaction to roll back)
     // raises an error that names the file at the first read.
     void OpenReadOnly(std::u16string_view fileName);
+    // Closes the current connection, then opens a new database in memory, which
+    // goes with the connection.
+    void OpenInMemory();
     // Runs the statement text to its end; outside a transaction it commits on its own.
     void Execute(std::u16string_view sql);
     // Compiles one statement. The statement is finalised when the returned object is

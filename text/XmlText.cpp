@@ -132,6 +132,8 @@ std::string_view TTextLineReader::Decoded(std::string_view raw)
     case TEncoding::Ansi:
         if (AsciiPrefixLength(raw.data(), raw.size()) == raw.size())
             return raw;
+        FAnsiBeyondAscii = true;
+        FAnsiValidUtf8 = FAnsiValidUtf8 && IsValidUtf8(raw);
         FLine.clear();
         AppendAnsiAsUtf8(FLine, raw);
         return FLine;

@@ -40,6 +40,10 @@ public:
     std::int64_t Size() const { return FFile.Size(); }
     // The number of the line last returned, counted from 1.
     std::int64_t LineNumber() const { return FLineNumber; }
+    // True when the file has no byte-order mark and the lines read so far hold
+    // characters beyond ASCII whose bytes are all valid UTF-8: probably a UTF-8
+    // file, which the rules read in the ANSI code page all the same.
+    bool ReadAsAnsiButLooksLikeUtf8() const { return FAnsiBeyondAscii && FAnsiValidUtf8; }
 
 private:
     enum class TEncoding { Unknown, Utf8, Utf16LittleEndian, Utf16BigEndian, Ansi };
@@ -62,6 +66,8 @@ private:
     bool FEnded = false;     // a NUL or the end of the text was met
     std::int64_t FBytesRead = 0;
     std::int64_t FLineNumber = 0;
+    bool FAnsiBeyondAscii = false; // an ANSI line held a byte of 0x80 or above
+    bool FAnsiValidUtf8 = true;    // and every such line was valid UTF-8
 };
 
 // Reads a whole file as a list of lines (see TTextLineReader), in UTF-16.

@@ -345,14 +345,14 @@ TEST_CASE_FIXTURE(TFrameFixture, "a stop keeps the old file")
         for (int i = 0; i < 100; ++i)
             lines += std::to_string(i) + "\n";
         WriteAll(SourcePath("values.txt"), lines);
-        copy = [](TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts) {
-            CopyFileLines(dest, sourcePath, u"INSERT INTO T (K) VALUES (?)",
-                          [&](std::string_view line, TSQLite3Statement &insert) {
+        copy = [](TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context) {
+            CopyFileLines(dest, sourcePath, u"INSERT INTO T (K) VALUES (?)", context,
+                          [&](std::string_view line, std::int64_t lineNumber, TSQLite3Statement &insert) {
                               if (line == "50")
                                   RequestStop();
                               CHECK(std::stoi(std::string(line)) <= 50);
                               insert.BindUtf8(1, line);
-                              StoreRecord(insert, counts);
+                              StoreRecord(insert, context, lineNumber, line);
                           });
         };
     }
@@ -363,11 +363,11 @@ TEST_CASE_FIXTURE(TFrameFixture, "a stop keeps the old file")
         ExecSql(SourcePath("values.db"), "CREATE TABLE V (K);"
                                          "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 99) "
                                          "INSERT INTO V SELECT i FROM c;");
-        copy = [](TSQLite3Database &dest, const std::u16string &sourcePath, TImportCounts &counts) {
+        copy = [](TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context) {
             TSQLite3Database source;
             source.OpenReadOnly(sourcePath);
-            CopyTable(source, dest, u"SELECT K FROM V ORDER BY K", u"INSERT INTO T (K) VALUES (?)", counts,
-                      [](TSQLite3Statement &query, TSQLite3Statement &insert) {
+            CopyTable(source, dest, u"V", u"SELECT K FROM V ORDER BY K", u"INSERT INTO T (K) VALUES (?)", context,
+                      [](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &) {
                           if (query.ColumnUtf8(0) == "50")
                               RequestStop();
                           CHECK(std::stoi(std::string(query.ColumnUtf8(0))) <= 50);
@@ -381,7 +381,7 @@ TEST_CASE_FIXTURE(TFrameFixture, "a stop keeps the old file")
         where = "question";
         WriteAll(SourcePath("values.txt"), "1\n");
         Host.OnBox = [](const TScriptedHost::TBox &) { RequestStop(); };
-        copy = [](TSQLite3Database &, const std::u16string &, TImportCounts &) { FAIL("the copy ran"); };
+        copy = [](TSQLite3Database &, const std::u16string &, TImportContext &) { FAIL("the copy ran"); };
     }
     CAPTURE(where);
     WriteAll(DestPath("T.db"), "the old file");
@@ -430,7 +430,7 @@ TEST_CASE_FIXTURE(TFrameFixture, "unexpected failures say where they happened")
     WriteAll(SourcePath("values.txt"), "");
     try {
         RunImportFrame(Folders, ValuesFrame(), Host,
-                       [&](TSQLite3Database &, const std::u16string &, TImportCounts &) { fail(); });
+                       [&](TSQLite3Database &, const std::u16string &, TImportContext &) { fail(); });
         FAIL("no error");
     } catch (const EError &error) {
         CHECK(U8(error.Message()) == message);
@@ -484,7 +484,7 @@ TEST_CASE_FIXTURE(TFrameFixture, "a replacement that fails leaves the destinatio
     WriteAll(DestPath("T.db-wal"), "the old file's log");
     const std::u16string dest = DestPath("T.db");
     try {
-        RunImportFrame(Folders, ValuesFrame(), Host, [&](TSQLite3Database &, const std::u16string &, TImportCounts &) {
+        RunImportFrame(Folders, ValuesFrame(), Host, [&](TSQLite3Database &, const std::u16string &, TImportContext &) {
             MakeFolder(dest);
             WriteAll(JoinPath(dest, u"inside"), "x");
         });
@@ -560,12 +560,12 @@ TEST_CASE_FIXTURE(TFrameFixture, "refused inserts are skipped only for constrain
     // reason that is not a constraint.
     WriteAll(SourcePath("values.txt"), "");
     const auto copyOf = [](std::vector<std::u16string> values) -> TCopyStep {
-        return [values](TSQLite3Database &dest, const std::u16string &, TImportCounts &counts) {
+        return [values](TSQLite3Database &dest, const std::u16string &, TImportContext &context) {
             auto insert = dest.Prepare(u"INSERT INTO T (K) VALUES (?)");
             dest.BeginTransaction();
             for (const std::u16string &value : values) {
                 insert->BindText(1, value);
-                StoreRecord(*insert, counts);
+                StoreRecord(*insert, context, 0, U8(value));
             }
             dest.Commit();
         };

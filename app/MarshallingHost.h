@@ -1,0 +1,39 @@
+// The host of a run that goes on a worker thread while the window stays alive:
+// every operation the run asks for is done by the window's thread, the worker
+// waiting for it (a box and its answer above all); progress is passed on without
+// waiting. The window provides the two ways to its thread.
+#pragma once
+
+#include "host/Host.h"
+
+#include <functional>
+
+class TMarshallingHost : public THost
+{
+public:
+    // call(f): runs f on the window's thread and returns when it is done.
+    // post(f): has f run on the window's thread later, and returns at once.
+    using TDispatch = std::function<void(const std::function<void()> &)>;
+
+    TMarshallingHost(THost &windowHost, TDispatch call, TDispatch post);
+
+    bool IsVersion7Running() override;
+    std::u16string GetSpecialFolderPath(TSpecialFolder folder) override;
+    std::u16string ReadSettingText(TSettingRoot root, std::u16string_view key, std::u16string_view valueName,
+                                   std::u16string_view defaultValue) override;
+    bool SelectFolder(std::u16string_view title, std::u16string &path) override;
+    TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override;
+    void ShowError(std::u16string_view message, std::u16string_view context) override;
+    void ShowSummary(std::u16string_view summary, std::u16string_view details,
+                     const std::function<std::string()> &reportJson) override;
+    void ReportCounts(std::u16string_view label, const TImportCounts &counts) override;
+    void ReportProgress(const TImportProgress &progress) override;
+    void ReportSkipped(const TSkippedRecord &record) override;
+    void ReportWarning(std::u16string_view label, std::u16string_view text) override;
+    void ReportDryRun(const TDryRunReport &report) override;
+
+private:
+    THost &FHost;
+    TDispatch FCall;
+    TDispatch FPost;
+};
