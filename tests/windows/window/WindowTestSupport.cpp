@@ -1,0 +1,380 @@
+#include "WindowTestSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+namespace WindowTest {
+
+namespace {
+constexpr UINT WM_SYSTIMER = 0x0118; // the system's own timers, the caret's blink among them
+
+HDESK TestDesktop = nullptr;
+std::atomic<int> TaskDialogsSeen{0};
+
+// The pixels of an icon drawn at 32 x 32 on a fixed background.
+std::vector<DWORD> IconPixels(HICON icon)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 32;
+    info.bmiHeader.biHeight = -32;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    std::fill_n(static_cast<DWORD *>(bits), 32 * 32, 0x00FF00FFu);
+    DrawIconEx(memory, 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    std::vector<DWORD> pixels(static_cast<DWORD *>(bits), static_cast<DWORD *>(bits) + 32 * 32);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+struct TFindBox
+{
+    std::set<HWND> *Handled;
+    HWND Found;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM data)
+{
+    auto *find = reinterpret_cast<TFindBox *>(data);
+    if (ClassOf(window) == L"#32770" && IsWindowVisible(window) && !find->Handled->count(window)) {
+        find->Found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM data)
+{
+    reinterpret_cast<std::vector<HWND> *>(data)->push_back(child);
+    return TRUE;
+}
+
+bool WaitUntil(const std::function<bool()> &done, int milliseconds)
+{
+    const ULONGLONG end = GetTickCount64() + ULONGLONG(milliseconds);
+    while (!done()) {
+        if (GetTickCount64() >= end)
+            return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+void SendKeys(std::initializer_list<std::pair<WORD, bool>> keys)
+{
+    std::vector<INPUT> inputs;
+    for (const auto &[key, down] : keys) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    }
+    SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+TSeenBox Inspect(HWND box, HWND &firstButton)
+{
+    TSeenBox seen;
+    seen.Title = Narrow(TextOf(box));
+    seen.MessageBox = GetDlgItem(box, 0xFFFF) != nullptr; // the message text of a MessageBoxW box
+    if (!seen.MessageBox)
+        seen.FirstTaskDialog = ++TaskDialogsSeen == 1;
+    GetWindowRect(box, &seen.Place);
+    seen.Owner = GetWindow(box, GW_OWNER);
+    seen.OwnerEnabled = seen.Owner && IsWindowEnabled(seen.Owner);
+    std::vector<HWND> children;
+    EnumChildWindows(box, CollectChild, reinterpret_cast<LPARAM>(&children));
+    std::vector<std::pair<LONG, std::string>> buttons;
+    seen.Icon = "none";
+    for (HWND child : children) {
+        if (!IsWindowVisible(child))
+            continue;
+        const std::wstring kind = ClassOf(child);
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        if (kind == L"Static" && (style & SS_TYPEMASK) == SS_ICON) {
+            seen.Icon = IconName(reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)));
+        } else if (kind == L"Static" && !TextOf(child).empty()) {
+            seen.Text += (seen.Text.empty() ? "" : "|") + Narrow(TextOf(child));
+        } else if (kind == L"Button") {
+            RECT place{};
+            GetWindowRect(child, &place);
+            buttons.emplace_back(place.left, Narrow(TextOf(child)));
+            if (!firstButton)
+                firstButton = child;
+        }
+    }
+    std::sort(buttons.begin(), buttons.end());
+    for (const auto &button : buttons)
+        seen.Buttons.push_back(button.second);
+    const LRESULT defaultId = SendMessageW(box, DM_GETDEFID, 0, 0);
+    if (HIWORD(defaultId) == DC_HASDEFID)
+        seen.DefaultButton = Narrow(TextOf(GetDlgItem(box, LOWORD(defaultId))));
+    return seen;
+}
+
+HWND FindButton(HWND box, const std::string &text)
+{
+    std::vector<HWND> children;
+    EnumChildWindows(box, CollectChild, reinterpret_cast<LPARAM>(&children));
+    for (HWND child : children)
+        if (ClassOf(child) == L"Button" && Narrow(TextOf(child)) == text)
+            return child;
+    return nullptr;
+}
+}
+
+void NoteDesktop() { TestDesktop = GetThreadDesktop(GetCurrentThreadId()); }
+
+void JoinDesktop() { SetThreadDesktop(TestDesktop); }
+
+bool IsWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+bool HasTaskDialogs()
+{
+    HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+    return controls && GetProcAddress(controls, "TaskDialogIndirect");
+}
+
+void ReportSkipped(const std::string &reason)
+{
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> guard(lock);
+    if (reported.insert(reason).second) {
+        std::printf("SKIPPED: %s\n", reason.c_str());
+        std::fflush(stdout);
+    }
+}
+
+std::string Narrow(std::wstring_view text) { return U8(std::u16string(text.begin(), text.end())); }
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[4096] = {};
+    GetWindowTextW(window, text, 4096);
+    return text;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+bool Pump(TMainForm *form, int quietMs, int maxMs)
+{
+    bool quit = false;
+    const ULONGLONG end = GetTickCount64() + ULONGLONG(maxMs);
+    ULONGLONG quietUntil = GetTickCount64() + ULONGLONG(quietMs);
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;
+                continue;
+            }
+            if (!form || !form->Handle() || !form->PreTranslateMessage(message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            // The caret's blink timer never stops: it is no sign of work going on.
+            if (message.message != WM_TIMER && message.message != WM_SYSTIMER)
+                quietUntil = GetTickCount64() + ULONGLONG(quietMs);
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= quietUntil || now >= end)
+            return quit;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(std::min(quietUntil, end) - now), QS_ALLINPUT);
+    }
+}
+
+void PressKey(WORD key, bool shift, bool alt)
+{
+    if (shift)
+        SendKeys({{VK_SHIFT, true}, {key, true}, {key, false}, {VK_SHIFT, false}});
+    else if (alt)
+        SendKeys({{VK_MENU, true}, {key, true}, {key, false}, {VK_MENU, false}});
+    else
+        SendKeys({{key, true}, {key, false}});
+}
+
+void TypeText(std::wstring_view text)
+{
+    std::vector<INPUT> inputs;
+    for (const wchar_t c : text) {
+        for (const DWORD flags : {DWORD(KEYEVENTF_UNICODE), DWORD(KEYEVENTF_UNICODE | KEYEVENTF_KEYUP)}) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = c;
+            input.ki.dwFlags = flags;
+            inputs.push_back(input);
+        }
+    }
+    SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void ClickAt(POINT screen)
+{
+    SetCursorPos(screen.x, screen.y);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, inputs, sizeof(INPUT));
+}
+
+void Click(HWND control)
+{
+    RECT place{};
+    GetWindowRect(control, &place);
+    ClickAt({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+}
+
+RECT PlaceInClient(HWND control, HWND form)
+{
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT *>(&place), 2);
+    return place;
+}
+
+bool IsTicked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+std::wstring StatusText(HWND statusBar)
+{
+    // In simple mode the bar answers for its one panel at index 0.
+    wchar_t text[1024] = {};
+    const LRESULT length = SendMessageW(statusBar, SB_GETTEXTLENGTHW, 0, 0);
+    if (LOWORD(length) >= 1024)
+        return L"<too long>";
+    SendMessageW(statusBar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::size_t DarkPixels(HWND control)
+{
+    RECT client{};
+    GetClientRect(control, &client);
+    const int width = client.right, height = client.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    HDC controlDc = GetDC(control);
+    HDC memory = CreateCompatibleDC(controlDc);
+    HBITMAP bitmap = CreateDIBSection(controlDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, controlDc, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::size_t dark = 0;
+    for (int i = 0; i < width * height; ++i) {
+        const DWORD pixel = static_cast<DWORD *>(bits)[i];
+        dark += ((pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF)) < 3 * 0x60;
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(control, controlDc);
+    return dark;
+}
+
+std::string IconName(HICON icon)
+{
+    if (!icon)
+        return "none";
+    const std::vector<DWORD> pixels = IconPixels(icon);
+    const std::pair<const wchar_t *, const char *> stock[] = {
+        {IDI_ERROR, "error"}, {IDI_WARNING, "warning"}, {IDI_INFORMATION, "information"}, {IDI_QUESTION, "question"}};
+    for (const auto &[id, name] : stock)
+        if (IconPixels(LoadIconW(nullptr, id)) == pixels)
+            return name;
+    return "other";
+}
+
+TBoxDriver::TBoxDriver(std::vector<TBoxStep> steps)
+    : FThread(GetCurrentThreadId()), FWorker([this, steps = std::move(steps)]() mutable { Run(std::move(steps)); })
+{
+}
+
+TBoxDriver::~TBoxDriver()
+{
+    if (FWorker.joinable())
+        FWorker.join();
+}
+
+const std::vector<TSeenBox> &TBoxDriver::Finish()
+{
+    if (FWorker.joinable())
+        FWorker.join();
+    return FSeen;
+}
+
+void TBoxDriver::Run(std::vector<TBoxStep> steps)
+{
+    JoinDesktop();
+    std::set<HWND> handled;
+    for (const TBoxStep &step : steps) {
+        TFindBox find{&handled, nullptr};
+        WaitUntil(
+            [&] {
+                find.Found = nullptr;
+                EnumThreadWindows(FThread, FindBox, reinterpret_cast<LPARAM>(&find));
+                return find.Found != nullptr;
+            },
+            step.WaitMs);
+        HWND box = find.Found;
+        if (!box)
+            return; // no box came: the test's thread went on without one
+        handled.insert(box);
+        // The box is laid out and has its focus once it paints.
+        Sleep(150);
+        HWND firstButton = nullptr;
+        TSeenBox seen = Inspect(box, firstButton);
+        if (step.WhileUp)
+            step.WhileUp(box);
+        switch (step.Action) {
+        case TBoxAction::Click:
+            if (HWND button = FindButton(box, step.Button))
+                Click(button);
+            break;
+        case TBoxAction::Escape:
+            SendKeys({{VK_ESCAPE, true}, {VK_ESCAPE, false}});
+            break;
+        case TBoxAction::AltF4:
+            SendKeys({{VK_MENU, true}, {VK_F4, true}, {VK_F4, false}, {VK_MENU, false}});
+            break;
+        case TBoxAction::CloseButton:
+            // What the close button of the caption sends.
+            PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        }
+        const auto gone = [box] { return !IsWindow(box) || !IsWindowVisible(box); };
+        seen.Closed = WaitUntil(gone, 3000);
+        if (!seen.Closed) {
+            PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+            if (!WaitUntil(gone, 2000) && firstButton)
+                PostMessageW(firstButton, BM_CLICK, 0, 0);
+            WaitUntil(gone, 2000);
+        }
+        FSeen.push_back(seen);
+    }
+}
+
+} // namespace WindowTest
