@@ -46,6 +46,24 @@ int RunOnOwnDesktop()
     return int(code);
 }
 
+// The explorer that Wine started for the tests' desktop is told to end, and
+// waited for, while the X display is still there: one that loses its display
+// hangs, and keeps the prefix's wineserver running.
+void EndDesktopExplorer()
+{
+    DWORD explorerId = 0;
+    GetWindowThreadProcessId(GetDesktopWindow(), &explorerId);
+    if (!explorerId || explorerId == GetCurrentProcessId())
+        return;
+    HANDLE explorer = OpenProcess(SYNCHRONIZE, FALSE, explorerId);
+    PostMessageW(GetDesktopWindow(), WM_CLOSE, 0, 0);
+    if (explorer) {
+        if (WaitForSingleObject(explorer, 5000) != WAIT_OBJECT_0)
+            std::printf("note: the explorer of the tests' desktop did not end\n");
+        CloseHandle(explorer);
+    }
+}
+
 // Tahoma (the window's font) and Marlett (the caption buttons) come with Wine
 // but a new prefix does not know them: copied into its Fonts folder, which Wine
 // reads when a program starts (the tests' process starts after this), and
@@ -109,5 +127,8 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     doctest::Context context(argc, argv);
-    return context.run();
+    const int code = context.run();
+    if (GetEnvironmentVariableW(DesktopVariable, nullptr, 0))
+        EndDesktopExplorer();
+    return code;
 }
