@@ -197,6 +197,16 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             }
         }
         return 0; // IDOK and IDCANCEL from the dialog manager do nothing
+    case WM_ACTIVATE:
+        // The focus leaves with the window and comes back with it: at first to
+        // the first control of the tab order, as in a dialog.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            if (HWND focus = GetFocus(); focus && IsChild(FHandle, focus))
+                FFocus = focus;
+        } else {
+            SetFocus(FFocus && IsWindow(FFocus) ? FFocus : DFSourceEdit);
+        }
+        return 0;
     case WM_CLOSE:
         DestroyWindow(FHandle);
         return 0;

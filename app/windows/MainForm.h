@@ -89,6 +89,7 @@ private:
     HFONT FBoldFont = nullptr;
     int FDpi = 96;
     bool FRunning = false;
+    HWND FFocus = nullptr; // the control that had the focus when the window was left
     // The check boxes in the order of the run table.
     std::array<HWND, ImportCount> FCheckBoxes{};
 };

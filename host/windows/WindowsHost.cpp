@@ -112,6 +112,8 @@ TAnswer TWindowsHost::ShowMessageBox(TMessageKind kind, std::u16string_view text
         if (SUCCEEDED(taskDialog(&config, &button, nullptr, nullptr)))
             return look.Question ? AnswerOf(button) : TAnswer::OK;
     }
+    // Without task dialogs (Windows before Vista, or Common Controls older than
+    // 6): a message box, whose Yes/No form cannot be closed without an answer.
     const std::wstring content = WithLineBreaks(text, L"\r\n");
     const int button = MessageBoxW(owner, content.c_str(), look.Title,
                                    look.BoxIcon | (look.Question ? MB_YESNO : MB_OK) | MB_DEFBUTTON1);

@@ -58,14 +58,15 @@ TEST_CASE("Tab and Shift+Tab move through the controls in the tab order")
     for (const TNamed &control : TabOrder)
         expected.push_back(control.Name);
 
-    // The first Tab from the window as it comes up reaches the version-6 folder.
-    INFO("focus when shown: " << NameOf(mainForm, GetFocus()));
-    for (std::size_t i = 0; i <= std::size(TabOrder); ++i) {
+    // The window comes up with the focus on the first control of the tab order,
+    // the version-6 folder; Tab goes round from there and back to it.
+    REQUIRE(NameOf(mainForm, GetFocus()) == "DFSourceEdit");
+    forward.push_back("DFSourceEdit");
+    for (std::size_t i = 0; i < std::size(TabOrder); ++i) {
         PressKey(VK_TAB);
         form.Pump();
         forward.push_back(NameOf(mainForm, GetFocus()));
     }
-    // Round again to the first.
     CHECK(forward.back() == "DFSourceEdit");
     forward.pop_back();
     CHECK(forward == expected);
