@@ -2,20 +2,27 @@
 #include "app/linux/MainForm.h"
 
 #include "app/ImportRun.h"
+#include "app/MarshallingHost.h"
 #include "host/Host.h"
 #include "host/linux/QtHost.h"
 #include "text/Error.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -52,7 +59,50 @@ QCheckBox *CheckBox(QWidget *parent, const QString &name, const QString &caption
     box->setChecked(true);
     return box;
 }
+
+// The progress bar counts in thousandths.
+constexpr int ProgressSteps = 1000;
 }
+
+// The host of a run on the worker thread: every operation is done by the
+// window's thread, the worker waiting (TMarshallingHost); progress also moves
+// the window's progress bar, without waiting.
+class TMainForm::TRunHost final : public TMarshallingHost
+{
+public:
+    TRunHost(TMainForm &form, THost &windowHost)
+        : TMarshallingHost(
+              windowHost,
+              [&form](const std::function<void()> &f) {
+                  QMetaObject::invokeMethod(&form, f, Qt::BlockingQueuedConnection);
+              },
+              [&form](const std::function<void()> &f) { QMetaObject::invokeMethod(&form, f, Qt::QueuedConnection); }),
+          FForm(form)
+    {
+    }
+
+    void ReportProgress(const TImportProgress &progress) override
+    {
+        TMarshallingHost::ReportProgress(progress);
+        QMetaObject::invokeMethod(
+            &FForm,
+            [form = &FForm, label = ToQString(progress.Label), fraction = progress.Fraction] {
+                form->ShowProgress(label, fraction);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The status line, set in order with the boxes of the run.
+    void SetStatus(std::u16string_view text)
+    {
+        QMetaObject::invokeMethod(
+            &FForm, [form = &FForm, line = ToQString(text)] { form->SetStatusLine(line); },
+            Qt::BlockingQueuedConnection);
+    }
+
+private:
+    TMainForm &FForm;
+};
 
 TMainForm::TMainForm(THost &host, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -109,6 +159,28 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
     for (QWidget *passive : std::initializer_list<QWidget *>{Label1, Label2, Label3, StatusBar1})
         passive->setFocusPolicy(Qt::NoFocus);
 
+    // The import under way and its progress, at the right of the status bar,
+    // beside "Importing...".
+    ImportLabel = new QLabel(StatusBar1);
+    ImportLabel->setObjectName(QStringLiteral("ImportLabel"));
+    ImportLabel->setTextFormat(Qt::PlainText);
+    ImportProgress = new QProgressBar(StatusBar1);
+    ImportProgress->setObjectName(QStringLiteral("ImportProgress"));
+    ImportProgress->setRange(0, ProgressSteps);
+    ImportProgress->setTextVisible(false);
+    ImportProgress->setFixedSize(160, 13);
+    StatusBar1->setContentsMargins(0, 0, 4, 0);
+    StatusBar1->addPermanentWidget(ImportLabel);
+    StatusBar1->addPermanentWidget(ImportProgress);
+    HideProgress();
+
+    // Everything but the Close button, which asks to stop a run.
+    FInputControls = {Label1, DFSourceEdit, DFSourceBrowse, Label2, DFTargetEdit, DFTargetBrowse, ImportBtn, Label3};
+    FInputControls.insert(FInputControls.end(), FCheckBoxes.begin(), FCheckBoxes.end());
+    for (QWidget *control : FInputControls)
+        if (control->testAttribute(Qt::WA_SetCursor))
+            FOwnCursors.emplace_back(control, control->cursor());
+
     connect(DFSourceBrowse, &QPushButton::clicked, this, &TMainForm::DFSourceBrowseClick);
     connect(DFTargetBrowse, &QPushButton::clicked, this, &TMainForm::DFTargetBrowseClick);
     connect(ImportBtn, &QPushButton::clicked, this, &TMainForm::ImportBtnClick);
@@ -118,6 +190,15 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
 
     FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    if (FRunning) {
+        FDestroying = true;
+        RequestStop();
+        WaitForRun();
+    }
 }
 
 void TMainForm::FormCreate()
@@ -146,20 +227,151 @@ void TMainForm::DFTargetBrowseClick() { BrowseInto(DFTargetEdit); }
 
 void TMainForm::SetStatusLine(const QString &text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         StatusBar1->clearMessage();
-    else
+        HideProgress();
+    } else {
         StatusBar1->showMessage(text);
+        if (FRunning)
+            ShowProgress(QString(), -1);
+    }
     StatusBar1->repaint();
+}
+
+void TMainForm::ShowProgress(const QString &label, double fraction)
+{
+    if (!FRunning)
+        return;
+    ImportLabel->setText(label);
+    if (fraction < 0) {
+        ImportProgress->setRange(0, 0); // busy: how far is not known
+    } else {
+        ImportProgress->setRange(0, ProgressSteps);
+        ImportProgress->setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * ProgressSteps)));
+    }
+    ImportLabel->show();
+    ImportProgress->show();
+}
+
+void TMainForm::HideProgress()
+{
+    ImportLabel->hide();
+    ImportLabel->clear();
+    ImportProgress->hide();
+    ImportProgress->setRange(0, ProgressSteps);
+    ImportProgress->setValue(0);
+}
+
+void TMainForm::SetRunning(bool running)
+{
+    FRunning = running;
+    if (running)
+        FFocusBeforeRun = focusWidget();
+    for (QWidget *control : FInputControls)
+        control->setEnabled(!running);
+    // The busy cursor shows over the whole window, the edits included.
+    for (auto &[control, cursor] : FOwnCursors) {
+        if (running)
+            control->unsetCursor();
+        else
+            control->setCursor(cursor);
+    }
+    if (running) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+        HideProgress();
+        if (FFocusBeforeRun && FFocusBeforeRun->isEnabled())
+            FFocusBeforeRun->setFocus();
+    }
 }
 
 void TMainForm::ImportBtnClick()
 {
+    if (FRunning)
+        return;
     TSelection ticked{};
     for (std::size_t i = 0; i < FCheckBoxes.size(); ++i)
         ticked[i] = FCheckBoxes[i]->isChecked();
-    RunImports(FHost, FromQString(DFSourceEdit->text()), FromQString(DFTargetEdit->text()), ticked,
-               [this](std::u16string_view text) { SetStatusLine(ToQString(text)); });
+    std::u16string source = FromQString(DFSourceEdit->text());
+    std::u16string dest = FromQString(DFTargetEdit->text());
+
+    ClearStopRequest();
+    FCloseAfterRun = false;
+    SetRunning(true);
+    FRunHost = std::make_unique<TRunHost>(*this, FHost);
+    try {
+        FWorker = std::thread([this, host = FRunHost.get(), source = std::move(source), dest = std::move(dest),
+                               ticked] {
+            std::exception_ptr escaped;
+            try {
+                RunImports(*host, source, dest, ticked, [host](std::u16string_view text) { host->SetStatus(text); },
+                           TRunOptions{.SummaryAfterStop = true, .Program = u"velmora7-import 7.01"});
+            } catch (...) {
+                escaped = std::current_exception();
+            }
+            // Queued behind everything the run posted: its last progress is shown first.
+            QMetaObject::invokeMethod(this, [this, escaped] { RunEnded(escaped); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error &) {
+        RunEnded(std::current_exception());
+    }
+}
+
+void TMainForm::RunEnded(std::exception_ptr escaped)
+{
+    if (FWorker.joinable())
+        FWorker.join();
+    FRunHost.reset();
+    SetRunning(false);
+    if (escaped) {
+        // RunImports shows its own errors; this is what got past it.
+        try {
+            std::rethrow_exception(escaped);
+        } catch (const EError &error) {
+            FHost.ShowError(error.Message(), error.Context());
+        } catch (const std::bad_alloc &) {
+            FHost.ShowError(u"Out of memory.", u"");
+        } catch (const std::exception &error) {
+            FHost.ShowError(FromQString(QString::fromUtf8(error.what())), u"");
+        } catch (...) {
+            FHost.ShowError(u"Unknown error.", u"");
+        }
+    }
+    emit RunFinished();
+    if (FCloseAfterRun && !FDestroying)
+        close();
+}
+
+void TMainForm::WaitForRun()
+{
+    while (FRunning)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (!FRunning) {
+        event->accept();
+        return;
+    }
+    // The run goes on meanwhile; it may even end while the question is up.
+    event->ignore();
+    if (FAskingStop || FCloseAfterRun)
+        return;
+    FAskingStop = true;
+    const TAnswer answer = FHost.ShowMessageBox(TMessageKind::Confirmation, u"Stop the import?");
+    FAskingStop = false;
+    if (answer != TAnswer::Yes)
+        return;
+    if (!FRunning) {
+        event->accept();
+        return;
+    }
+    // The import under way is dropped, its old file kept; the summary follows,
+    // then RunEnded closes the window.
+    FCloseAfterRun = true;
+    RequestStop();
 }
 
 void TMainForm::CloseBtnClick() { close(); }

@@ -10,6 +10,7 @@ int main(int argc, char *argv[])
     ProvideTahoma();
     TQtHost host;
     TMainForm form(host);
+    host.Owner = &form;
     form.show();
     return app.exec();
 }

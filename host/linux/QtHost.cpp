@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 
 namespace {
 // A message box that answers Cancel when it is closed without one of its buttons
@@ -38,6 +40,33 @@ protected:
         done(0);
     }
 };
+
+struct TLook
+{
+    QMessageBox::Icon Icon;
+    const char *Title;
+    bool Question;
+};
+
+const TLook &LookOf(TMessageKind kind)
+{
+    static const TLook looks[] = {
+        {QMessageBox::Critical, "Error", false},
+        {QMessageBox::Warning, "Warning", true},
+        {QMessageBox::Information, "Confirm", true},
+        {QMessageBox::Information, "Information", false},
+    };
+    return looks[int(kind)];
+}
+
+QWidget *BoxOwner(const QPointer<QWidget> &owner)
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return owner && owner->isVisible() ? owner.data() : nullptr;
+}
+
+constexpr char ReportFileName[] = "velmora7-import-report.json";
 }
 
 bool TQtHost::SelectFolder(std::u16string_view title, std::u16string &path)
@@ -52,16 +81,9 @@ bool TQtHost::SelectFolder(std::u16string_view title, std::u16string &path)
 
 TAnswer TQtHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
 {
-    struct Look { QMessageBox::Icon Icon; const char *Title; bool Question; };
-    static const Look looks[] = {
-        {QMessageBox::Critical, "Error", false},
-        {QMessageBox::Warning, "Warning", true},
-        {QMessageBox::Information, "Confirm", true},
-        {QMessageBox::Information, "Information", false},
-    };
-    const Look &look = looks[int(kind)];
+    const TLook &look = LookOf(kind);
     TMessageBox box(look.Icon, QString::fromLatin1(look.Title), ToQString(LineBreaksToLf(text)), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    BoxOwner(Owner));
     QPushButton *yes = nullptr;
     QPushButton *no = nullptr;
     if (look.Question) {
@@ -96,6 +118,48 @@ void TQtHost::ShowError(std::u16string_view message, std::u16string_view context
         text += u"\n\n" + LineBreaksToLf(context);
     QMessageBox box(QMessageBox::Critical,
                     ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()), ToQString(text),
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, BoxOwner(Owner));
+    box.exec();
+}
+
+void TQtHost::ShowSummary(std::u16string_view summary, std::u16string_view details,
+                          const std::function<std::string()> &reportJson)
+{
+    const TLook &look = LookOf(TMessageKind::Information);
+    TMessageBox box(look.Icon, QString::fromLatin1(look.Title), ToQString(LineBreaksToLf(summary)),
+                    QMessageBox::NoButton, BoxOwner(Owner));
+    box.setDefaultButton(box.addButton(QMessageBox::Ok));
+    if (!details.empty()) {
+        QString text = ToQString(LineBreaksToLf(details));
+        if (text.endsWith(u'\n'))
+            text.chop(1);
+        box.setDetailedText(text);
+    }
+    if (reportJson) {
+        auto *save = new QPushButton(QStringLiteral("Save report..."), &box);
+        box.addButton(save, QMessageBox::ActionRole);
+        // Saving does not answer the box: the button is taken from the box's own
+        // handling, which would close it.
+        QObject::disconnect(save, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::connect(save, &QAbstractButton::clicked, &box, [&] {
+            QString folder = ToQString(GetSpecialFolderPath(TSpecialFolder::Personal));
+            if (folder.isEmpty())
+                folder = QDir::homePath();
+            const QString suggested = QDir(folder).filePath(QLatin1String(ReportFileName));
+            const QString path =
+                ChooseReportFile ? ChooseReportFile(&box, suggested)
+                                 : QFileDialog::getSaveFileName(&box, QStringLiteral("Save report"), suggested,
+                                                                QStringLiteral("JSON files (*.json);;All files (*)"));
+            if (path.isEmpty())
+                return;
+            const std::string json = reportJson();
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(json.data(), qint64(json.size())) != qint64(json.size())
+                || !file.commit())
+                ShowError(FromQString(QStringLiteral("Cannot write the report to \"%1\": %2")
+                                          .arg(path, file.errorString())),
+                          u"");
+        });
+    }
     box.exec();
 }

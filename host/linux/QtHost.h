@@ -3,7 +3,11 @@
 
 #include "host/SystemHost.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+
+#include <functional>
 
 class TQtHost : public TSystemHost
 {
@@ -11,6 +15,18 @@ public:
     bool SelectFolder(std::u16string_view title, std::u16string &path) override;
     TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override;
     void ShowError(std::u16string_view message, std::u16string_view context) override;
+    // The information box of the summary, with the details behind "Show
+    // Details..." and a "Save report..." button that writes the report's JSON to
+    // a file the operator chooses; the box stays open after saving.
+    void ShowSummary(std::u16string_view summary, std::u16string_view details,
+                     const std::function<std::string()> &reportJson) override;
+
+    // The owner of the boxes when no window of the program is active (the
+    // operator has gone to another program during a run).
+    QPointer<QWidget> Owner;
+    // Asks where to save the report, starting at the suggested path; the empty
+    // text when cancelled. Unset: the save dialog.
+    std::function<QString(QWidget *parent, const QString &suggested)> ChooseReportFile;
 
     // The title of the general error display: the program file's name up to its
     // first "." with every character after the first in lower case.

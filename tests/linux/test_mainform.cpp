@@ -6,20 +6,29 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -101,6 +110,60 @@ QStringList ButtonTexts(const QMessageBox *box)
     texts.sort();
     return texts;
 }
+
+QAbstractButton *ButtonOf(const QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *button : box->buttons())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+// Runs one action on each modal box that comes up, in order; a box that stays
+// up after its action is not acted on again.
+class TBoxScript : public QObject
+{
+public:
+    explicit TBoxScript(QList<std::function<void(QMessageBox *)>> actions) : FActions(std::move(actions))
+    {
+        connect(&FTimer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->property("scripted").toBool() || FActions.isEmpty())
+                return;
+            box->setProperty("scripted", true);
+            ++Handled;
+            FActions.takeFirst()(box);
+        });
+        FTimer.start(10);
+    }
+    int Handled = 0;
+
+private:
+    QList<std::function<void(QMessageBox *)>> FActions;
+    QTimer FTimer;
+};
+
+// The cursor that the window shows with the mouse over the control.
+Qt::CursorShape CursorOver(QWidget *control)
+{
+    QTest::mouseMove(control, control->rect().center());
+    return control->window()->windowHandle()->cursor().shape();
+}
+
+// The controls that take no input during a run: all but the Close button, which
+// asks to stop it.
+QList<QWidget *> InputControls(const TMainForm &form)
+{
+    QList<QWidget *> controls;
+    for (QWidget *control : Fields(form))
+        if (control != form.CloseBtn && control != form.StatusBar1)
+            controls << control;
+    return controls;
+}
+
+// Rows of the large version-6 language table: enough for a copy of a second or
+// more, so that a run can be watched, and stopped, halfway.
+constexpr int LargeRows = 500000;
 }
 
 class TestMainForm : public QObject
@@ -133,6 +196,37 @@ class TestMainForm : public QObject
             return;
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         WriteAll(path, content);
+    }
+
+    // A version-6 folder holding only a Language.db of LargeRows rows, made once
+    // and only read.
+    QString LargeSource()
+    {
+        const QString folder = Root(QStringLiteral("large-v6"));
+        if (!QFile::exists(folder + QStringLiteral("/Language.db"))) {
+            QDir().mkpath(folder);
+            ExecSql(folder + QStringLiteral("/Language.db"),
+                    LanguageSchema
+                        + QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                         "INSERT INTO Language SELECT 'Property ' || i, 'English text ' || i, "
+                                         "'Texte ' || i, 'Text ' || i, NULL, 'Testo ' || i FROM n;")
+                              .arg(LargeRows));
+        }
+        return folder;
+    }
+
+    // A form ready to import the large source alone (and Accounts, whose source is
+    // missing, after it) into a version-7 folder holding an older Language.db.
+    void PrepareLargeRun(TMainForm &form, QString &dest)
+    {
+        dest = NewCaseFolder() + QStringLiteral("/v7");
+        QVERIFY(QDir().mkpath(dest));
+        ExecSql(dest + QStringLiteral("/Language.db"),
+                QStringLiteral("CREATE TABLE Old (x); INSERT INTO Old VALUES ('kept');"));
+        for (QCheckBox *box : CheckBoxes(form))
+            box->setChecked(box == form.LanguageCB || box == form.AccountsCB);
+        form.DFSourceEdit->setText(LargeSource());
+        form.DFTargetEdit->setText(dest);
     }
 
 private slots:
@@ -403,8 +497,15 @@ private slots:
         TFormHost host;
         host.Answers = {TAnswer::Yes};
         TMainForm form(host);
+        // Each box is shown by the window's thread, the worker waiting, the window
+        // still in its run.
         QStringList statusAtBoxes;
-        host.OnBox = [&] { statusAtBoxes << form.StatusBar1->currentMessage(); };
+        host.OnBox = [&] {
+            QVERIFY(QThread::currentThread() == form.thread());
+            QVERIFY(form.IsRunning());
+            QVERIFY(!form.ImportBtn->isEnabled());
+            statusAtBoxes << form.StatusBar1->currentMessage();
+        };
         for (QCheckBox *box : CheckBoxes(form))
             box->setChecked(box == form.LanguageCB);
         const QString sourceText = QStringLiteral("  ") + v6 + QStringLiteral("/ ");
@@ -413,6 +514,7 @@ private slots:
         form.DFTargetEdit->setText(destText);
 
         QTest::mouseClick(form.ImportBtn, Qt::LeftButton);
+        form.WaitForRun();
 
         QCOMPARE(host.BoxLines(),
                  QStringList({"Warning: WARNING: Language.db database file already exists in destination folder. "
@@ -470,6 +572,7 @@ private slots:
         QSignalSpy status(form.StatusBar1, &QStatusBar::messageChanged);
 
         form.ImportBtn->click();
+        form.WaitForRun();
 
         QStringList shown;
         for (const TScriptedHost::Box &box : host.Boxes)
@@ -511,6 +614,7 @@ private slots:
         form.DFSourceEdit->setText(source);
         QSignalSpy status(form.StatusBar1, &QStatusBar::messageChanged);
         form.ImportBtn->click();
+        form.WaitForRun();
         QCOMPARE(host.BoxLines(), QStringList{box});
         QCOMPARE(status.size(), 0);
         QCOMPARE(form.DFSourceEdit->text(), source);
@@ -525,6 +629,358 @@ private slots:
         form.CloseBtn->click();
         QVERIFY(!form.isVisible());
         QCOMPARE(host.BoxLines(), QStringList());
+    }
+
+    // A run goes on a worker thread: the window's thread goes on with its events
+    // and paints, every control but Close takes no input, the cursor is busy over
+    // the whole window, and the status bar shows the import under way and its
+    // progress; all of it is undone after the run.
+    void runKeepsWindowAlive()
+    {
+        ProvideTahoma();
+        TFormHost host;
+        host.Answers = {TAnswer::Yes};
+        TMainForm form(host);
+        QString dest;
+        PrepareLargeRun(form, dest);
+        form.AccountsCB->setChecked(false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // The mouse over an edit, whose own cursor is the text cursor.
+        QCOMPARE(CursorOver(form.DFSourceEdit), Qt::IBeamCursor);
+
+        struct TSample
+        {
+            QString Status, Label;
+            int Value;
+        };
+        QList<TSample> samples;
+        int progressPaints = 0;
+        QImage picture;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, &form, [&] {
+            if (!form.IsRunning())
+                return;
+            QVERIFY(QThread::currentThread() == form.thread());
+            samples.append(
+                {form.StatusBar1->currentMessage(), form.ImportLabel->text(), form.ImportProgress->value()});
+            for (QWidget *control : InputControls(form))
+                QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+            QVERIFY(form.CloseBtn->isEnabled());
+            if (samples.size() % 10 == 1)
+                for (QWidget *control : Fields(form))
+                    QVERIFY2(CursorOver(control) == Qt::BusyCursor, qPrintable(control->objectName()));
+            if (picture.isNull() && form.ImportProgress->isVisible() && form.ImportProgress->value() > 400) {
+                // The picture shows an operator's folders, as window-linux.png does.
+                const QString source = form.DFSourceEdit->text(), target = form.DFTargetEdit->text();
+                form.DFSourceEdit->setText(QStringLiteral("/home/operator/.local/share/Velmora 6/"));
+                form.DFTargetEdit->setText(QStringLiteral("/var/lib/Dravenholt/Velmora 7/"));
+                picture = form.grab().toImage();
+                form.DFSourceEdit->setText(source);
+                form.DFTargetEdit->setText(target);
+            }
+        });
+        struct TPaintCounter : QObject
+        {
+            int &Count;
+            TPaintCounter(int &count) : Count(count) {}
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                Count += event->type() == QEvent::Paint;
+                return false;
+            }
+        } paintCounter(progressPaints);
+        form.ImportProgress->installEventFilter(&paintCounter);
+        QSignalSpy finished(&form, &TMainForm::RunFinished);
+
+        QElapsedTimer clock;
+        clock.start();
+        form.ImportBtn->click();
+        QVERIFY(form.IsRunning()); // the click returns at once
+        QCOMPARE(CursorOver(form.DFSourceEdit), Qt::BusyCursor);
+        watch.start();
+        form.WaitForRun();
+        watch.stop();
+        qInfo("run of %d rows: %lld ms, %lld samples", LargeRows, clock.elapsed(), qint64(samples.size()));
+
+        QCOMPARE(finished.size(), 1);
+        QVERIFY2(samples.size() >= 10, qPrintable(QString::number(samples.size())));
+        QVERIFY2(progressPaints >= 3, qPrintable(QString::number(progressPaints)));
+        QList<int> values;
+        for (const TSample &sample : samples) {
+            QCOMPARE(sample.Status, QStringLiteral("Importing..."));
+            if (sample.Label == u"Language settings" && (values.isEmpty() || values.last() != sample.Value))
+                values << sample.Value;
+        }
+        QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
+
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture.size(), QSize(618, 421));
+        QVERIFY(picture.save(QCoreApplication::applicationDirPath() + QStringLiteral("/window-linux-running.png")));
+
+        // The run did its work, and the window is back as it was.
+        QCOMPARE(host.BoxLines(),
+                 QStringList({"Warning: WARNING: Language.db database file already exists in destination folder. "
+                              "Do you want to overwrite it?",
+                              "Information: Language settings imported\r\n"}));
+        QCOMPARE(QueryRows(dest + QStringLiteral("/Language.db"), QStringLiteral("SELECT count(*) FROM Language")),
+                 QStringList{QString::number(LargeRows)});
+        for (QWidget *control : Fields(form))
+            QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+        QCOMPARE(CursorOver(form.DFSourceEdit), Qt::IBeamCursor);
+        QCOMPARE(CursorOver(form.ImportBtn), Qt::ArrowCursor);
+        QCOMPARE(form.StatusBar1->currentMessage(), QString());
+        QVERIFY(!form.ImportLabel->isVisible());
+        QVERIFY(!form.ImportProgress->isVisible());
+        QVERIFY(form.isVisible());
+    }
+
+    // Closing the window during a run asks whether to stop it. Yes drops the
+    // import under way (its old file stays), shows the summary and closes the
+    // window; No (or no answer) lets the run go on to its end.
+    void closeDuringRun_data()
+    {
+        QTest::addColumn<bool>("titleBar"); // closed by the title bar, else the Close button
+        QTest::addColumn<int>("answer");
+
+        QTest::newRow("Close button, Yes") << false << int(TAnswer::Yes);
+        QTest::newRow("title bar, Yes") << true << int(TAnswer::Yes);
+        QTest::newRow("Close button, No") << false << int(TAnswer::No);
+        QTest::newRow("title bar, cancelled") << true << int(TAnswer::Cancel);
+    }
+
+    void closeDuringRun()
+    {
+        QFETCH(bool, titleBar);
+        QFETCH(int, answer);
+        const bool stop = TAnswer(answer) == TAnswer::Yes;
+
+        TFormHost host;
+        host.Answers = {TAnswer::Yes, TAnswer(answer)}; // overwrite, then stop
+        TMainForm form(host);
+        QString dest;
+        PrepareLargeRun(form, dest);
+        const QByteArray oldFile = ReadAll(dest + QStringLiteral("/Language.db"));
+        QVERIFY(!oldFile.isEmpty());
+        bool visibleAtSummary = false;
+        host.OnBox = [&] { visibleAtSummary = form.isVisible(); };
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        const auto closeWindow = [&] {
+            if (titleBar) {
+                // What the window system sends for the title bar's close button or Alt+F4.
+                QCloseEvent close;
+                QCoreApplication::sendEvent(form.windowHandle(), &close);
+            } else
+                QTest::mouseClick(form.CloseBtn, Qt::LeftButton);
+        };
+        // Closed once the copy is under way; asked again, it does not ask twice.
+        bool closed = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &form, [&] {
+            if (closed || form.ImportLabel->text() != u"Language settings" || form.ImportProgress->value() <= 0)
+                return;
+            closed = true;
+            closeWindow();
+            QVERIFY(form.IsRunning());
+            if (stop)
+                closeWindow();
+        });
+        watch.start(10);
+        form.ImportBtn->click();
+        form.WaitForRun();
+        QVERIFY(closed);
+
+        const QString overwrite = QStringLiteral("Warning: WARNING: Language.db database file already exists in "
+                                                 "destination folder. Do you want to overwrite it?");
+        if (stop) {
+            QCOMPARE(host.BoxLines(), QStringList({overwrite, QStringLiteral("Confirm: Stop the import?"),
+                                                   QStringLiteral("Information: Language settings NOT imported\r\n")}));
+            QCOMPARE(ReadAll(dest + QStringLiteral("/Language.db")), oldFile);
+            QCOMPARE(FolderEntries(dest), QStringList{QStringLiteral("Language.db")});
+            QVERIFY(visibleAtSummary);
+            QVERIFY(!form.isVisible());
+        } else {
+            // The run went on to the imports after the one under way.
+            const QString missingAccounts = QStringLiteral("Error: Cannot find version 6 accounts database file:\r")
+                                            + LargeSource() + QStringLiteral("/Accounts.db");
+            QCOMPARE(host.BoxLines(),
+                     QStringList({overwrite, QStringLiteral("Confirm: Stop the import?"), missingAccounts,
+                                  QStringLiteral("Information: Language settings imported\r\nAccounts NOT imported\r\n")}));
+            QCOMPARE(QueryRows(dest + QStringLiteral("/Language.db"), QStringLiteral("SELECT count(*) FROM Language")),
+                     QStringList{QString::number(LargeRows)});
+            QVERIFY(form.isVisible());
+            QVERIFY(form.ImportBtn->isEnabled());
+        }
+        QCOMPARE(host.Errors, QStringList());
+    }
+
+    // The same with the Qt host's boxes, where the run goes on while "Stop the
+    // import?" is up: answered at once, or only after the run has ended meanwhile
+    // (its summary shown over the question), when Yes still closes the window.
+    void closeDuringRunWithBoxes_data()
+    {
+        QTest::addColumn<bool>("answerAtOnce");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("stopped") << true << "Language settings NOT imported\n";
+        QTest::newRow("run ends while asked") << false << "Language settings imported\n";
+    }
+
+    void closeDuringRunWithBoxes()
+    {
+        QFETCH(bool, answerAtOnce);
+        QFETCH(QString, summary);
+
+        TQtHost host;
+        TMainForm form(host);
+        QString dest;
+        PrepareLargeRun(form, dest);
+        form.AccountsCB->setChecked(false);
+        const QByteArray oldFile = ReadAll(dest + QStringLiteral("/Language.db"));
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        QPointer<QMessageBox> question;
+        QString questionText, questionTitle, shownSummary;
+        QStringList questionButtons;
+        TBoxScript script({
+            [](QMessageBox *box) { ButtonOf(box, QStringLiteral("&Yes"))->click(); }, // overwrite
+            [&](QMessageBox *box) {
+                question = box;
+                questionTitle = box->windowTitle();
+                questionText = box->text();
+                questionButtons = ButtonTexts(box);
+                if (answerAtOnce)
+                    ButtonOf(box, QStringLiteral("&Yes"))->click();
+            },
+            [&](QMessageBox *box) {
+                shownSummary = box->text();
+                ButtonOf(box, QStringLiteral("OK"))->click();
+            },
+        });
+        connect(&form, &TMainForm::RunFinished, &form, [&] {
+            if (!answerAtOnce && question)
+                ButtonOf(question, QStringLiteral("&Yes"))->click();
+        });
+        bool closed = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &form, [&] {
+            if (closed || form.ImportProgress->value() <= 0)
+                return;
+            closed = true;
+            QTest::mouseClick(form.CloseBtn, Qt::LeftButton);
+        });
+        watch.start(10);
+        form.ImportBtn->click();
+        form.WaitForRun();
+
+        QCOMPARE(script.Handled, 3);
+        QCOMPARE(questionTitle, QStringLiteral("Confirm"));
+        QCOMPARE(questionText, QStringLiteral("Stop the import?"));
+        QCOMPARE(questionButtons, QStringList({"&No", "&Yes"}));
+        QCOMPARE(shownSummary, summary);
+        QVERIFY(!form.isVisible());
+        if (answerAtOnce)
+            QCOMPARE(ReadAll(dest + QStringLiteral("/Language.db")), oldFile);
+        else
+            QCOMPARE(QueryRows(dest + QStringLiteral("/Language.db"), QStringLiteral("SELECT count(*) FROM Language")),
+                     QStringList{QString::number(LargeRows)});
+    }
+
+    // The Qt host's boxes during a run on the worker thread: the overwrite
+    // question, then the summary with its details and the report to save.
+    void summaryBox()
+    {
+        const QString folder = NewCaseFolder();
+        const QString v6 = folder + QStringLiteral("/v6");
+        const QString v7 = folder + QStringLiteral("/v7");
+        QVERIFY(QDir().mkpath(v6));
+        QVERIFY(QDir().mkpath(v7));
+        // Without its key, the version-6 table holds repeated properties: each is
+        // left out after the first.
+        ExecSql(v6 + QStringLiteral("/Language.db"),
+                QStringLiteral("CREATE TABLE Language (Property TEXT, Lang1 TEXT, Lang2 TEXT, Lang3 TEXT, Lang4 TEXT, "
+                               "Lang5 TEXT);"
+                               "INSERT INTO Language (Property, Lang1) VALUES ('Welcome', 'Hello'), "
+                               "('Bye', 'Goodbye'), ('Welcome', 'Hi'), ('Bye', 'See you');"));
+        ExecSql(v7 + QStringLiteral("/Language.db"), QStringLiteral("CREATE TABLE Old (x);"));
+
+        TQtHost host;
+        QStringList suggestions;
+        QStringList chosen{QString(), folder + QStringLiteral("/report.json")}; // cancelled, then a file
+        host.ChooseReportFile = [&](QWidget *parent, const QString &suggested) {
+            [&] { QVERIFY(qobject_cast<QMessageBox *>(parent)); }();
+            suggestions << suggested;
+            return chosen.takeFirst();
+        };
+        TMainForm form(host);
+        for (QCheckBox *box : CheckBoxes(form))
+            box->setChecked(box == form.LanguageCB);
+        form.DFSourceEdit->setText(v6);
+        form.DFTargetEdit->setText(v7);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        QString question, title, text, details, defaultButton;
+        QStringList buttons;
+        int icon = -1;
+        bool openAfterSaving = false;
+        TBoxScript script({
+            [&](QMessageBox *box) {
+                QVERIFY(form.IsRunning());
+                QCOMPARE(box->parentWidget(), &form);
+                question = box->text();
+                ButtonOf(box, QStringLiteral("&Yes"))->click();
+            },
+            [&](QMessageBox *box) {
+                title = box->windowTitle();
+                text = box->text();
+                icon = box->icon();
+                buttons = ButtonTexts(box);
+                defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+                details = box->detailedText();
+                QAbstractButton *save = ButtonOf(box, QStringLiteral("Save report..."));
+                QVERIFY(save);
+                save->click(); // cancelled
+                QVERIFY(!QFile::exists(folder + QStringLiteral("/report.json")));
+                save->click();
+                openAfterSaving = box->isVisible();
+                ButtonOf(box, QStringLiteral("OK"))->click();
+            },
+        });
+        form.ImportBtn->click();
+        form.WaitForRun();
+
+        QCOMPARE(script.Handled, 2);
+        QCOMPARE(question, QStringLiteral("WARNING: Language.db database file already exists in destination folder. "
+                                          "Do you want to overwrite it?"));
+        QCOMPARE(title, QStringLiteral("Information"));
+        QCOMPARE(icon, int(QMessageBox::Information));
+        QCOMPARE(text, QStringLiteral("Language settings imported\n"));
+        QCOMPARE(buttons, QStringList({"OK", "Save report...", "Show Details..."}));
+        QCOMPARE(defaultButton, QStringLiteral("OK"));
+        const QStringList lines = details.split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("Language settings: 4 read, 2 stored, 2 skipped (duplicate key)"));
+        for (const QString &line : lines.mid(1))
+            QVERIFY2(line.startsWith(u"  ") && line.contains(QStringLiteral("duplicate key")), qPrintable(line));
+        QVERIFY(lines[1].contains(QStringLiteral("Welcome")));
+        QVERIFY(lines[2].contains(QStringLiteral("Bye")));
+
+        QVERIFY(openAfterSaving);
+        QCOMPARE(suggestions, QStringList(2, Root(QStringLiteral("home/Papers/velmora7-import-report.json"))));
+        QJsonParseError error;
+        const QJsonDocument report = QJsonDocument::fromJson(ReadAll(folder + QStringLiteral("/report.json")), &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(report.object().value(QStringLiteral("program")).toString(), QStringLiteral("velmora7-import 7.01"));
+        QCOMPARE(report.object().value(QStringLiteral("outcome")).toString(), QStringLiteral("completed"));
+        QCOMPARE(QueryRows(v7 + QStringLiteral("/Language.db"), QStringLiteral("SELECT Property, Lang1 FROM Language")),
+                 QStringList({"Welcome|Hello", "Bye|Goodbye"}));
     }
 
     void messageBox_data()
