@@ -157,6 +157,7 @@ private slots:
         form.DFSourceEdit->setText(FSource + u'/');
         form.DFTargetEdit->setText(QStringLiteral("  ") + dest);
         QTest::mouseClick(form.ImportBtn, Qt::LeftButton);
+        form.WaitForRun();
         QCOMPARE(host.BoxLines(),
                  QStringList({QStringLiteral("Confirm: Version 7 data folder does not exist:\r") + dest
                                   + QStringLiteral("\r\rWould you like to create it now?"),
