@@ -55,15 +55,18 @@ std::u16string PlayersInsertStatement()
 }
 
 // Copies a table of name/value pairs in a transaction of its own.
-void CopyPairs(TSQLite3Database &source, TSQLite3Database &dest, const std::u16string &table, TImportContext &context)
+void CopyPairs(TSQLite3Database &source, TSQLite3Database &dest, const TAttachedSource &attached,
+               const std::u16string &table, TImportContext &context)
 {
-    CopyTable(source, dest, table, u"SELECT Name, Value FROM " + table,
-              u"INSERT INTO " + table + u" (Name, Value) VALUES (?, ?)", context,
-              [](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &) {
-                  insert.BindUtf8Unowned(1, query.ColumnUtf8(0));
-                  insert.BindUtf8Unowned(2, query.ColumnUtf8(1));
-                  return true;
-              });
+    CopyTableEitherWay(source, dest, attached, table, u"SELECT Name, Value FROM " + table,
+                       u"INSERT INTO " + table + u" (Name, Value) VALUES (?, ?)",
+                       {table, u"INSERT OR IGNORE INTO " + table + u" (Name, Value)",
+                        StoredText(u"Name") + u", " + StoredText(u"Value"), StoredText(u"Name")},
+                       context, [](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &) {
+                           insert.BindUtf8Unowned(1, query.ColumnUtf8(0));
+                           insert.BindUtf8Unowned(2, query.ColumnUtf8(1));
+                           return true;
+                       });
 }
 
 // The insert parameter of a version-6 Players column: the position of its
@@ -76,8 +79,46 @@ int PlayerParameter(std::u16string name)
     return IndexOfName(PlayerColumns, std::u16string_view(name)) + 1;
 }
 
-void CopyPlayers(TSQLite3Database &source, TSQLite3Database &dest, TImportContext &context)
+// The players inside SQLite: each version-7 column takes the last version-6
+// column of its name (as the last binding of a parameter wins row by row), a
+// fixed value, or NULL.
+void CopyPlayersInside(TSQLite3Database &dest, const std::vector<std::u16string> &names, TImportContext &context)
 {
+    std::vector<std::u16string> values(PlayerColumns.size(), u"NULL");
+    for (const std::u16string &name : names)
+        if (const int parameter = PlayerParameter(name); parameter > 0) // else the table has no rows
+            values[std::size_t(parameter - 1)] = StoredText(name);
+    for (const TFixedValue &fixed : PlayerFixedValues)
+        values[std::size_t(IndexOfName(PlayerColumns, fixed.Column))] =
+            u"'" + std::u16string(fixed.Value.begin(), fixed.Value.end()) + u"'";
+    std::u16string columns, list;
+    for (std::size_t i = 0; i < PlayerColumns.size(); ++i) {
+        columns += (i ? u", " : u"") + std::u16string(PlayerColumns[i]);
+        list += (i ? u", " : u"") + values[i];
+    }
+    CopyTableInside(dest, {u"Players", u"INSERT OR IGNORE INTO Players (" + columns + u")", list, values[0]}, context);
+}
+
+void CopyPlayers(TSQLite3Database &source, TSQLite3Database &dest, const TAttachedSource &attached,
+                 TImportContext &context)
+{
+    auto query = source.Prepare(u"SELECT * FROM Players");
+    std::vector<std::u16string> names;
+    bool unknown = false;
+    for (int column = 0; column < query->ColumnCount(); ++column) {
+        names.push_back(query->ColumnName(column));
+        unknown = unknown || PlayerParameter(names.back()) == 0;
+    }
+    const bool anyRow = query->NextRow();
+    query.reset();
+    if (attached.Attached() && HasRowids(dest, u"Players")) {
+        // A column that version 7 does not have fails at the first row, as the
+        // binding of its value does row by row.
+        if (unknown && anyRow)
+            throw ESQLite3Error(u"SQLite3 error: column index out of range");
+        CopyPlayersInside(dest, names, context);
+        return;
+    }
     std::vector<int> parameters; // of each version-6 column, found at the first row
     std::vector<int> fixedParameters;
     for (const TFixedValue &fixed : PlayerFixedValues)
@@ -107,9 +148,10 @@ void CopyAccounts(TSQLite3Database &dest, const std::u16string &sourcePath, TImp
     TSQLite3Database source;
     source.OpenReadOnly(sourcePath);
     context.SetTotal(CountRows(source, {u"House", u"Admin", u"Players"}));
-    CopyPairs(source, dest, u"House", context);
-    CopyPairs(source, dest, u"Admin", context);
-    CopyPlayers(source, dest, context);
+    const TAttachedSource attached(dest, sourcePath);
+    CopyPairs(source, dest, attached, u"House", context);
+    CopyPairs(source, dest, attached, u"Admin", context);
+    CopyPlayers(source, dest, attached, context);
     source.Close();
 }
 }

@@ -136,6 +136,7 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
     }
 
     TImportContext context(host, frame);
+    context.Start();
     try {
         copy(dest, sourcePath, context);
         dest.Close();
@@ -207,6 +208,86 @@ std::int64_t CountRows(TSQLite3Database &source, std::initializer_list<std::u16s
         }
     }
     return rows;
+}
+
+std::u16string StoredText(std::u16string_view column)
+{
+    std::u16string quoted = u"\"";
+    for (const char16_t c : column)
+        quoted += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
+    return u"CAST(ifnull(" + quoted + u"\", '') AS TEXT)";
+}
+
+TAttachedSource::TAttachedSource(TSQLite3Database &dest, std::u16string_view sourcePath) : FDest(dest)
+{
+    FAttached = FDest.AttachReadOnly(sourcePath, u"v6");
+}
+
+TAttachedSource::~TAttachedSource()
+{
+    if (!FAttached)
+        return;
+    try {
+        FDest.Detach(u"v6");
+    } catch (const EError &) {
+        // Closing the connection lets the file go all the same.
+    }
+}
+
+bool HasRowids(TSQLite3Database &dest, std::u16string_view table)
+{
+    try {
+        dest.Prepare(u"SELECT rowid FROM v6.\"" + std::u16string(table) + u"\" LIMIT 0");
+        return true;
+    } catch (const EError &) {
+        return false;
+    }
+}
+
+void CopyTableInside(TSQLite3Database &dest, const TInsideCopy &copy, TImportContext &context)
+{
+    const std::u16string source = u"v6.\"" + copy.Table + u"\"";
+    // velmora_row() sees every row the SELECT reads: it counts it, tells the
+    // progress and stops the statement when the run is asked to stop.
+    dest.CreateCallFunction("velmora_row", [&context] {
+        ThrowIfStopRequested();
+        context.Advance(++context.Counts.Read);
+    });
+    const std::int64_t readBefore = context.Counts.Read;
+    UseLargePageCache(dest);
+    dest.BeginTransaction();
+    const std::int64_t stored = dest.ExecuteChanges(copy.Insert + u" SELECT " + copy.SelectList + u" FROM " + source
+                                                    + u" WHERE velmora_row()");
+    dest.Commit();
+    context.Counts.Stored += stored;
+    const std::int64_t read = context.Counts.Read - readBefore;
+    // The rows a repeated key left out: those after the first of their key.
+    if (read > stored) {
+        auto left = dest.Prepare(u"SELECT rowid, " + copy.KeyExpression + u" FROM " + source
+                                 + u" WHERE rowid NOT IN (SELECT min(rowid) FROM " + source + u" GROUP BY "
+                                 + copy.KeyExpression + u") ORDER BY rowid");
+        std::string key;
+        while (left->NextRow()) {
+            std::int64_t rowid = 0;
+            const std::string_view text = left->ColumnUtf8(0);
+            std::from_chars(text.data(), text.data() + text.size(), rowid);
+            key.clear();
+            for (int column = 1; column < left->ColumnCount(); ++column)
+                key.append(column > 1 ? " / " : "").append(left->ColumnUtf8(column));
+            context.Skip(copy.Table, false, rowid, u"duplicate key", key);
+        }
+    }
+}
+
+void CopyTableEitherWay(TSQLite3Database &source, TSQLite3Database &dest, const TAttachedSource &attached,
+                        std::u16string_view table, std::u16string_view querySql, std::u16string_view insertSql,
+                        const TInsideCopy &inside, TImportContext &context, const TBindRow &bindRow)
+{
+    source.Prepare(querySql);
+    if (attached.Attached() && HasRowids(dest, table))
+        CopyTableInside(dest, inside, context);
+    else
+        CopyTable(source, dest, table, querySql, insertSql, context, bindRow);
 }
 
 void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_view table,

@@ -54,6 +54,8 @@ public:
 
     // The size of the source in the units that Advance counts (rows, bytes).
     void SetTotal(std::int64_t total) { FTotal = total; }
+    // Tells the host that the copy begins.
+    void Start() { Report(0); }
     // How much of the source is read; the host hears of it a few times a second.
     void Advance(std::int64_t done);
     // Tells the host once more that the copy is complete.
@@ -143,6 +145,62 @@ void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_
 // Counts the rows of version-6 tables, for the progress of a copy of them all;
 // 0 when a table cannot be counted (its copy then says what is wrong).
 std::int64_t CountRows(TSQLite3Database &source, std::initializer_list<std::u16string_view> tables);
+
+// The copies of version-6 tables done inside SQLite: the source is attached to
+// the destination's connection for reading only, and one INSERT ... SELECT
+// stores a whole table. That is the work of the row by row copy without a round
+// trip through the program for every row; the values, their types, the order
+// of the rows (the first of a repeated key stays) and the reasons of the rows
+// left out are the same.
+
+// The version-6 database attached (schema "v6") to the destination's connection
+// while this object lives. Attached() is false where the source's path has no
+// form for that (a very long Windows path): the copies are then row by row.
+class TAttachedSource
+{
+public:
+    TAttachedSource(TSQLite3Database &dest, std::u16string_view sourcePath);
+    ~TAttachedSource();
+    TAttachedSource(const TAttachedSource &) = delete;
+    TAttachedSource &operator=(const TAttachedSource &) = delete;
+    bool Attached() const { return FAttached; }
+
+private:
+    TSQLite3Database &FDest;
+    bool FAttached = false;
+};
+
+// One table's copy inside SQLite.
+struct TInsideCopy
+{
+    std::u16string Table;         // the version-6 table (in schema "v6")
+    std::u16string Insert;        // "INSERT INTO <table> (<columns>)" of the destination
+    std::u16string SelectList;    // the values of those columns, over the version-6 table's columns
+    // The key as stored, for finding the rows a repeated key left out: one or
+    // more expressions, separated by commas.
+    std::u16string KeyExpression;
+};
+
+// The value of a version-6 column as the row by row copy stores it: SQLite's text
+// form of it (a BLOB's bytes as text), NULL as the empty text.
+std::u16string StoredText(std::u16string_view column);
+
+// True when the attached version-6 table has rowids (only such a table is copied
+// inside SQLite: the rowids say where a row left out stood).
+bool HasRowids(TSQLite3Database &dest, std::u16string_view table);
+
+// Copies one version-6 table inside SQLite, in a transaction of its own; the
+// rows read, stored and left out (with their rowid and key) are counted and
+// reported as the row by row copy does.
+void CopyTableInside(TSQLite3Database &dest, const TInsideCopy &copy, TImportContext &context);
+
+// Copies one version-6 table inside SQLite where it can (inside), else row by
+// row (CopyTable with bindRow). The query is prepared on the source first, so
+// that a table or column the version-6 file lacks raises the same error either
+// way.
+void CopyTableEitherWay(TSQLite3Database &source, TSQLite3Database &dest, const TAttachedSource &attached,
+                        std::u16string_view table, std::u16string_view querySql, std::u16string_view insertSql,
+                        const TInsideCopy &inside, TImportContext &context, const TBindRow &bindRow);
 
 // Copies the records of a version-6 XML file: the file is opened, the insert
 // prepared once, and each line, in file order, goes to onLine(line, lineNumber,

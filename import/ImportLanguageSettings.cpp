@@ -16,15 +16,22 @@ void CopyLanguage(TSQLite3Database &dest, const std::u16string &sourcePath, TImp
     TSQLite3Database source;
     source.OpenReadOnly(sourcePath);
     context.SetTotal(CountRows(source, {u"Language"}));
-    CopyTable(source, dest, u"Language", u"SELECT Property, Lang1, Lang2, Lang3, Lang4, Lang5 FROM Language",
-              u"INSERT INTO Language (Property, Lang1, Lang2, Lang3, Lang4, Lang5) VALUES (?, ?, ?, ?, ?, ?)", context,
-              [](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &) {
-                  // Every value goes across as the bytes SQLite holds, so that nothing
-                  // is altered by a round trip through decoding.
-                  for (int column = 0; column < 6; ++column)
-                      insert.BindUtf8Unowned(column + 1, query.ColumnUtf8(column));
-                  return true;
-              });
+    const TAttachedSource attached(dest, sourcePath);
+    std::u16string values;
+    for (const char16_t *column : {u"Property", u"Lang1", u"Lang2", u"Lang3", u"Lang4", u"Lang5"})
+        values += (values.empty() ? u"" : u", ") + StoredText(column);
+    CopyTableEitherWay(
+        source, dest, attached, u"Language", u"SELECT Property, Lang1, Lang2, Lang3, Lang4, Lang5 FROM Language",
+        u"INSERT INTO Language (Property, Lang1, Lang2, Lang3, Lang4, Lang5) VALUES (?, ?, ?, ?, ?, ?)",
+        {u"Language", u"INSERT OR IGNORE INTO Language (Property, Lang1, Lang2, Lang3, Lang4, Lang5)", values,
+         StoredText(u"Property")},
+        context, [](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &) {
+            // Every value goes across as the bytes SQLite holds, so that nothing
+            // is altered by a round trip through decoding.
+            for (int column = 0; column < 6; ++column)
+                insert.BindUtf8Unowned(column + 1, query.ColumnUtf8(column));
+            return true;
+        });
     source.Close();
 }
 }

@@ -26,24 +26,34 @@ void CopyNotes(TSQLite3Database &dest, const std::u16string &sourcePath, TImport
     TSQLite3Database source;
     source.OpenReadOnly(sourcePath);
     context.SetTotal(CountRows(source, {u"Notes"}));
+    const TAttachedSource attached(dest, sourcePath);
+    // Inside SQLite the note is scrambled by velmora_note(), from the same bytes.
+    dest.CreateTextFunction("velmora_note", [](std::string_view note, std::string &encoded) {
+        EncodeNoteTextInto(encoded, note);
+    });
     std::string encoded; // the stored form of the current note
-    CopyTable(source, dest, u"Notes", u"SELECT Author, Subject, Color, Chat, Note FROM Notes",
-              u"INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)", context,
-              [&encoded](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &row) {
-                  // A note's key is its author and its subject.
-                  row.KeyColumns = {0, 1};
-                  // Every value goes across as the bytes SQLite holds; the note is
-                  // scrambled from those same bytes.
-                  for (int column = 0; column < row.Columns; ++column) {
-                      if (column == NoteColumn) {
-                          EncodeNoteTextInto(encoded, query.ColumnUtf8(column));
-                          insert.BindUtf8Unowned(column + 1, encoded);
-                      } else {
-                          insert.BindUtf8Unowned(column + 1, query.ColumnUtf8(column));
-                      }
-                  }
-                  return true;
-              });
+    CopyTableEitherWay(
+        source, dest, attached, u"Notes", u"SELECT Author, Subject, Color, Chat, Note FROM Notes",
+        u"INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)",
+        {u"Notes", u"INSERT OR IGNORE INTO Notes (Author, Subject, Color, Chat, Note)",
+         StoredText(u"Author") + u", " + StoredText(u"Subject") + u", " + StoredText(u"Color") + u", "
+             + StoredText(u"Chat") + u", velmora_note(" + StoredText(u"Note") + u")",
+         StoredText(u"Author") + u", " + StoredText(u"Subject")},
+        context, [&encoded](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &row) {
+            // A note's key is its author and its subject.
+            row.KeyColumns = {0, 1};
+            // Every value goes across as the bytes SQLite holds; the note is
+            // scrambled from those same bytes.
+            for (int column = 0; column < row.Columns; ++column) {
+                if (column == NoteColumn) {
+                    EncodeNoteTextInto(encoded, query.ColumnUtf8(column));
+                    insert.BindUtf8Unowned(column + 1, encoded);
+                } else {
+                    insert.BindUtf8Unowned(column + 1, query.ColumnUtf8(column));
+                }
+            }
+            return true;
+        });
     source.Close();
 }
 }

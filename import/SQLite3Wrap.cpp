@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <sqlite3.h>
 
 namespace {
@@ -18,15 +19,18 @@ std::u16string SQLiteText(const char *utf8) { return Utf8ToUtf16(utf8 ? utf8 : "
 [[noreturn]] void RaiseNotConnected() { throw ESQLite3Error(u"SQLite3 error: database is not connected."); }
 }
 
+TSQLite3Database::TSQLite3Database() = default;
+
 TSQLite3Database::~TSQLite3Database() { Close(); }
 
 std::u16string TSQLite3Database::ErrorText() const
 {
-    // A read-only connection meets SQLITE_READONLY only where reading would mean
-    // writing: a transaction left unfinished (a hot journal) to roll back, or a
-    // log that cannot be recovered without writing.
-    if (FReadOnly && (sqlite3_extended_errcode(FHandle) & 0xff) == SQLITE_READONLY)
-        return u"Cannot read \"" + FFileName
+    // A read-only connection (or one with a database attached for reading only)
+    // meets SQLITE_READONLY only where reading would mean writing: a transaction
+    // left unfinished (a hot journal) to roll back, or a log that cannot be
+    // recovered without writing.
+    if ((FReadOnly || !FAttachedFile.empty()) && (sqlite3_extended_errcode(FHandle) & 0xff) == SQLITE_READONLY)
+        return u"Cannot read \"" + (FReadOnly ? FFileName : FAttachedFile)
                + u"\" without changing it: it holds a transaction that was never finished. Let version 6 open it "
                  u"once, then import again.";
     return std::u16string(ErrorPrefix) + SQLiteText(sqlite3_errmsg(FHandle));
@@ -44,7 +48,10 @@ void TSQLite3Database::Open(std::u16string_view fileName)
 {
     // sqlite3_open's mode (read and write, created when missing), without the
     // connection's mutex: a connection is only ever used by the thread that made it.
-    OpenWith(fileName, SQLiteFileName(fileName), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // Names are taken as URIs, for the files this connection attaches; its own
+    // name is a full path, which never is one.
+    OpenWith(fileName, SQLiteFileName(AbsolutePath(fileName)),
+             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
 }
 
 namespace {
@@ -79,7 +86,7 @@ void TSQLite3Database::OpenReadOnly(std::u16string_view fileName)
     // log's index beside it when they are not there. Then the log holds nothing,
     // so the file is read as it stands, without anything created next to it.
     if (IsLogModeWithoutLog(fileName)) {
-        if (const std::string uri = SQLiteImmutableUri(fileName); !uri.empty()) {
+        if (const std::string uri = SQLiteFileUri(fileName, "immutable=1"); !uri.empty()) {
             OpenWith(fileName, uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
             return;
         }
@@ -105,6 +112,95 @@ void TSQLite3Database::OpenWith(std::u16string_view fileName, const std::string 
     FHandle = handle;
     FFileName = fileName;
     FReadOnly = (flags & SQLITE_OPEN_READONLY) != 0;
+}
+
+bool TSQLite3Database::AttachReadOnly(std::u16string_view fileName, std::u16string_view schema)
+{
+    const std::string uri = SQLiteFileUri(fileName, IsLogModeWithoutLog(fileName) ? "immutable=1" : "mode=ro");
+    if (uri.empty())
+        return false;
+    auto attach = Prepare(u"ATTACH DATABASE ? AS " + std::u16string(schema));
+    attach->BindUtf8(1, uri);
+    FAttachedFile = fileName; // attaching reads it already
+    if (attach->Step() != SQLITE_DONE) {
+        const std::u16string message = ErrorText();
+        FAttachedFile.clear();
+        throw ESQLite3Error(message);
+    }
+    return true;
+}
+
+void TSQLite3Database::Detach(std::u16string_view schema)
+{
+    Execute(u"DETACH DATABASE " + std::u16string(schema));
+    FAttachedFile.clear();
+}
+
+struct TSQLite3Database::TFunction
+{
+    TSQLite3Database *Database;
+    std::function<void(std::string_view, std::string &)> Convert;
+    std::function<void()> OnCall;
+    std::string Result;
+};
+
+void TSQLite3Database::CreateTextFunction(const char *name,
+                                          std::function<void(std::string_view, std::string &)> convert)
+{
+    RequireConnection();
+    auto &function = FFunctions.emplace_back(new TFunction{this, std::move(convert), {}, {}});
+    const auto call = [](sqlite3_context *context, int, sqlite3_value **arguments) {
+        auto *self = static_cast<TFunction *>(sqlite3_user_data(context));
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
+        const std::string_view argument(text ? text : "", std::size_t(sqlite3_value_bytes(arguments[0])));
+        try {
+            self->Convert(argument, self->Result);
+        } catch (...) {
+            self->Database->FRaisedInFunction = std::current_exception();
+            sqlite3_result_error(context, "raised", -1);
+            return;
+        }
+        sqlite3_result_text64(context, self->Result.data(), self->Result.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    };
+    if (sqlite3_create_function_v2(FHandle, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, function.get(), call,
+                                   nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        RaiseError();
+}
+
+void TSQLite3Database::CreateCallFunction(const char *name, std::function<void()> onCall)
+{
+    RequireConnection();
+    auto &function = FFunctions.emplace_back(new TFunction{this, {}, std::move(onCall), {}});
+    const auto call = [](sqlite3_context *context, int, sqlite3_value **) {
+        auto *self = static_cast<TFunction *>(sqlite3_user_data(context));
+        try {
+            self->OnCall();
+        } catch (...) {
+            self->Database->FRaisedInFunction = std::current_exception();
+            sqlite3_result_error(context, "raised", -1);
+            return;
+        }
+        sqlite3_result_int(context, 1);
+    };
+    if (sqlite3_create_function_v2(FHandle, name, 0, SQLITE_UTF8, function.get(), call, nullptr, nullptr, nullptr)
+        != SQLITE_OK)
+        RaiseError();
+}
+
+std::int64_t TSQLite3Database::ExecuteChanges(std::u16string_view sql)
+{
+    auto statement = Prepare(sql);
+    FRaisedInFunction = nullptr;
+    int rc;
+    while ((rc = statement->Step()) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        if (std::exception_ptr raised = std::exchange(FRaisedInFunction, nullptr))
+            std::rethrow_exception(raised);
+        statement->RaiseStepError();
+    }
+    return sqlite3_changes64(FHandle);
 }
 
 void TSQLite3Database::Execute(std::u16string_view sql)
@@ -170,6 +266,8 @@ void TSQLite3Database::Close() noexcept
         FStatements.back()->Finalize();
     sqlite3_close(FHandle);
     FHandle = nullptr;
+    FFunctions.clear(); // the functions go with the connection that had them
+    FAttachedFile.clear();
 }
 
 TSQLite3Statement::TSQLite3Statement(TSQLite3Database *database, sqlite3_stmt *handle)

@@ -5,6 +5,9 @@
 
 #include "text/Error.h"
 
+#include <exception>
+#include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +31,7 @@ class TSQLite3Statement;
 class TSQLite3Database
 {
 public:
-    TSQLite3Database() = default;
+    TSQLite3Database();
     ~TSQLite3Database();
     TSQLite3Database(const TSQLite3Database &) = delete;
     TSQLite3Database &operator=(const TSQLite3Database &) = delete;
@@ -44,6 +47,22 @@ public:
     // Closes the current connection, then opens a new database in memory, which
     // goes with the connection.
     void OpenInMemory();
+    // Attaches an existing database file under the schema name, for reading only
+    // (read as it stands when it is in log mode without its log, as OpenReadOnly
+    // does). False when its path has no form that SQLite takes for that. An error
+    // of reading it that would mean changing it names the file, as OpenReadOnly's.
+    bool AttachReadOnly(std::u16string_view fileName, std::u16string_view schema);
+    void Detach(std::u16string_view schema);
+    // Makes name(text), a function of one text argument, available to this
+    // connection's statements: convert(argument, result) writes its result.
+    void CreateTextFunction(const char *name, std::function<void(std::string_view, std::string &)> convert);
+    // Makes name(), a function without arguments that answers 1, available to
+    // this connection's statements: it calls onCall each time, for a statement
+    // to count its rows by. What onCall raises ends the statement and is raised
+    // again by ExecuteChanges.
+    void CreateCallFunction(const char *name, std::function<void()> onCall);
+    // Runs one statement to its end and returns the number of rows it changed.
+    std::int64_t ExecuteChanges(std::u16string_view sql);
     // Runs the statement text to its end; outside a transaction it commits on its own.
     void Execute(std::u16string_view sql);
     // Compiles one statement. The statement is finalised when the returned object is
@@ -67,9 +86,14 @@ private:
     void RequireConnection() const;
     void OpenWith(std::u16string_view fileName, const std::string &name, int flags);
 
+    struct TFunction;
+
     sqlite3 *FHandle = nullptr;
     std::u16string FFileName;
+    std::u16string FAttachedFile; // a file attached for reading only
     bool FReadOnly = false;
+    std::list<std::unique_ptr<TFunction>> FFunctions;
+    std::exception_ptr FRaisedInFunction;
     bool FTransactionOpen = false;
     std::vector<TSQLite3Statement *> FStatements;
 };

@@ -101,7 +101,7 @@ std::string SQLiteFileName(std::u16string_view path)
     return Utf16ToUtf8(std::u16string(native.begin(), native.end()));
 }
 
-std::string SQLiteImmutableUri(std::u16string_view path)
+std::string SQLiteFileUri(std::u16string_view path, std::string_view parameters)
 {
     const std::u16string full = AbsolutePath(path);
     if (full.size() < 3 || full[1] != u':' || full[2] != u'\\')
@@ -110,7 +110,7 @@ std::string SQLiteImmutableUri(std::u16string_view path)
     for (char16_t &c : slashes)
         if (c == u'\\')
             c = u'/';
-    return "file:///" + UriPath(Utf16ToUtf8(slashes)) + "?immutable=1";
+    return "file:///" + UriPath(Utf16ToUtf8(slashes)) + "?" + std::string(parameters);
 }
 
 std::u16string AbsolutePath(std::u16string_view path)
@@ -148,9 +148,9 @@ TNativePath NativePath(std::u16string_view path) { return EncodeUtf8Escaping(pat
 
 std::string SQLiteFileName(std::u16string_view path) { return NativePath(path); }
 
-std::string SQLiteImmutableUri(std::u16string_view path)
+std::string SQLiteFileUri(std::u16string_view path, std::string_view parameters)
 {
-    return "file:" + UriPath(NativePath(AbsolutePath(path))) + "?immutable=1";
+    return "file:" + UriPath(NativePath(AbsolutePath(path))) + "?" + std::string(parameters);
 }
 
 std::u16string AbsolutePath(std::u16string_view path)

@@ -36,10 +36,11 @@ std::wstring FullWin32Path(const std::wstring &path);
 std::wstring Win32ApiPath(const std::wstring &full);
 #endif
 
-// The database file as an SQLite URI that opens it as immutable (read as it
-// stands: no lock, no journal, no log, nothing created beside it); empty where the
-// path has no such form (a Windows path of the "\\?\" form or a share).
-std::string SQLiteImmutableUri(std::u16string_view path);
+// The database file as an SQLite URI ("file:...") with the query parameters
+// given ("mode=ro", "immutable=1": read as it stands, no lock, no journal, no
+// log, nothing created beside it); empty where the path has no such form (a
+// Windows path of the "\\?\" form or a share).
+std::string SQLiteFileUri(std::u16string_view path, std::string_view parameters);
 
 // A file name joined to a folder with one separator.
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view fileName);

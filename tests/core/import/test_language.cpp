@@ -82,3 +82,29 @@ TEST_CASE("invalid UTF-8 arrives unchanged")
     CHECK(QueryRows(fixture.DestPath("Language.db"), "SELECT hex(Property), hex(Lang1), typeof(Lang1) FROM Language")
           == std::vector<std::string>{"41C328FF|00|text"});
 }
+
+// A table with rowids is copied inside SQLite, one without row by row: both ways
+// store the same values with the same types and bytes.
+TEST_CASE("the copy inside SQLite and the copy row by row store the same")
+{
+    const std::string rows = "INSERT INTO Language VALUES ('a', NULL, 5, 1.5, x'41FF00', '');"
+                             "INSERT INTO Language VALUES ('b', -0.0, 1e300, 9223372036854775807, "
+                             "CAST(x'41C328FF' AS TEXT), ' x ');"
+                             "INSERT INTO Language VALUES (7, x'', 'text', -1, 2.5e-7, NULL);";
+    const std::string dump = "SELECT Property, typeof(Lang1), hex(Lang1), typeof(Lang2), hex(Lang2), typeof(Lang3), "
+                             "hex(Lang3), typeof(Lang4), hex(Lang4), typeof(Lang5), hex(Lang5) FROM Language "
+                             "ORDER BY Property";
+    std::vector<std::string> stored[2];
+    for (int withoutRowid = 0; withoutRowid < 2; ++withoutRowid) {
+        TImportFixture fixture;
+        CHECK(RunDatabaseImport(ImportLanguageSettings, fixture.Folders, fixture.Host,
+                                fixture.SourcePath("Language.db"),
+                                std::string("CREATE TABLE Language (Property PRIMARY KEY, Lang1, Lang2, Lang3, Lang4, "
+                                            "Lang5)")
+                                    + (withoutRowid ? " WITHOUT ROWID;" : ";") + rows)
+              == "");
+        stored[withoutRowid] = QueryRows(fixture.DestPath("Language.db"), dump);
+    }
+    CHECK(stored[0].size() == 3);
+    CHECK(stored[0] == stored[1]);
+}
