@@ -2,7 +2,14 @@
 // anchor: the same rows in the destination's form, loaded by the SQLite shell
 // without any of our code.
 //
-//   velmora-bench-make-data [--seed N] [--scale F] OUT
+//   velmora-bench-make-data [--seed N] [--scale F] [--order shuffled|sorted] [--only KIND,...] OUT
+//
+// --order: shuffled (the default) writes the rows in the order they are made,
+// which leaves the text keys in no particular order; sorted writes the same rows
+// in key order (byte order, as SQLite compares text), as a table with a text
+// primary key often is: in the databases the rowids follow the keys, in the XML
+// files the records follow their key (Blacklist.xml has none and is the same in
+// both). --only writes only the files of the kinds named (comma-separated).
 //
 // OUT/v6/      System.db, Language.db, Accounts.db, PlayerNotes.db, RingGames.xml,
 //              Tournaments.xml, BuddyLists.xml, Blacklist.xml
@@ -24,7 +31,7 @@
 // RingGames.xml and Tournaments.xml 100,000 records of 30 elements each;
 // BuddyLists.xml 100,000 lists of 10 buddies and one list of 1,000,000;
 // Blacklist.xml 1,000,000 entries. Counts scale linearly (at least 1).
-// The same seed and scale always give the same bytes.
+// The same seed, scale and order always give the same bytes.
 
 #include "text/NoteEncoding.h" // NoteKeyOffset only: the key the version-7 server reads notes with
 
@@ -42,6 +49,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -341,9 +349,15 @@ public:
     TFile &operator=(const TFile &) = delete;
     void Write(std::string_view text)
     {
+        if (FCapture) {
+            FCapture->append(text);
+            return;
+        }
         if (std::fwrite(text.data(), 1, text.size(), FFile) != text.size())
             throw std::runtime_error("write failed");
     }
+    // While `to` is set, what is written is appended to it instead of the file.
+    void Capture(std::string *to) { FCapture = to; }
     void Close()
     {
         if (std::fclose(FFile) != 0)
@@ -353,6 +367,7 @@ public:
 
 private:
     std::FILE *FFile;
+    std::string *FCapture = nullptr;
 };
 
 // Lines of a version-6 XML file: CR LF line ends, in the file's code page.
@@ -384,6 +399,7 @@ public:
         Line(FBuffer);
     }
     void Close() { FFile.Close(); }
+    TFile &File() { return FFile; }
 
 private:
     TFile FFile;
@@ -411,9 +427,63 @@ public:
         FFile.Write("\x1E");
     }
     void Close() { FFile.Close(); }
+    TFile &File() { return FFile; }
 
 private:
     TFile FFile;
+};
+
+// The order of the rows in a data folder. Shuffled: as generated, which puts the
+// keys in no particular order. Sorted: by key (byte order, as SQLite compares
+// text), as a table with a text primary key often is; the rows and their bytes
+// are the same, only their order differs.
+enum class TOrder { Shuffled, Sorted };
+
+// The records of an XML file and their finished rows, in the order of the data
+// folder: shuffled, each written as it is made; sorted, held (the file's bytes
+// and the row's) from Begin to End and written in key order by Finish.
+class TRecordOrder
+{
+public:
+    TRecordOrder(TXmlWriter &xml, TRowWriter &rows, TOrder order) : FXml(xml), FRows(rows), FOrder(order) {}
+    void Begin()
+    {
+        if (FOrder != TOrder::Sorted)
+            return;
+        FRecords.push_back({});
+        FXml.File().Capture(&FRecords.back().Xml);
+        FRows.File().Capture(&FRecords.back().Row);
+    }
+    void End(std::string_view key)
+    {
+        if (FOrder != TOrder::Sorted)
+            return;
+        FXml.File().Capture(nullptr);
+        FRows.File().Capture(nullptr);
+        FRecords.back().Key.assign(key);
+    }
+    void Finish()
+    {
+        std::stable_sort(FRecords.begin(), FRecords.end(),
+                         [](const TRecord &a, const TRecord &b) { return a.Key < b.Key; });
+        for (const TRecord &record : FRecords) {
+            FXml.File().Write(record.Xml);
+            FRows.File().Write(record.Row);
+        }
+        FRecords.clear();
+    }
+
+private:
+    struct TRecord
+    {
+        std::string Key;
+        std::string Xml;
+        std::string Row;
+    };
+    TXmlWriter &FXml;
+    TRowWriter &FRows;
+    TOrder FOrder;
+    std::vector<TRecord> FRecords;
 };
 
 class TDatabase
@@ -491,6 +561,22 @@ private:
 
 using V = TInsert::TValue;
 
+// In the sorted order, the rows of a table go first into a temporary table of
+// the same name, which the inserts then find before the file's own; Sort copies
+// them into the file's table in key order, so that its rowids follow its keys.
+void StageRows(TDatabase &db, TOrder order, const std::string &table)
+{
+    if (order == TOrder::Sorted)
+        db.Exec("CREATE TEMP TABLE " + table + " AS SELECT * FROM main." + table + " WHERE 0;");
+}
+
+void SortRows(TDatabase &db, TOrder order, const std::string &table, const std::string &key)
+{
+    if (order == TOrder::Sorted)
+        db.Exec("INSERT INTO main." + table + " SELECT * FROM temp." + table + " ORDER BY " + key +
+                "; DROP TABLE temp." + table + ";");
+}
+
 std::uint64_t Count(double base, double scale) { return std::max<std::uint64_t>(1, std::llround(base * scale)); }
 
 // What every anchor script begins with: stop at the first error, the Meta
@@ -520,6 +606,7 @@ struct TContext
 {
     std::uint64_t Seed;
     double Scale;
+    TOrder Order;
     fs::path V6;
     fs::path Anchor;
     TRandom Random(std::uint64_t stream) const { return TRandom(Seed * 0x100000001B3ull + stream * 0x9E3779B97F4A7C15ull); }
@@ -567,9 +654,13 @@ void MakeSystem(const TContext &ctx)
 
     TDatabase db(ctx.V6 / "System.db");
     db.Exec("CREATE TABLE Settings (Property TEXT PRIMARY KEY, Value TEXT); BEGIN;");
-    TInsert insert(db, "INSERT INTO Settings (Property, Value) VALUES (?, ?)");
-    for (const auto &row : rows)
-        insert.Run({V::T(row.first), row.second});
+    StageRows(db, ctx.Order, "Settings");
+    {
+        TInsert insert(db, "INSERT INTO Settings (Property, Value) VALUES (?, ?)");
+        for (const auto &row : rows)
+            insert.Run({V::T(row.first), row.second});
+    }
+    SortRows(db, ctx.Order, "Settings", "Property");
     db.Exec("COMMIT;");
 
     // APIHash keeps its text up to the first "-"; the rest (at most 64
@@ -612,7 +703,8 @@ void MakeLanguage(const TContext &ctx)
     TDatabase db(ctx.V6 / "Language.db");
     db.Exec("CREATE TABLE Language (Property TEXT PRIMARY KEY, Lang1 TEXT, Lang2 TEXT, Lang3 TEXT, Lang4 TEXT, "
             "Lang5 TEXT); BEGIN;");
-    TInsert insert(db, "INSERT INTO Language VALUES (?, ?, ?, ?, ?, ?)");
+    StageRows(db, ctx.Order, "Language");
+    auto insert = std::make_unique<TInsert>(db, "INSERT INTO Language VALUES (?, ?, ?, ?, ?, ?)");
     std::vector<V> values(6);
     for (std::uint64_t i = 0; i < total; ++i) {
         values[0] = V::T(std::string(rnd.Pick(screens)) + "." + rnd.Pick(AsciiWords) + std::to_string(i));
@@ -626,8 +718,10 @@ void MakeLanguage(const TContext &ctx)
                                              ? V::N()
                                              : V::T(Words(rnd, rnd.Between(1, 8), TCharset::Utf8, k == 1 ? 40 : 6, 40));
         }
-        insert.Run(values);
+        insert->Run(values);
     }
+    insert.reset();
+    SortRows(db, ctx.Order, "Language", "Property");
     db.Exec("COMMIT;");
 
     std::string sql = ScriptHead((ctx.V6 / "Language.db").string());
@@ -679,6 +773,8 @@ void MakeAccounts(const TContext &ctx)
     db.Exec("CREATE TABLE House (Name TEXT PRIMARY KEY, Value TEXT);"
             "CREATE TABLE Admin (Name TEXT PRIMARY KEY, Value TEXT);" +
             players + "; BEGIN;");
+    for (const char *table : {"House", "Admin", "Players"})
+        StageRows(db, ctx.Order, table);
 
     {
         TInsert house(db, "INSERT INTO House VALUES (?, ?)");
@@ -754,6 +850,9 @@ void MakeAccounts(const TContext &ctx)
             insert.Run(v);
         }
     }
+    SortRows(db, ctx.Order, "House", "Name");
+    SortRows(db, ctx.Order, "Admin", "Name");
+    SortRows(db, ctx.Order, "Players", "Player");
     db.Exec("COMMIT;");
 
     std::string sql = ScriptHead((ctx.V6 / "Accounts.db").string());
@@ -797,17 +896,24 @@ void MakeNotes(const TContext &ctx)
             "PRIMARY KEY (Author, Subject)); BEGIN;");
     TDatabase rowsDb(ctx.Anchor / "notes-rows.db");
     rowsDb.Exec("CREATE TABLE Notes (Author TEXT, Subject TEXT, Color TEXT, Chat TEXT, Note TEXT); BEGIN;");
-    TInsert insert(db, "INSERT INTO Notes VALUES (?, ?, ?, ?, ?)");
-    TInsert rows(rowsDb, "INSERT INTO Notes VALUES (?, ?, ?, ?, ?)");
+    StageRows(db, ctx.Order, "Notes");
+    StageRows(rowsDb, ctx.Order, "Notes");
+    auto insert = std::make_unique<TInsert>(db, "INSERT INTO Notes VALUES (?, ?, ?, ?, ?)");
+    auto rows = std::make_unique<TInsert>(rowsDb, "INSERT INTO Notes VALUES (?, ?, ?, ?, ?)");
     for (std::uint64_t j = 0; j < total; ++j) {
         const std::uint64_t author = j / notesPerAuthor;
         const std::string subject = Name(author * 31 + 1 + j % notesPerAuthor);
         const std::string color = rnd.Chance(30) ? "" : rnd.Pick(Colors);
         const std::string chat = rnd.Chance(80) ? "Yes" : "No";
         const std::string note = TextOfBytes(rnd, std::size_t(rnd.Between(20, 2000)));
-        insert.Run({V::T(Name(author)), V::T(subject), V::T(color), V::T(chat), V::T(note)});
-        rows.Run({V::T(Name(author)), V::T(subject), V::T(color), V::T(chat), V::T(EncodeNote(note))});
+        insert->Run({V::T(Name(author)), V::T(subject), V::T(color), V::T(chat), V::T(note)});
+        rows->Run({V::T(Name(author)), V::T(subject), V::T(color), V::T(chat), V::T(EncodeNote(note))});
     }
+    insert.reset();
+    rows.reset();
+    // The finished rows keep the order of the source's rows.
+    SortRows(db, ctx.Order, "Notes", "Author, Subject");
+    SortRows(rowsDb, ctx.Order, "Notes", "Author, Subject");
     db.Exec("COMMIT;");
     rowsDb.Exec("COMMIT;");
 
@@ -850,6 +956,7 @@ void MakeRingGames(const TContext &ctx)
     const std::uint64_t total = Count(100000, ctx.Scale);
     TXmlWriter xml(ctx.V6 / "RingGames.xml", TCharset::Utf8);
     TRowWriter rows(ctx.Anchor / "ring.rows");
+    TRecordOrder order(xml, rows, ctx.Order);
     xml.Line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     xml.Line("<RingGames>");
     std::vector<std::pair<const char *, std::string>> elements;
@@ -892,13 +999,16 @@ void MakeRingGames(const TContext &ctx)
             {"Bots", "0"},
             {"Description", Description(rnd, TCharset::Utf8)},
         };
+        order.Begin();
         xml.Line("  <RingGame>");
         for (const auto &[name, value] : elements)
             xml.Element("    ", name, XmlEscape(value, rnd.Chance(50)));
         WriteJsonObject(json, elements);
         xml.Line("  </RingGame>");
         rows.Row({id, json});
+        order.End(id);
     }
+    order.Finish();
     xml.Line("</RingGames>");
     xml.Close();
     rows.Close();
@@ -911,6 +1021,7 @@ void MakeTournaments(const TContext &ctx)
     const std::uint64_t total = Count(100000, ctx.Scale);
     TXmlWriter xml(ctx.V6 / "Tournaments.xml", TCharset::Cp1252);
     TRowWriter rows(ctx.Anchor / "tournaments.rows");
+    TRecordOrder order(xml, rows, ctx.Order);
     xml.Line("<?xml version=\"1.0\" encoding=\"windows-1252\"?>");
     xml.Line("<Tournaments>");
     static const std::array<const char *, 6> titles{"Sunday Special", "Turbo SNG", "Freeroll", "Deepstack",
@@ -964,6 +1075,7 @@ void MakeTournaments(const TContext &ctx)
         elements.emplace_back("Private", yesNo(5));
         elements.emplace_back("Currency", rnd.Chance(90) ? "Primary" : "Secondary");
 
+        order.Begin();
         xml.Line("  <Tournament>");
         members.clear();
         for (const auto &[name, value] : elements) {
@@ -990,7 +1102,9 @@ void MakeTournaments(const TContext &ctx)
                     member.second = hasPropChop && propChop == "0" ? "Equal" : "50/50";
         WriteJsonObject(json, members);
         rows.Row({id, json});
+        order.End(id);
     }
+    order.Finish();
     xml.Line("</Tournaments>");
     xml.Close();
     rows.Close();
@@ -1004,6 +1118,7 @@ void MakeBuddyLists(const TContext &ctx)
     const std::uint64_t bigList = Count(1000000, ctx.Scale);
     TXmlWriter xml(ctx.V6 / "BuddyLists.xml", TCharset::Utf8);
     TRowWriter rows(ctx.Anchor / "buddies.rows");
+    TRecordOrder order(xml, rows, ctx.Order);
     xml.Line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     xml.Line("<BuddyLists>");
     std::string json;
@@ -1018,6 +1133,7 @@ void MakeBuddyLists(const TContext &ctx)
         }
     };
     const auto writeList = [&](const std::string &name, std::uint64_t count) {
+        order.Begin();
         xml.Line("  <List>");
         xml.Element("    ", "Name", XmlEscape(name, rnd.Chance(50)));
         json = "[";
@@ -1031,6 +1147,7 @@ void MakeBuddyLists(const TContext &ctx)
         json += ']';
         xml.Line("  </List>");
         rows.Row({name, json});
+        order.End(name);
     };
     for (std::uint64_t i = 0; i < lists; ++i) {
         if (i == lists / 2)
@@ -1038,6 +1155,7 @@ void MakeBuddyLists(const TContext &ctx)
         const std::string owner = Name(i);
         writeList(rnd.Chance(20) ? owner + "'s table mates" : "Friends of " + owner, 10);
     }
+    order.Finish();
     xml.Line("</BuddyLists>");
     xml.Close();
     rows.Close();
@@ -1046,6 +1164,7 @@ void MakeBuddyLists(const TContext &ctx)
                              "Emails"));
 }
 
+// Blacklist.xml has no key: its entries are in the same order in both orders.
 void MakeBlacklist(const TContext &ctx)
 {
     TRandom rnd = ctx.Random(8);
@@ -1085,7 +1204,8 @@ void MakeBlacklist(const TContext &ctx)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: velmora-bench-make-data [--seed N] [--scale F] [--only KIND,...] OUT\n");
+    std::fprintf(stderr, "usage: velmora-bench-make-data [--seed N] [--scale F] [--order shuffled|sorted] "
+                         "[--only KIND,...] OUT\n");
     return 2;
 }
 }
@@ -1094,6 +1214,7 @@ int main(int argc, char *argv[])
 {
     std::uint64_t seed = 1;
     double scale = 1.0;
+    TOrder order = TOrder::Shuffled;
     std::string only;
     std::string out;
     for (int i = 1; i < argc; ++i) {
@@ -1102,6 +1223,10 @@ int main(int argc, char *argv[])
             seed = std::strtoull(argv[++i], nullptr, 10);
         else if (arg == "--scale" && i + 1 < argc)
             scale = std::strtod(argv[++i], nullptr);
+        else if (arg == "--order" && i + 1 < argc && std::strcmp(argv[i + 1], "shuffled") == 0)
+            order = TOrder::Shuffled, ++i;
+        else if (arg == "--order" && i + 1 < argc && std::strcmp(argv[i + 1], "sorted") == 0)
+            order = TOrder::Sorted, ++i;
         else if (arg == "--only" && i + 1 < argc)
             only = "," + std::string(argv[++i]) + ",";
         else if (!arg.empty() && arg[0] != '-' && out.empty())
@@ -1114,7 +1239,7 @@ int main(int argc, char *argv[])
 
     try {
         const fs::path root = fs::absolute(out);
-        TContext ctx{seed, scale, root / "v6", root / "anchor"};
+        TContext ctx{seed, scale, order, root / "v6", root / "anchor"};
         fs::create_directories(ctx.V6);
         fs::create_directories(ctx.Anchor);
         const std::pair<const char *, void (*)(const TContext &)> makers[] = {
