@@ -5,7 +5,7 @@
 #include "text/Unicode.h"
 #include "text/XmlText.h"
 
-#include <map>
+#include <vector>
 
 namespace {
 std::u16string_view ResultName(TImportResult result)
@@ -26,6 +26,8 @@ std::u16string_view ResultName(TImportResult result)
 }
 
 // A JSON writer for the report: strings quoted, numbers and flags as they are.
+// Each member of an object or element of an array goes on a line of its own,
+// indented by two spaces a level, except inside a container opened on one line.
 class TJson
 {
 public:
@@ -33,59 +35,111 @@ public:
 
     TJson &Name(std::string_view name)
     {
-        Separate();
+        Item();
         AppendJsonQuoted(Text, name);
-        Text += ':';
-        FFirst = true; // the value follows without a comma
+        Text += ": ";
+        FAfterName = true; // the value follows on the same line
         return *this;
     }
     TJson &String(std::u16string_view value)
     {
-        Separate();
-        AppendJsonQuoted(Text, Utf16ToUtf8(value));
+        Item();
+        // Quoted, but with "/" as it is: paths are read by people too.
+        FQuoted.clear();
+        AppendJsonQuoted(FQuoted, Utf16ToUtf8(value));
+        for (std::size_t i = 0; i < FQuoted.size(); ++i) {
+            if (FQuoted[i] == '\\' && i + 1 < FQuoted.size()) {
+                if (FQuoted[i + 1] != '/')
+                    Text += '\\';
+                Text += FQuoted[++i];
+            } else {
+                Text += FQuoted[i];
+            }
+        }
         return *this;
     }
     TJson &Number(std::int64_t value)
     {
-        Separate();
+        Item();
         Text += std::to_string(value);
         return *this;
     }
     TJson &Flag(bool value)
     {
-        Separate();
+        Item();
         Text += value ? "true" : "false";
         return *this;
     }
     TJson &Null()
     {
-        Separate();
+        Item();
         Text += "null";
         return *this;
     }
-    TJson &Open(char bracket)
+    TJson &Open(char bracket, bool oneLine = false)
     {
-        Separate();
+        Item();
         Text += bracket;
-        FFirst = true;
+        FLevels.push_back({oneLine || (!FLevels.empty() && FLevels.back().OneLine), true});
         return *this;
     }
     TJson &Close(char bracket)
     {
+        const TLevel level = FLevels.back();
+        FLevels.pop_back();
+        if (!level.Empty && !level.OneLine)
+            NewLine();
         Text += bracket;
-        FFirst = false;
         return *this;
     }
 
 private:
-    void Separate()
+    struct TLevel
     {
-        if (!FFirst)
-            Text += ',';
-        FFirst = false;
+        bool OneLine;
+        bool Empty;
+    };
+
+    void NewLine()
+    {
+        Text += '\n';
+        Text.append(2 * FLevels.size(), ' ');
     }
-    bool FFirst = true;
+    void Item()
+    {
+        if (FAfterName) {
+            FAfterName = false;
+            return;
+        }
+        if (FLevels.empty())
+            return;
+        TLevel &level = FLevels.back();
+        if (!level.Empty)
+            Text += level.OneLine ? ", " : ",";
+        level.Empty = false;
+        if (!level.OneLine)
+            NewLine();
+    }
+
+    std::vector<TLevel> FLevels;
+    bool FAfterName = false;
+    std::string FQuoted;
 };
+}
+
+void TSkipReasons::Add(const TSkippedRecord &record)
+{
+    if (!record.Record) {
+        ++Parts;
+        return;
+    }
+    for (auto &[reason, count] : Records) {
+        if (reason == record.Reason) {
+            ++count;
+            return;
+        }
+    }
+    Records.emplace_back(record.Reason, 1);
 }
 
 std::u16string WhereText(const TSkippedRecord &record)
@@ -96,26 +150,44 @@ std::u16string WhereText(const TSkippedRecord &record)
     return where;
 }
 
+std::u16string CountText(const TImportCounts &counts, const TSkipReasons &reasons)
+{
+    std::u16string text = FormatCount(counts.Read) + u" read, " + FormatCount(counts.Stored) + u" stored, "
+                          + FormatCount(counts.Skipped) + u" skipped (";
+    if (reasons.Records.empty()) {
+        text += u"duplicate key";
+    } else if (reasons.Records.size() == 1) {
+        text += reasons.Records.front().first;
+    } else {
+        bool first = true;
+        for (const auto &[reason, count] : reasons.Records) {
+            text += (first ? u"" : u", ") + reason + u": " + FormatCount(count);
+            first = false;
+        }
+    }
+    text += u')';
+    if (reasons.Parts > 0)
+        text += u", " + FormatCount(reasons.Parts)
+                + (reasons.Parts == 1 ? u" part of a record left out" : u" parts of records left out");
+    return text;
+}
+
+std::u16string CountLine(std::u16string_view label, const TImportCounts &counts, const TSkipReasons &reasons)
+{
+    return std::u16string(label) + u": " + CountText(counts, reasons);
+}
+
 std::u16string CountLine(const TImportReport &import)
 {
-    const TImportCounts &counts = import.Counts;
-    std::u16string line = import.Label + u": " + FormatCount(counts.Read) + u" read, " + FormatCount(counts.Stored)
-                          + u" stored, " + FormatCount(counts.Skipped) + u" skipped";
-    // The reasons of the records left out, each with its count; a skip is a
-    // repeated key unless said otherwise.
-    std::map<std::u16string, std::int64_t> reasons;
+    TSkipReasons reasons;
     for (const TSkippedRecord &record : import.Skipped)
-        if (record.Record)
-            ++reasons[record.Reason];
-    if (reasons.empty() || (reasons.size() == 1 && reasons.begin()->first == u"duplicate key"))
-        return line + u" (duplicate key)";
-    line += u" (";
-    bool first = true;
-    for (const auto &[reason, count] : reasons) {
-        line += (first ? u"" : u", ") + FormatCount(count) + u' ' + reason;
-        first = false;
-    }
-    return line + u')';
+        reasons.Add(record);
+    return CountLine(import.Label, import.Counts, reasons);
+}
+
+bool LeftOutAnything(const TImportCounts &counts, const TSkipReasons &reasons)
+{
+    return counts.Skipped > 0 || reasons.Parts > 0;
 }
 
 std::string RunReportJson(const TRunReport &report)
@@ -132,8 +204,8 @@ std::string RunReportJson(const TRunReport &report)
         json.Null();
     } else {
         json.Open('{');
-        json.Name("message").String(report.ErrorMessage);
-        json.Name("context").String(report.ErrorContext);
+        json.Name("message").String(LineBreaksToLf(report.ErrorMessage));
+        json.Name("context").String(LineBreaksToLf(report.ErrorContext));
         json.Close('}');
     }
     json.Name("imports").Open('[');
@@ -156,7 +228,7 @@ std::string RunReportJson(const TRunReport &report)
         }
         json.Name("skippedRecords").Open('[');
         for (const TSkippedRecord &record : import.Skipped) {
-            json.Open('{');
+            json.Open('{', true);
             json.Name(record.InFile ? "file" : "table").String(record.Source);
             if (record.Position > 0)
                 json.Name(record.InFile ? "line" : "rowid").Number(record.Position);
@@ -168,7 +240,7 @@ std::string RunReportJson(const TRunReport &report)
         json.Close(']');
         json.Name("warnings").Open('[');
         for (const std::u16string &warning : import.Warnings)
-            json.String(warning);
+            json.String(LineBreaksToLf(warning));
         json.Close(']');
         json.Close('}');
     }

@@ -2,14 +2,20 @@
 #include "host/Process.h"
 
 #include "text/Error.h"
+#include "text/Path.h"
 #include "text/Unicode.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -62,6 +68,47 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
 
 void CatchStopSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
+TOutputFile::~TOutputFile()
+{
+    if (FHandle != nullptr)
+        CloseHandle(FHandle);
+}
+
+bool TOutputFile::Open(std::u16string_view path, std::u16string &reason)
+{
+    const std::wstring native = NativePath(path);
+    const HANDLE handle = native.empty() ? INVALID_HANDLE_VALUE
+                                         : CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = LastSystemError();
+        return false;
+    }
+    FHandle = handle;
+    return true;
+}
+
+bool TOutputFile::IsOpen() const { return FHandle != nullptr; }
+
+bool TOutputFile::WriteAndClose(std::string_view bytes, std::u16string &reason)
+{
+    bool written = true;
+    while (written && !bytes.empty()) {
+        DWORD done = 0;
+        const DWORD part = DWORD(std::min<std::size_t>(bytes.size(), 1u << 20));
+        written = WriteFile(FHandle, bytes.data(), part, &done, nullptr) != 0 && done > 0;
+        bytes.remove_prefix(done);
+    }
+    if (!written)
+        reason = LastSystemError();
+    if (!CloseHandle(FHandle) && written) {
+        reason = LastSystemError();
+        written = false;
+    }
+    FHandle = nullptr;
+    return written;
+}
+
 #else
 
 std::vector<std::u16string> ProgramArguments(int argc, char **argv)
@@ -88,6 +135,43 @@ void CatchStopSignals()
     action.sa_flags = 0; // no SA_RESTART: a read waiting for an answer returns
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
+}
+
+TOutputFile::~TOutputFile()
+{
+    if (FHandle >= 0)
+        ::close(FHandle);
+}
+
+bool TOutputFile::Open(std::u16string_view path, std::u16string &reason)
+{
+    FHandle = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (FHandle < 0)
+        reason = LastSystemError();
+    return FHandle >= 0;
+}
+
+bool TOutputFile::IsOpen() const { return FHandle >= 0; }
+
+bool TOutputFile::WriteAndClose(std::string_view bytes, std::u16string &reason)
+{
+    bool written = true;
+    while (written && !bytes.empty()) {
+        const ssize_t done = ::write(FHandle, bytes.data(), bytes.size());
+        if (done < 0 && errno == EINTR)
+            continue;
+        written = done > 0;
+        if (written)
+            bytes.remove_prefix(std::size_t(done));
+    }
+    if (!written)
+        reason = LastSystemError();
+    if (::close(FHandle) != 0 && written) {
+        reason = LastSystemError();
+        written = false;
+    }
+    FHandle = -1;
+    return written;
 }
 
 #endif

@@ -1,8 +1,9 @@
 // What the command line needs of its process on each platform: its arguments as
-// texts, and the signals that ask a run to stop.
+// texts, the signals that ask a run to stop, and the file of its report.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The arguments the program was started with, the program itself first. On Linux
@@ -17,3 +18,28 @@ void CatchStopSignals();
 
 // The number of the signal that asked the run to stop (SIGINT is 2), or 0.
 int StopSignal();
+
+// The file the command line writes its report to: created (or emptied) when
+// opened, before the run, so that a path that cannot be written is known at once;
+// written once, at the end.
+class TOutputFile
+{
+public:
+    TOutputFile() = default;
+    ~TOutputFile();
+    TOutputFile(const TOutputFile &) = delete;
+    TOutputFile &operator=(const TOutputFile &) = delete;
+
+    // False, with the system's reason in reason, when the file cannot be created.
+    bool Open(std::u16string_view path, std::u16string &reason);
+    bool IsOpen() const;
+    // Writes the bytes and closes the file; false, with the reason, when that fails.
+    bool WriteAndClose(std::string_view bytes, std::u16string &reason);
+
+private:
+#ifdef _WIN32
+    void *FHandle = nullptr;
+#else
+    int FHandle = -1;
+#endif
+};

@@ -4,10 +4,15 @@
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -20,6 +25,35 @@ bool IsTerminal(std::FILE *stream)
     return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode) != 0;
 #else
     return ::isatty(::fileno(stream)) != 0;
+#endif
+}
+
+// The columns of the terminal (or console) of a stream; 80 when not known.
+std::size_t TerminalWidth(std::FILE *stream)
+{
+#ifdef _WIN32
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &info)
+        && info.dwSize.X > 0)
+        return std::size_t(info.dwSize.X);
+#else
+    struct winsize size {};
+    if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+#endif
+    return 80;
+}
+
+// True when the terminal takes "ESC [ K" (erase to the end of the line). A
+// Windows console is written as characters, without escape codes; a terminal
+// that says it is "dumb" may show them as they are.
+bool TakesEraseCode()
+{
+#ifdef _WIN32
+    return false;
+#else
+    const char *term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 #endif
 }
 }
@@ -42,7 +76,7 @@ void WriteText(std::FILE *stream, std::u16string_view text)
 }
 
 TTerminalHost::TTerminalHost(bool assumeYes, std::FILE *out, std::FILE *err)
-    : FAssumeYes(assumeYes), FOut(out), FErr(err)
+    : FAssumeYes(assumeYes), FOut(out), FErr(err), FLiveLines(IsTerminal(err)), FEraseCode(TakesEraseCode())
 {
 }
 
@@ -52,28 +86,42 @@ TAnswer TTerminalHost::ShowMessageBox(TMessageKind kind, std::u16string_view tex
 {
     switch (kind) {
     case TMessageKind::Error:
-        WriteText(FErr, u"Error: " + LineBreaksToLf(text) + u'\n');
+        Err(u"Error: " + LineBreaksToLf(text) + u'\n');
         return TAnswer::OK;
     case TMessageKind::Warning:
-        WriteText(FErr, u"Warning: " + LineBreaksToLf(text) + u'\n');
-        return Ask();
+        Err(u"Warning: " + LineBreaksToLf(text) + u'\n');
+        return Ask(kind);
     case TMessageKind::Confirmation:
-        WriteText(FErr, u"Confirm: " + LineBreaksToLf(text) + u'\n');
-        return Ask();
+        Err(u"Confirm: " + LineBreaksToLf(text) + u'\n');
+        return Ask(kind);
     case TMessageKind::Information:
-        WriteText(FOut, LineBreaksToLf(text));
+        Out(LineBreaksToLf(text));
         return TAnswer::OK;
     }
     return TAnswer::Cancel;
 }
 
-TAnswer TTerminalHost::Ask()
+bool TTerminalHost::InputIsTerminal() const { return IsTerminal(stdin); }
+
+TAnswer TTerminalHost::Ask(TMessageKind kind)
 {
-    if (FAssumeYes)
+    if (FAssumeYes) {
+        FLastWay = TAnswerWay::YesOption;
         return TAnswer::Yes;
-    if (!IsTerminal(stdin))
+    }
+    if (!InputIsTerminal()) {
+        FLastWay = TAnswerWay::NotATerminal;
+        // Said once a run: a script that declines every file hears it once.
+        if (!FToldNotATerminal) {
+            FToldNotATerminal = true;
+            Err(kind == TMessageKind::Confirmation
+                    ? u"(standard input is not a terminal: answered No; use --yes to create it)\n"
+                    : u"(standard input is not a terminal: answered No; use --yes to replace)\n");
+        }
         return TAnswer::No;
-    WriteText(FErr, u"[y/N] ");
+    }
+    FLastWay = TAnswerWay::Terminal;
+    Err(u"[y/N] ");
     char line[64];
     if (!std::fgets(line, sizeof line, stdin))
         return TAnswer::Cancel;
@@ -83,16 +131,62 @@ TAnswer TTerminalHost::Ask()
                : TAnswer::No;
 }
 
-void TTerminalHost::ReportCounts(std::u16string_view label, const TImportCounts &counts)
-{
-    WriteText(FErr, std::u16string(label) + u": " + FormatCount(counts.Read) + u" read, " + FormatCount(counts.Stored)
-                        + u" stored, " + FormatCount(counts.Skipped) + u" skipped (duplicate key)\n");
-}
-
 void TTerminalHost::ShowError(std::u16string_view message, std::u16string_view context)
 {
     std::u16string text = u"Error: " + WithClosingPeriod(message) + u'\n';
     if (!context.empty())
         text += LineBreaksToLf(context) + u'\n';
-    WriteText(FErr, text);
+    Err(text);
+}
+
+void TTerminalHost::Write(std::FILE *stream, std::u16string_view text)
+{
+    ClearLiveLine();
+    WriteText(stream, text);
+}
+
+void TTerminalHost::Out(std::u16string_view text) { Write(FOut, text); }
+
+void TTerminalHost::Err(std::u16string_view text) { Write(FErr, text); }
+
+void TTerminalHost::ShowLiveLine(std::u16string_view text)
+{
+    if (!FLiveLines)
+        return;
+    // A line as wide as the terminal would wrap, and "\r" would then go back to
+    // its last row only.
+    const std::size_t width = TerminalWidth(FErr);
+    text = text.substr(0, width > 1 ? width - 1 : 0);
+    std::u16string line = u"\r" + std::u16string(text);
+    if (FEraseCode)
+        line += u"\x1b[K";
+    else if (FLiveLength > text.size())
+        line.append(FLiveLength - text.size(), u' ');
+    WriteText(FErr, line);
+    FLiveLength = std::max(FEraseCode ? 0 : FLiveLength, text.size());
+    if (FLiveLength == 0)
+        FLiveLength = 1; // an empty live line is still one to end
+}
+
+void TTerminalHost::ReplaceLiveLine(std::u16string_view text)
+{
+    if (FLiveLength == 0) {
+        WriteText(FErr, std::u16string(text) + u'\n');
+        return;
+    }
+    std::u16string line = u"\r" + std::u16string(text);
+    if (FEraseCode)
+        line += u"\x1b[K";
+    else if (FLiveLength > text.size())
+        line.append(FLiveLength - text.size(), u' ');
+    FLiveLength = 0;
+    WriteText(FErr, line + u'\n');
+}
+
+void TTerminalHost::ClearLiveLine()
+{
+    if (FLiveLength == 0)
+        return;
+    WriteText(FErr, FEraseCode ? std::u16string(u"\r\x1b[K") : u"\r" + std::u16string(FLiveLength, u' ') + u"\r");
+    FLiveLength = 0;
 }

@@ -59,7 +59,7 @@ void CopyBlacklist(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
                   });
     if (entryLine != 0) {
         ++context.Counts.Read;
-        context.Skip(context.SourceFile(), true, entryLine, u"the file ends inside the entry", values[1]);
+        context.Skip(context.SourceFile(), true, entryLine, u"cut off by the end of the file", values[1]);
         context.Warn(u"The file " + context.SourceFile() + u" ends inside an entry (line "
                      + Ascii(std::to_string(entryLine)) + u"), which was dropped.");
     }

@@ -28,7 +28,7 @@ void CopyBuddyLists(TSQLite3Database &dest, const std::u16string &sourcePath, TI
                       if (const std::size_t at = line.find("<Name>"); at != line.npos) {
                           if (buddies > 0)
                               context.Skip(context.SourceFile(), true, listLine,
-                                           u"a name line restarts the list: the buddies before it are dropped", name,
+                                           u"buddies dropped: a name line restarted the list", name,
                                            false);
                           name.assign(XmlDecodeEntities(TextBetweenTags(line, at, "<Name>", "</Name>"), decoded));
                           list.assign(1, '[');
@@ -55,7 +55,7 @@ void CopyBuddyLists(TSQLite3Database &dest, const std::u16string &sourcePath, TI
                   });
     if (listLine != 0) {
         ++context.Counts.Read;
-        context.Skip(context.SourceFile(), true, listLine, u"the file ends inside the list", name);
+        context.Skip(context.SourceFile(), true, listLine, u"cut off by the end of the file", name);
         context.Warn(u"The file " + context.SourceFile() + u" ends inside a list (line "
                      + Ascii(std::to_string(listLine)) + u"), which was dropped.");
     }

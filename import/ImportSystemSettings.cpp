@@ -112,7 +112,7 @@ void CopySettings(TSQLite3Database &dest, const std::u16string &sourcePath, TImp
                   std::string_view name = query.ColumnUtf8(0);
                   const std::u16string decodedName = Utf8ToUtf16(name);
                   if (IndexOfName(SkippedProperties, std::u16string_view(decodedName)) >= 0) {
-                      row.SkipReason = u"a property that version 7 does not use";
+                      row.SkipReason = u"property not used by version 7";
                       row.SkipDetail = name;
                       return false;
                   }

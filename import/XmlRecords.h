@@ -53,7 +53,7 @@ public:
         if (!FInRecord)
             return;
         ++FContext.Counts.Read;
-        FContext.Skip(FContext.SourceFile(), true, FOpenLine, u"the file ends inside the record", key);
+        FContext.Skip(FContext.SourceFile(), true, FOpenLine, u"cut off by the end of the file", key);
         FContext.Warn(u"The file " + FContext.SourceFile() + u" ends inside a record (line "
                       + Ascii(std::to_string(FOpenLine)) + u"), which was dropped.");
     }
@@ -63,7 +63,7 @@ private:
     {
         if (trimmed != tag)
             FContext.Skip(FContext.SourceFile(), true, lineNumber,
-                          u"what stands beside " + Ascii(tag) + u" on its line is not read", trimmed, false);
+                          u"text beside " + Ascii(tag) + u" on its line, not read", trimmed, false);
     }
 
     TImportContext &FContext;

@@ -1,13 +1,17 @@
 // velmora7-import-cli: the import run without a window, for Linux and Windows.
 // The same checks, imports and summary as the window; boxes become lines on
-// standard error, the summary goes to standard output.
+// standard error, with the count line of each import, its warnings and, on a
+// terminal, its progress; the summary goes to standard output. A dry run writes
+// its findings there instead; the report of a run goes to a file as JSON.
 #include "app/ImportRun.h"
+#include "app/cli/CliHost.h"
 #include "host/Process.h"
-#include "host/TerminalHost.h"
 #include "text/Error.h"
+#include "text/Path.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -18,7 +22,7 @@ enum : int {
     ExitNotImported = 1, // at least one import returned false
     ExitUsage = 2,       // unknown option or kind of data, or a folder path that is not UTF-8
     ExitStopped = 3,     // the run stopped before any import
-    ExitError = 4,       // an error ended the run
+    ExitError = 4,       // an error ended the run, or the report could not be written
 };
 
 constexpr std::u16string_view ProgramName = u"velmora7-import-cli";
@@ -28,29 +32,103 @@ struct TOptions
     std::optional<std::u16string> Source;
     std::optional<std::u16string> Dest;
     std::optional<TSelection> Only;
+    std::optional<std::u16string> Report;
     bool Yes = false;
+    bool DryRun = false;
+    bool Quiet = false;
     bool Help = false;
     bool Version = false;
 };
 
+// The help: the options, the kinds of data (from the run table), the output,
+// the exit statuses, then where the default folders come from and two examples,
+// which are the platform's own.
 std::u16string HelpText()
 {
+    std::u16string kinds;
+    std::size_t kindWidth = 0, labelWidth = 0;
+    for (const TRunTableRow &row : RunTable) {
+        kindWidth = std::max(kindWidth, row.Kind.size());
+        labelWidth = std::max(labelWidth, row.Label().size());
+    }
+    for (const TRunTableRow &row : RunTable) {
+        kinds += u"  " + std::u16string(row.Kind) + std::u16string(kindWidth + 2 - row.Kind.size(), u' ')
+                 + row.Label() + std::u16string(labelWidth + 2 - row.Label().size(), u' ') + row.Frame->SourceFile
+                 + u" -> " + row.Frame->DestFile + u'\n';
+    }
     return u"Usage: " + std::u16string(ProgramName)
            + u" [options]\n"
-             u"Velmora 7 Import Utility 7.01: imports the data folder of a Velmora 6 server into the data folder "
-             u"of a Velmora 7 server.\n"
+             u"Velmora 7 Import Utility 7.01: imports the data folder of a Velmora 6 server\n"
+             u"into the data folder of a Velmora 7 server.\n"
              u"\n"
              u"Options:\n"
-             u"  -s, --source <DIR>  Version 6 data folder.\n"
-             u"  -d, --dest <DIR>    Version 7 data folder.\n"
-             u"  -o, --only <KINDS>  Kinds of data to import, comma-separated, from:\n"
-             u"                      "
-           + RunTableKinds()
+             u"  -s, --source <DIR>   Version 6 data folder (default: below).\n"
+             u"  -d, --dest <DIR>     Version 7 data folder (default: below).\n"
+             u"  -o, --only <KINDS>   Kinds of data to import, comma-separated (default: all).\n"
+             u"  -y, --yes            Answer Yes to every question: replace a version 7 file,\n"
+             u"                       create the version 7 folder. Without it, a question is\n"
+             u"                       asked as [y/N] on a terminal, and answered No when\n"
+             u"                       standard input is not one.\n"
+             u"  -n, --dry-run        Run the checks and read every source, write nothing: tell\n"
+             u"                       on standard output what would be imported and replaced.\n"
+             u"  -q, --quiet          No count lines, warnings or progress; questions, errors\n"
+             u"                       and the summary stay.\n"
+             u"      --report <FILE>  After the run, write its report to FILE as JSON: each\n"
+             u"                       import's counts, every record left out (where and why)\n"
+             u"                       and the warnings.\n"
+             u"  -h, --help           Display this help.\n"
+             u"  -v, --version        Display the version.\n"
+             u"\n"
+             u"Kinds of data, in the order of a run:\n"
+           + kinds
            + u"\n"
-             u"                      (default: all).\n"
-             u"  -y, --yes           Answer Yes to every question (overwrite, create folder).\n"
-             u"  -h, --help          Displays help on command-line options.\n"
-             u"  -v, --version       Displays version information.\n";
+             u"Output:\n"
+             u"  Standard output: the summary, one line per import (a dry run: its findings).\n"
+             u"  Standard error: questions, errors, warnings, and after each import its count\n"
+             u"  line, such as \"Player notes: 1,204 read, 1,203 stored, 1 skipped (duplicate\n"
+             u"  key)\"; while an import runs, a progress line when it is a terminal.\n"
+             u"\n"
+             u"Exit status:\n"
+             u"  0      every selected import succeeded (or none was selected)\n"
+             u"  1      at least one import did not\n"
+             u"  2      usage error: unknown option or kind, or a folder path that is not UTF-8\n"
+             u"  3      the run stopped before any import: the server running, a folder blank,\n"
+             u"         missing or given twice, the version 7 folder not created, another run\n"
+             u"         into it\n"
+             u"  4      an error ended the run, or the report could not be written\n"
+             u"  128+n  stopped by signal n (Ctrl-C: 130)\n"
+             u"\n"
+#ifdef _WIN32
+             u"Default folders (Windows):\n"
+             u"  Version 6: DataFolder under HKEY_CURRENT_USER\\Software\\Dravenholt\\Velmora 6;\n"
+             u"             else <application data>\\Velmora 6\\ (the shell's roaming AppData).\n"
+             u"  Version 7: DataFolder under HKEY_LOCAL_MACHINE\\Software\\Dravenholt\\Velmora 7;\n"
+             u"             else <common documents>\\Dravenholt\\Velmora 7\\ (the shell's Public\n"
+             u"             Documents).\n"
+             u"  The version 7 server runs while its mutex \"Dravenholt - Velmora 7\" exists.\n"
+             u"\n"
+             u"Examples:\n"
+             u"  Import everything, answering Yes, and keep the report:\n"
+             u"    velmora7-import-cli -s \"D:\\Velmora 6\" -d \"D:\\Velmora 7\" -y --report run.json\n"
+             u"  See what importing the player notes and ring games would do:\n"
+             u"    velmora7-import-cli --dry-run --only notes,ring\n";
+#else
+             u"Default folders (Linux):\n"
+             u"  Version 6: DataFolder in $XDG_CONFIG_HOME/Dravenholt/Velmora 6.conf\n"
+             u"             (~/.config when unset); else $XDG_DATA_HOME/Velmora 6/\n"
+             u"             (~/.local/share when unset).\n"
+             u"  Version 7: DataFolder in Dravenholt/Velmora 7.conf under the first folder of\n"
+             u"             $XDG_CONFIG_DIRS (/etc/xdg when unset); else\n"
+             u"             /var/lib/Dravenholt/Velmora 7/.\n"
+             u"  The version 7 server runs while a process locks \"Dravenholt - Velmora 7.lock\"\n"
+             u"  in $XDG_RUNTIME_DIR (/tmp when unset).\n"
+             u"\n"
+             u"Examples:\n"
+             u"  Import everything, answering Yes, and keep the report:\n"
+             u"    velmora7-import-cli -s /srv/velmora6 -d /srv/velmora7 -y --report run.json\n"
+             u"  See what importing the player notes and ring games would do:\n"
+             u"    velmora7-import-cli --dry-run --only notes,ring\n";
+#endif
 }
 
 // Reads the arguments; on a usage error, returns its message.
@@ -96,7 +174,7 @@ std::optional<std::u16string> ParseArguments(const std::vector<std::u16string> &
             return std::nullopt;
         };
         const auto missing = [&] { return u"Missing value after '" + std::u16string(argument) + u"'."; };
-        if (is(u"-s", u"--source") || is(u"-d", u"--dest") || is(u"-o", u"--only")) {
+        if (is(u"-s", u"--source") || is(u"-d", u"--dest") || is(u"-o", u"--only") || argument == u"--report") {
             const std::optional<std::u16string> text = value();
             if (!text)
                 return missing();
@@ -104,12 +182,18 @@ std::optional<std::u16string> ParseArguments(const std::vector<std::u16string> &
                 options.Source = text;
             else if (is(u"-d", u"--dest"))
                 options.Dest = text;
+            else if (argument == u"--report")
+                options.Report = text;
             else if (auto error = select(*text))
                 return error;
         } else if (attached) {
             return u"Unexpected value after '" + std::u16string(argument) + u"'.";
         } else if (is(u"-y", u"--yes")) {
             options.Yes = true;
+        } else if (is(u"-n", u"--dry-run")) {
+            options.DryRun = true;
+        } else if (is(u"-q", u"--quiet")) {
+            options.Quiet = true;
         } else if (is(u"-h", u"--help")) {
             options.Help = true;
         } else if (is(u"-v", u"--version")) {
@@ -129,6 +213,93 @@ int UsageError(std::u16string_view message)
                           + u" --help' for more information.\n");
     return ExitUsage;
 }
+
+// A run that ended before RunImports began (a default folder could not be read),
+// for the report.
+TRunReport ReportOfNoRun(std::u16string_view program, const std::u16string &message, const std::u16string &context)
+{
+    TRunReport report;
+    report.Program = program;
+    report.Outcome = u"failed";
+    report.ErrorMessage = message;
+    report.ErrorContext = context;
+    for (const TRunTableRow &row : RunTable) {
+        TImportReport &import = report.Imports.emplace_back();
+        import.Kind = row.Kind;
+        import.Label = row.Label();
+        import.SourceFile = row.Frame->SourceFile;
+        import.DestFile = row.Frame->DestFile;
+    }
+    return report;
+}
+
+// The second look of a dry run, at the imports whose destination the first one
+// kept (or at all of them, when the version 7 folder would not be created): each
+// read as if the questions were answered Yes, so that the dry-run lines and the
+// report tell their records too. The exit status stays that of the first look.
+// An import whose source cannot be read gets a warning that says so; the look
+// goes on with the imports after it.
+void LookAgain(TRunResult &result, std::u16string_view source, std::u16string_view dest, TSelection rest,
+               const TRunOptions &options)
+{
+    while (std::find(rest.begin(), rest.end(), true) != rest.end() && StopSignal() == 0) {
+        TSilentYesHost host;
+        const TRunResult again = RunImports(host, source, dest, rest, [](std::u16string_view) {}, options);
+        std::size_t failed = rest.size();
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            if (!rest[i])
+                continue;
+            TImportReport &import = result.Report.Imports[i];
+            const TImportReport &found = again.Report.Imports[i];
+            if (found.Result == TImportResult::Failed) {
+                failed = i;
+                import.Warnings.push_back(u"The source could not be read: " + host.Error);
+            }
+            if (!found.Counted)
+                continue;
+            if (import.Result == TImportResult::NotSelected)
+                import.Result = TImportResult::NotImported;
+            import.Counted = true;
+            import.Counts = found.Counts;
+            import.Skipped = found.Skipped;
+            import.Warnings = found.Warnings;
+            import.DryRun = found.DryRun;
+            import.DryRun.WouldImport = false;
+        }
+        if (again.Outcome != TRunOutcome::Failed || failed == rest.size())
+            break;
+        std::fill(rest.begin(), rest.begin() + std::ptrdiff_t(failed) + 1, false);
+    }
+}
+
+int ExitStatus(const TRunResult &result)
+{
+    if (StopSignal() != 0)
+        return 128 + StopSignal();
+    switch (result.Outcome) {
+    case TRunOutcome::Completed:
+        return result.AllImported ? ExitImported : ExitNotImported;
+    case TRunOutcome::Stopped:
+        return ExitStopped;
+    case TRunOutcome::Failed:
+    case TRunOutcome::Interrupted:
+        break;
+    }
+    return ExitError;
+}
+
+// Writes the report; an error when it cannot be written.
+int WriteReport(TCliHost &host, TOutputFile &file, const std::u16string &path, const TRunReport &report,
+                int exitStatus)
+{
+    if (!file.IsOpen())
+        return exitStatus;
+    std::u16string reason;
+    if (file.WriteAndClose(RunReportJson(report), reason))
+        return exitStatus;
+    host.ShowError(u"Cannot write the report file \"" + path + u"\": " + WithClosingPeriod(reason), u"");
+    return exitStatus == ExitImported || exitStatus == ExitNotImported ? ExitError : exitStatus;
+}
 }
 
 int main(int argc, char *argv[])
@@ -145,20 +316,46 @@ int main(int argc, char *argv[])
         return ExitImported;
     }
 
-    TTerminalHost host(options.Yes);
+    TCliSettings settings;
+    settings.AssumeYes = options.Yes;
+    settings.Quiet = options.Quiet;
+    settings.DryRun = options.DryRun;
+    settings.Report = options.Report.has_value();
+    TCliHost host(settings);
+    const std::u16string program = std::u16string(ProgramName) + u" 7.01";
+
     std::u16string source, dest;
+    std::optional<EError> noDefault;
     try {
         source = options.Source ? *options.Source : DefaultSourceFolder(host);
         dest = options.Dest ? *options.Dest : DefaultDestFolder(host);
     } catch (const EError &error) {
-        host.ShowError(error.Message(), error.Context());
-        return ExitError;
+        noDefault = error;
     }
-    for (const std::u16string &path : {source, dest}) {
-        if (HasEscapedBytes(path)) {
-            host.ShowMessageBox(TMessageKind::Error, InvalidPathMessage(TrimControls(path)));
-            return ExitUsage;
+    if (!noDefault) {
+        for (const std::u16string &path : {source, dest}) {
+            if (HasEscapedBytes(path)) {
+                host.ShowMessageBox(TMessageKind::Error, InvalidPathMessage(TrimControls(path)));
+                return ExitUsage;
+            }
         }
+    }
+    // The report's file is made before the run: a run of an hour is not to end
+    // without its report.
+    TOutputFile reportFile;
+    if (options.Report) {
+        std::u16string reason;
+        if (options.Report->empty() || !reportFile.Open(*options.Report, reason)) {
+            host.ShowError(u"Cannot write the report file \"" + ShowEscapedBytes(*options.Report) + u"\": "
+                               + WithClosingPeriod(reason.empty() ? u"Not a valid file name" : reason),
+                           u"");
+            return ExitError;
+        }
+    }
+    if (noDefault) {
+        host.ShowError(noDefault->Message(), noDefault->Context());
+        return WriteReport(host, reportFile, options.Report.value_or(u""),
+                           ReportOfNoRun(program, noDefault->Message(), noDefault->Context()), ExitError);
     }
 
     TSelection ticked;
@@ -166,25 +363,42 @@ int main(int argc, char *argv[])
     if (options.Only)
         ticked = *options.Only;
 
+    TRunOptions runOptions;
+    runOptions.DryRun = options.DryRun;
+    runOptions.Program = program;
     CatchStopSignals();
-    const TRunResult result = RunImports(host, source, dest, ticked, [](std::u16string_view) {});
+    TRunResult result = RunImports(host, source, dest, ticked, [](std::u16string_view) {}, runOptions);
+
+    if (options.DryRun) {
+        // What the first look did not read: the imports whose file would be kept,
+        // or all of them when the folder would not be created.
+        const bool folderDeclined = result.Outcome == TRunOutcome::Stopped && host.FolderQuestion()
+                                    && host.FolderQuestion()->Answer != TAnswer::Yes;
+        TSelection rest{};
+        for (std::size_t i = 0; i < ticked.size(); ++i) {
+            const TImportReport &import = result.Report.Imports[i];
+            rest[i] = ticked[i]
+                      && (folderDeclined
+                          || (result.Outcome == TRunOutcome::Completed && import.DryRun.SourceFound
+                              && !import.Counted));
+        }
+        LookAgain(result, source, dest, rest, runOptions);
+        if (result.Outcome == TRunOutcome::Completed || result.Outcome == TRunOutcome::Interrupted
+            || folderDeclined)
+            host.Out(DryRunLines(result.Report, ticked, host, WithoutTrailingSeparator(TrimControls(dest)),
+                                 settings));
+    }
     if (result.Outcome == TRunOutcome::Interrupted) {
-        WriteText(stdout, LineBreaksToLf(result.Summary));
-        WriteText(stderr, result.StoppedLabel.empty()
-                              ? std::u16string(u"Stopped.\n")
-                              : u"Stopped while importing " + result.StoppedLabel
-                                    + u"; its version 7 file was left as it was.\n");
+        if (!options.DryRun)
+            host.Out(LineBreaksToLf(result.Summary));
+        host.Err(result.StoppedLabel.empty()
+                     ? std::u16string(u"Stopped.\n")
+                     : u"Stopped while importing " + result.StoppedLabel
+                           + u"; its version 7 file was left as it was.\n");
     }
-    if (StopSignal() != 0)
-        return 128 + StopSignal();
-    switch (result.Outcome) {
-    case TRunOutcome::Completed:
-        return result.AllImported ? ExitImported : ExitNotImported;
-    case TRunOutcome::Stopped:
-        return ExitStopped;
-    case TRunOutcome::Failed:
-    case TRunOutcome::Interrupted:
-        break;
-    }
-    return ExitError;
+    const int exitStatus = ExitStatus(result);
+    const int status = options.Report ? WriteReport(host, reportFile, *options.Report, result.Report, exitStatus)
+                                      : exitStatus;
+    host.ClearLiveLine();
+    return status;
 }

@@ -6,9 +6,12 @@
 # Each case builds its folders under one root, runs the Linux program on them,
 # builds them again under the same root and runs the Windows program (with the
 # root as a Z: path, standard input from /dev/null). Compared: the exit status,
-# standard output, standard error and every version-7 database (its schema, every
-# row of every table in rowid order with the type and quoted value of every
-# column, a few header values) and the list of files in the version-7 folder.
+# standard output, standard error, the report (--report; every value of the JSON
+# document, as the SQLite shell reads it) and every version-7 database (its
+# schema, every row of every table in rowid order with the type and quoted value
+# of every column, a few header values) and the list of files in the version-7
+# folder. The help differs on purpose where it names the places of its platform:
+# its default folders and its examples are left out of the comparison.
 # Before comparing, each case's root is written as <root> in both outputs and,
 # in the lines that held it, "\" as "/"; the Windows program's CR LF line ends
 # are taken as LF when every line ends so (a line end without its CR, or a CR
@@ -257,6 +260,23 @@ check_old_file_kept() {
   cmp -s "$1/System.db.before" "$1/Velmora 7/System.db" || echo "the existing System.db was changed"
 }
 
+# --quiet leaves out the count lines and the warnings.
+check_quiet() {
+  ! grep -aqE ' read, |^Warning' "$1.err" || echo "--quiet wrote a count line or a warning"
+}
+
+# A dry run writes nothing: no version-7 folder, or the one there as it was.
+check_nothing_written() {
+  if [[ -f $1/System.db.before ]]; then
+    check_old_file_kept "$1"
+    local files
+    files=$(cd "$1/Velmora 7" && find . -mindepth 1 -printf '%P\n')
+    [[ $files == System.db ]] || echo "the dry run changed the version-7 folder: $files"
+  else
+    [[ ! -e "$1/Velmora 7" ]] || echo "the dry run made the version-7 folder"
+  fi
+}
+
 # XML without a byte-order mark is read in Windows-1252 by both programs: "Renée"
 # in UTF-8 is stored as the Windows-1252 reading of its bytes.
 check_read_as_1252() {
@@ -279,16 +299,20 @@ check_read_as_1252() {
 cases=()
 add_case() { cases+=("$(printf "%q " "$@")"); }
 add_case example build_example 0 - -s @v6@ -d @v7@@sep@ -y
-add_case utf16le build_utf16le 0 - -s @v6@ -d @v7@ -y
-add_case utf16be build_utf16be 0 - -s @v6@ -d @v7@ -y
+add_case utf16le build_utf16le 0 - -s @v6@ -d @v7@ -y --report @root@@sep@report.json
+add_case utf16be build_utf16be 0 - -s @v6@ -d @v7@ -y --report @root@@sep@report.json
 add_case utf8-no-bom build_utf8_no_bom 0 check_read_as_1252 -s @v6@ -d @v7@ -y
-add_case values build_values 0 - -s @v6@ -d @v7@ -y
+add_case values build_values 0 - -s @v6@ -d @v7@ -y --report @root@@sep@report.json
 add_case wal build_wal 0 - -s @v6@ -d @v7@ -y
-add_case not-a-database build_not_a_database 4 - -s @v6@ -d @v7@ -y
+add_case not-a-database build_not_a_database 4 - -s @v6@ -d @v7@ -y --report @root@@sep@report.json
 add_case unknown-player-column build_unknown_player_column 4 - --source=@v6@ --dest=@v7@ --yes -o accounts
 add_case bad-utf8-xml build_bad_utf8_xml 4 - -s @v6@ -d @v7@ -y -o ring,blacklist
 add_case missing-sources build_missing_sources 1 - -s @v6@ -d @v7@ -y
 add_case declined build_existing_dest 1 check_old_file_kept -s @v6@ -d @v7@ -o system,language
+add_case quiet build_utf16le 0 check_quiet -s @v6@ -d @v7@ -y -q
+add_case dry-run build_example 0 check_nothing_written -s @v6@ -d @v7@ -y --dry-run --report @root@@sep@report.json
+add_case dry-run-declined build_existing_dest 1 check_nothing_written -s @v6@ -d @v7@ -o system,language,ring -n
+add_case dry-run-not-created build_example 3 check_nothing_written -s @v6@ -d @v7@ -o notes,buddies --dry-run
 add_case dest-not-created build_example 3 - -s @v6@ -d @v7@
 add_case blank-source build_example 3 - -s '  ' -d @v7@ -y
 add_case no-source-folder build_nothing 3 - -s @v6@ -d @v7@ -y
@@ -300,17 +324,42 @@ add_case help build_nothing 0 - --help
 
 expect_example() {
   printf '%s\n' 'Confirm: Version 7 data folder does not exist:\n<root>/Velmora 7\n\nWould you like to create it now?' \
-    'Player notes: 4 read, 4 stored, 0 skipped (duplicate key)' 'Blacklist settings imported'
+    'System settings: 21 read, 13 stored, 8 skipped (property not used by version 7); use --report FILE to list them' \
+    'Player notes: 4 read, 4 stored, 0 skipped (duplicate key)\nRing games:' 'Blacklist settings imported'
 }
-expect_utf16le() { printf '%s\n' 'Ring games: 3 read, 2 stored, 1 skipped (duplicate key)' 'Buddy lists: 4 read, 3 stored, 1 skipped'; }
+expect_utf16le() {
+  printf '%s\n' 'Warning: Ring games: The file RingGames.xml ends inside a record (line 18), which was dropped.' \
+    'Ring games: 4 read, 2 stored, 2 skipped (duplicate key: 1, cut off by the end of the file: 1)' \
+    'Buddy lists: 4 read, 3 stored, 1 skipped (duplicate key)' \
+    "\$.imports[4].skippedRecords[1].line = 18\n\$.imports[4].skippedRecords[1].reason = 'cut off by the end of the file'"
+}
 expect_utf16be() { expect_utf16le; }
 expect_values() {
-  printf '%s\n' 'System settings: 22 read, 20 stored, 1 skipped' 'Language settings: 5 read, 4 stored, 1 skipped' \
-    'Accounts: 13 read, 10 stored, 3 skipped' 'Player notes: 7 read, 6 stored, 1 skipped'
+  printf '%s\n' 'System settings: 22 read, 20 stored, 2 skipped (duplicate key: 1, property not used by version 7: 1)' \
+    'Language settings: 5 read, 4 stored, 1 skipped (duplicate key)' \
+    'Accounts: 13 read, 10 stored, 3 skipped (duplicate key)' 'Player notes: 7 read, 6 stored, 1 skipped (duplicate key)' \
+    "\$.imports[0].skippedRecords[1].rowid = 18\n\$.imports[0].skippedRecords[1].reason = 'property not used by version 7'\n\$.imports[0].skippedRecords[1].detail = 'adminhash'" \
+    "\$.imports[3].skippedRecords[0].table = 'Notes'\n\$.imports[3].skippedRecords[0].rowid = 2"
+}
+expect_quiet() { printf '%s\n' 'Ring game settings imported'; }
+expect_dry_run() {
+  printf '%s\n' 'Dry run: nothing was imported; the version 7 data folder is as it was.' \
+    'Version 7 data folder: <root>/Velmora 7 does not exist: it would be created' \
+    'Player notes: would be imported\n  source: <root>/Velmora 6/PlayerNotes.db\n  records: 4 read, 4 stored' \
+    "\$.dryRun = 1" "\$.imports[7].wouldImport = 1"
+}
+expect_dry_run_declined() {
+  printf '%s\n' 'System settings: would NOT be imported' \
+    '  destination: <root>/Velmora 7/System.db exists: it would be kept' \
+    '  replace it? No (standard input is not a terminal; --yes answers Yes)' 'Ring games: would be imported'
+}
+expect_dry_run_not_created() {
+  printf '%s\n' 'does not exist: it would NOT be created, and the run would stop before any import' \
+    'Buddy lists: would NOT be imported\n  source: <root>/Velmora 6/BuddyLists.xml\n  records: 3 read, 3 stored'
 }
 expect_wal() { printf '%s\n' 'Language settings: 18 read, 18 stored'; }
 expect_not_a_database() {
-  printf '%s\n' 'System settings: 21 read' \
+  printf '%s\n' 'System settings: 21 read' "\$.outcome = 'failed'" "\$.imports[1].result = 'failed'" \
     'Error: SQLite3 error: file is not a database.\nWhile importing Language settings from:\n<root>/Velmora 6/Language.db'
 }
 expect_unknown_player_column() { printf '%s\n' 'Error: ' 'While importing Accounts from:\n<root>/Velmora 6/Accounts.db'; }
@@ -326,16 +375,22 @@ expect_missing_sources() {
 }
 expect_declined() {
   printf '%s\n' 'Warning: WARNING: System.db database file already exists in destination folder.' \
+    '(standard input is not a terminal: answered No; use --yes to replace)' \
     'System settings NOT imported\nLanguage settings imported'
 }
-expect_dest_not_created() { printf '%s\n' 'Confirm: Version 7 data folder does not exist:\n<root>/Velmora 7\n'; }
+expect_dest_not_created() {
+  printf '%s\n' 'Confirm: Version 7 data folder does not exist:\n<root>/Velmora 7\n' \
+    '(standard input is not a terminal: answered No; use --yes to create it)'
+}
 expect_blank_source() { printf '%s\n' 'Error: Data folder paths cannot be blank'; }
 expect_no_source_folder() { printf '%s\n' 'Error: Version 6 data folder does not exist:\n<root>/Velmora 6'; }
 expect_unknown_kind() { printf '%s\n' "Unknown kind of data 'bogus'"; }
 expect_unknown_option() { printf '%s\n' "Unknown option 'overwrite'"; }
 expect_same_folder() { printf '%s\n' 'Error: Version 7 data folder cannot be the same as the version 6 data folder.'; }
 expect_same_folder_spelt_otherwise() { expect_same_folder; }
-expect_help() { printf '%s\n' 'Usage: velmora7-import-cli [options]'; }
+expect_help() { printf '%s\n' 'Usage: velmora7-import-cli [options]' '  --report <FILE>' '  128+n  stopped by signal n'; }
+# The help names the places of its own platform; those parts are not compared.
+filter_help() { sed -e '/^Default folders (/,/^$/d' -e '/^Examples:$/,$d'; }
 
 # ---------------------------------------------------------------------------
 # Running and recording.
@@ -391,6 +446,15 @@ normalise_paths() {
       gsub(/\r/, "<CR>", line)
       print line
     }'
+}
+
+# The report: every value of the JSON document with its place in it, one a line
+# ("$.imports[4].skippedRecords[0].line = 12"), as the SQLite shell reads it (a
+# document it cannot read shows as an error).
+dump_report() {
+  sqlite3 -init /dev/null -batch -noheader -list :memory: \
+    "SELECT fullkey || ' = ' || CASE WHEN type IN ('object', 'array') THEN type ELSE quote(atom) END
+       FROM json_tree(CAST(readfile('$1') AS TEXT)) ORDER BY id" 2>&1 || echo "(the report is not JSON)"
 }
 
 # The version-7 folder: its files, then each database's header values, schema
@@ -472,9 +536,18 @@ run_side() {
     echo "-- exit status"
     echo "$status"
     echo "-- standard output"
-    normalise "$root.out" "$form" "$side"
+    if declare -F "filter_${name//-/_}" >/dev/null; then
+      normalise "$root.out" "$form" "$side" | "filter_${name//-/_}"
+    else
+      normalise "$root.out" "$form" "$side"
+    fi
     echo "-- standard error"
     normalise "$root.err" "$form" "$side"
+    if [[ -e $root/report.json ]]; then
+      echo "-- report"
+      dump_report "$root/report.json" >"$root.report"
+      normalise_paths "$form" <"$root.report"
+    fi
     dump_dest "$root/Velmora 7"
   } >"$record"
 

@@ -1,19 +1,33 @@
 // velmora7-import-cli as an operator or a script runs it: a real process with its
-// own XDG folders, standard input not a terminal. Its options, its two output
-// streams and its exit status.
+// own XDG folders, standard input not a terminal (or, for its progress and its
+// questions, all three streams on a pseudo-terminal). Its options, its two output
+// streams, its report and its exit status.
 #include "QtTestSupport.h"
+#include "app/ImportRun.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 const QString LanguageRows =
@@ -67,7 +81,8 @@ public:
 
     QString LockPath() const { return Path(QStringLiteral("run/Dravenholt - Velmora 7.lock")); }
 
-    TCliResult Run(const QStringList &arguments) const
+    // The process's own home and XDG folders.
+    QProcessEnvironment Environment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const QString &name : environment.keys())
@@ -78,14 +93,38 @@ public:
         environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), Path(QStringLiteral("etc")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("run")));
+        return environment;
+    }
 
+    QStringList Expand(const QStringList &arguments) const
+    {
         QStringList expanded;
         for (const QString &argument : arguments)
             expanded << Expand(argument);
+        return expanded;
+    }
+
+    // The files of the version-7 folder (or another), each with its bytes;
+    // sub-folders by their names.
+    QMap<QString, QByteArray> Snapshot(const QString &relative = QStringLiteral("v7")) const
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(Path(relative), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(QDir(Path(relative)).relativeFilePath(path),
+                         QFileInfo(path).isDir() ? QByteArray("(folder)") : ReadAll(path));
+        }
+        return files;
+    }
+
+    TCliResult Run(const QStringList &arguments) const
+    {
         QProcess process;
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(Environment());
         process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(CLI_PATH), expanded);
+        process.start(QStringLiteral(CLI_PATH), Expand(arguments));
         TCliResult result;
         if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
             return result;
@@ -125,6 +164,186 @@ void WriteSettings(const QString &path, const QByteArray &content)
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     WriteAll(path, content);
 }
+
+// A version-6 folder whose imports leave records out: system settings with two
+// properties that version 7 does not have and a repeated one, language settings
+// with a repeated key, and ring games with a repeated GameID and a record that
+// the end of the file cuts off.
+void WriteSkips(const TCliCase &folders)
+{
+    const QString language = folders.Path(QStringLiteral("v6/Language.db"));
+    QVERIFY(QFile::remove(language));
+    ExecSql(language, QStringLiteral("CREATE TABLE Language (Property, Lang1, Lang2, Lang3, Lang4, Lang5);"
+                                     "INSERT INTO Language VALUES ('Welcome', 'Hello', '', '', '', ''),"
+                                     "('Bye', 'Goodbye', '', '', '', ''), ('Welcome', 'again', '', '', '', '');"));
+    ExecSql(folders.Path(QStringLiteral("v6/System.db")),
+            QStringLiteral("CREATE TABLE Settings (Property, Value);"
+                           "INSERT INTO Settings VALUES ('SiteName', 'Home'), ('AdminHash', 'h'),"
+                           "('LoginChime', 'ding'), ('SiteName', 'again');"));
+    WriteAll(folders.Path(QStringLiteral("v6/RingGames.xml")),
+             "<RingGames>\r\n<RingGame>\r\n<GameID>A</GameID>\r\n</RingGame>\r\n<RingGame> <!-- copy -->\r\n<GameID>A</GameID>"
+             "\r\n</RingGame>\r\n<RingGame>\r\n<GameID>B</GameID>\r\n");
+}
+
+// What the command line writes on its terminal, and how it ended.
+struct TTerminalResult
+{
+    int ExitCode = -1;
+    QByteArray Output; // all three streams, as the terminal got them
+};
+
+// Runs the command line with a pseudo-terminal of the given width as its
+// standard input, output and error, or with standard error going to errFile
+// when one is given; answer is typed once a question waits for it.
+TTerminalResult RunOnTerminal(const TCliCase &folders, const QStringList &arguments, int columns,
+                              const QByteArray &term, const QByteArray &answer = {}, const QString &errFile = {})
+{
+    QProcessEnvironment environment = folders.Environment();
+    environment.insert(QStringLiteral("TERM"), QString::fromLatin1(term));
+    std::vector<std::string> argumentTexts{CLI_PATH}, environmentTexts;
+    for (const QString &argument : folders.Expand(arguments))
+        argumentTexts.push_back(argument.toStdString());
+    for (const QString &variable : environment.toStringList())
+        environmentTexts.push_back(variable.toStdString());
+    std::vector<char *> argv, envp;
+    for (std::string &text : argumentTexts)
+        argv.push_back(text.data());
+    for (std::string &text : environmentTexts)
+        envp.push_back(text.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const int errFd = errFile.isEmpty() ? -1
+                                        : ::open(QFile::encodeName(errFile).constData(),
+                                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+
+    TTerminalResult result;
+    struct winsize size {};
+    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(columns);
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
+    if (child == 0) {
+        if (errFd >= 0)
+            ::dup2(errFd, 2);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (errFd >= 0)
+        ::close(errFd);
+    if (child < 0)
+        return result;
+    bool answered = answer.isEmpty();
+    for (;;) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 120000) <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0)
+            break; // EIO: the child closed the terminal
+        result.Output.append(buffer, got);
+        if (!answered && result.Output.endsWith("[y/N] ")) {
+            answered = ::write(master, answer.constData(), std::size_t(answer.size())) == answer.size();
+        }
+    }
+    ::close(master);
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        result.ExitCode = WEXITSTATUS(status);
+    return result;
+}
+
+// The lines a terminal shows after the output: "\r" goes back to the start of
+// the line, "ESC [ K" erases to its end, every other character overwrites the
+// one under the cursor; spaces at the end of a line are not seen.
+QStringList Screen(const QByteArray &output)
+{
+    QStringList lines;
+    QString line;
+    qsizetype column = 0;
+    const QString text = QString::fromUtf8(output);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n') {
+            lines << line;
+            line.clear();
+            column = 0;
+        } else if (c == u'\r') {
+            column = 0;
+        } else if (text.mid(i, 3) == QLatin1String("\x1b[K")) {
+            line.truncate(column);
+            i += 2;
+        } else {
+            if (column < line.size())
+                line[column] = c;
+            else
+                line += c;
+            ++column;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    for (QString &shown : lines)
+        while (shown.endsWith(u' '))
+            shown.chop(1);
+    return lines;
+}
+
+// The progress lines that the output shows and then rewrites: the text after
+// each "\r" that is not the end of a line, up to the next "\r" or "\n".
+QStringList LiveLines(const QByteArray &output)
+{
+    QStringList live;
+    const QStringList pieces = QString::fromUtf8(output).split(u'\r');
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        QString piece = pieces[i].section(u'\n', 0, 0).remove(QStringLiteral("\x1b[K"));
+        if (!pieces[i].startsWith(u'\n') && piece.contains(u'%'))
+            live << piece;
+    }
+    return live;
+}
+
+// A report as lines "<kind>: <field> <value>" of the fields of each import that
+// ran, and "<kind>: <file or table>:<line or rowid> <reason> [<detail>]" for each
+// record it left out ("part" after the place for a part of a record).
+QStringList ReportLines(const QJsonObject &report)
+{
+    QStringList lines;
+    for (const QJsonValue &value : report.value(QStringLiteral("imports")).toArray()) {
+        const QJsonObject import = value.toObject();
+        const QString kind = import.value(QStringLiteral("kind")).toString();
+        if (import.value(QStringLiteral("result")).toString() == u"not selected")
+            continue;
+        for (const char *field : {"result", "read", "stored", "skipped", "sourceFound", "destinationExists",
+                                  "wouldImport"}) {
+            const QJsonValue member = import.value(QLatin1String(field));
+            if (!member.isUndefined())
+                lines << QStringLiteral("%1: %2 %3").arg(kind, QLatin1String(field), member.toVariant().toString());
+        }
+        for (const QJsonValue &skipped : import.value(QStringLiteral("skippedRecords")).toArray()) {
+            const QJsonObject record = skipped.toObject();
+            const bool inFile = record.contains(QStringLiteral("file"));
+            lines << QStringLiteral("%1: %2:%3%4 %5 [%6]")
+                         .arg(kind, record.value(QLatin1String(inFile ? "file" : "table")).toString(),
+                              QString::number(record.value(QLatin1String(inFile ? "line" : "rowid")).toInteger()),
+                              record.value(QStringLiteral("wholeRecord")).toBool() ? QString() : QStringLiteral(" part"),
+                              record.value(QStringLiteral("reason")).toString(),
+                              record.value(QStringLiteral("detail")).toString());
+        }
+        for (const QJsonValue &warning : import.value(QStringLiteral("warnings")).toArray())
+            lines << kind + QStringLiteral(": warning ") + warning.toString();
+    }
+    return lines;
+}
+
+QJsonObject ReadReport(const QString &path)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(ReadAll(path), &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning("%s: %s", qPrintable(path), qPrintable(error.errorString()));
+    return document.object();
+}
 }
 
 // What the command line reports after importing the two rows of the fixture.
@@ -154,6 +373,11 @@ private slots:
         QTest::newRow("missing value") << QStringList{"-d", "<v7>", "-s"} << 2 << QByteArray() << QByteArray("-s");
         QTest::newRow("positional argument")
             << QStringList{"-s", "<v6>", "-d", "<v7>", "extra"} << 2 << QByteArray() << QByteArray("extra");
+        QTest::newRow("--report without its file") << QStringList{"-s", "<v6>", "-d", "<v7>", "--report"} << 2
+                                                   << QByteArray() << QByteArray("Missing value after '--report'.");
+        QTest::newRow("a value after --dry-run")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "--dry-run=yes"} << 2 << QByteArray()
+            << QByteArray("Unexpected value after '--dry-run'.");
     }
 
     void usage()
@@ -165,7 +389,9 @@ private slots:
 
         TCliCase folders;
         QVERIFY(folders.IsValid());
-        const TCliResult result = folders.Run(arguments);
+        // A usage error, the help and the version write no report.
+        const TCliResult result = folders.Run(QStringList{"--report", "<root>/report.json"} + arguments);
+        QVERIFY(!QFileInfo::exists(folders.Path(QStringLiteral("report.json"))));
         QCOMPARE(result.ExitCode, exitCode);
         if (out.isEmpty())
             QCOMPARE(result.Out, QByteArray());
@@ -212,7 +438,8 @@ private slots:
         QTest::newRow("missing destination declined")
             << QStringList{"-s", "<v6>", "-d", "<root>/new/v7/"} << false
             << QByteArray("Confirm: Version 7 data folder does not exist:\n<root>/new/v7\n\n"
-                          "Would you like to create it now?\n");
+                          "Would you like to create it now?\n"
+                          "(standard input is not a terminal: answered No; use --yes to create it)\n");
         QTest::newRow("destination cannot be created")
             << QStringList{"--yes", "-s", "<v6>", "-d", "<root>/file/v7"} << false
             << QByteArray("Confirm: Version 7 data folder does not exist:\n<root>/file/v7\n\n"
@@ -358,7 +585,9 @@ private slots:
         const TCliResult result = folders.Run(arguments);
         QCOMPARE(result.Err, QByteArray("Warning: WARNING: Language.db database file already exists in destination "
                                         "folder. Do you want to overwrite it?\n")
-                                 + (yes ? LanguageCounts : QByteArray()));
+                                 + (yes ? LanguageCounts
+                                        : QByteArray("(standard input is not a terminal: answered No; use --yes to "
+                                                     "replace)\n")));
         QCOMPARE(result.Out, out);
         QCOMPARE(result.ExitCode, exitCode);
         if (yes)
@@ -389,7 +618,15 @@ private slots:
         QVERIFY(QFile::remove(source));
         ExecSql(source, QStringLiteral("CREATE TABLE Other (x);"));
 
-        const TCliResult result = folders.Run(arguments);
+        const TCliResult result = folders.Run(arguments + QStringList{"--report", "<root>/report.json"});
+        // The report is written all the same, with the error and where it happened.
+        const QJsonObject report = ReadReport(folders.Path(QStringLiteral("report.json")));
+        QCOMPARE(report.value(QStringLiteral("outcome")).toString(), QStringLiteral("failed"));
+        QCOMPARE(report.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString(),
+                 QStringLiteral("SQLite3 error: no such table: Language"));
+        QCOMPARE(report.value(QStringLiteral("error")).toObject().value(QStringLiteral("context")).toString(),
+                 folders.Expand(QStringLiteral("While importing Language settings from:\n<v6>/Language.db")));
+        QVERIFY(ReportLines(report).contains(QStringLiteral("language: result failed")));
         const QByteArray line = folders.Expand(QByteArray("Error: SQLite3 error: no such table: Language.\n"
                                                           "While importing Language settings from:\n"
                                                           "<v6>/Language.db\n"));
@@ -440,7 +677,8 @@ private slots:
                 << QByteArray() << QByteArray() << false << QStringList{"-o", "language", "-s", "<v6>"} << 3
                 << QByteArray()
                 << QByteArray("Confirm: Version 7 data folder does not exist:\n/var/lib/Dravenholt/Velmora 7\n\n"
-                              "Would you like to create it now?\n");
+                              "Would you like to create it now?\n"
+                              "(standard input is not a terminal: answered No; use --yes to create it)\n");
         }
     }
 
@@ -476,6 +714,450 @@ private slots:
             QCOMPARE(QueryRows(imported, QStringLiteral("SELECT * FROM Language ORDER BY 1")), ImportedRows);
         else
             QVERIFY(!QFileInfo::exists(imported));
+    }
+
+    // The help tells every option, every kind of the run table with its files,
+    // every exit status, where the default folders come from on Linux, and two
+    // examples that run as they are written; the manual page tells every option.
+    void help()
+    {
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        const TCliResult result = folders.Run({"--help"});
+        QCOMPARE(result.ExitCode, 0);
+        QCOMPARE(result.Err, QByteArray());
+        const QString help = QString::fromUtf8(result.Out);
+        QVERIFY(help.startsWith(QLatin1String("Usage: velmora7-import-cli [options]\n")));
+        for (const char *option : {"-s, --source <DIR>", "-d, --dest <DIR>", "-o, --only <KINDS>", "-y, --yes",
+                                   "-n, --dry-run", "-q, --quiet", "--report <FILE>", "-h, --help", "-v, --version"})
+            QVERIFY2(help.contains(QLatin1String(option)), option);
+        for (const TRunTableRow &row : RunTable) {
+            const QRegularExpression line(QStringLiteral("\n  %1 +%2 +%3 -> %4\n")
+                                              .arg(QRegularExpression::escape(ToQ(row.Kind)),
+                                                   QRegularExpression::escape(ToQ(row.Label())),
+                                                   QRegularExpression::escape(ToQ(row.Frame->SourceFile)),
+                                                   QRegularExpression::escape(ToQ(row.Frame->DestFile))));
+            QVERIFY2(line.match(help).hasMatch(), qPrintable(ToQ(row.Kind)));
+        }
+        for (const char *status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  128+n "})
+            QVERIFY2(help.contains(QLatin1String(status)), status);
+        for (const char *place : {"$XDG_CONFIG_HOME/Dravenholt/Velmora 6.conf", "$XDG_DATA_HOME/Velmora 6/",
+                                  "Dravenholt/Velmora 7.conf", "$XDG_CONFIG_DIRS", "/var/lib/Dravenholt/Velmora 7/",
+                                  "Dravenholt - Velmora 7.lock", "$XDG_RUNTIME_DIR"})
+            QVERIFY2(help.contains(QLatin1String(place)), place);
+        QVERIFY(!help.contains(QLatin1String("HKEY_")));
+        for (const QString &line : help.split(u'\n'))
+            QVERIFY2(line.size() <= 80, qPrintable(line));
+
+        // The examples, with the case's folders for theirs, are no usage errors.
+        const QStringList examples = help.section(QStringLiteral("\nExamples:\n"), 1)
+                                         .split(u'\n')
+                                         .filter(QRegularExpression(QStringLiteral("^    velmora7-import-cli ")));
+        QCOMPARE(examples.size(), 2);
+        for (const QString &example : examples) {
+            QStringList arguments = example.trimmed().split(u' ').mid(1);
+            arguments.replaceInStrings(QStringLiteral("/srv/velmora6"), QStringLiteral("<v6>"))
+                .replaceInStrings(QStringLiteral("/srv/velmora7"), QStringLiteral("<v7>"))
+                .replaceInStrings(QStringLiteral("run.json"), QStringLiteral("<root>/run.json"));
+            const TCliResult run = folders.Run(arguments);
+            QVERIFY2(run.ExitCode == 1 || run.ExitCode == 3, qPrintable(example + u'\n' + QString::fromUtf8(run.Err)));
+        }
+
+        const QString manual =
+            QString::fromUtf8(ReadAll(QFileInfo(QStringLiteral(__FILE__))
+                                          .dir()
+                                          .filePath(QStringLiteral("../../app/cli/velmora7-import-cli.1"))))
+                .remove(u'\\');
+        QVERIFY(!manual.isEmpty());
+        const QRegularExpression longOption(QStringLiteral("--[a-z-]+"));
+        for (auto it = longOption.globalMatch(help); it.hasNext();) {
+            const QString option = it.next().captured();
+            QVERIFY2(manual.contains(option), qPrintable(option));
+        }
+    }
+
+    // After each import, its count line on standard error with the reasons of
+    // what it left out and, without --report, how to list them; warnings on lines
+    // of their own, before it. --quiet leaves all of that out and keeps the
+    // questions and the summary. In a pipe, never a "\r" or an escape code.
+    void countLines_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("languageExists"); // a version-7 Language.db, kept
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+
+        const QByteArray warning("Warning: Ring games: The file RingGames.xml ends inside a record (line 8), which "
+                                 "was dropped.\n");
+        const QByteArray system("System settings: 4 read, 1 stored, 3 skipped (property not used by version 7: 2, "
+                                "duplicate key: 1)");
+        const QByteArray language("Language settings: 3 read, 2 stored, 1 skipped (duplicate key)");
+        const QByteArray ring("Ring games: 3 read, 1 stored, 2 skipped (duplicate key: 1, cut off by the end of the "
+                              "file: 1), 1 part of a record left out");
+        const QByteArray hint("; use --report FILE to list them\n");
+        const QByteArray imported("System settings imported\nLanguage settings imported\n"
+                                  "Ring game settings imported\nBlacklist settings NOT found/imported\n");
+        const QByteArray kept("System settings imported\nLanguage settings NOT imported\n"
+                              "Ring game settings imported\nBlacklist settings NOT found/imported\n");
+        const QByteArray question("Warning: WARNING: Language.db database file already exists in destination "
+                                  "folder. Do you want to overwrite it?\n"
+                                  "(standard input is not a terminal: answered No; use --yes to replace)\n");
+
+        QTest::newRow("count lines") << QStringList{} << false << imported
+                                     << system + hint + language + hint + warning + ring + hint;
+        QTest::newRow("--report: no hint") << QStringList{"--report", "<root>/report.json"} << false << imported
+                                           << system + '\n' + language + '\n' + warning + ring + '\n';
+        QTest::newRow("--quiet") << QStringList{"--quiet"} << false << imported << QByteArray();
+        QTest::newRow("-q with --report") << QStringList{"-q", "--report", "<root>/report.json"} << false << imported
+                                          << QByteArray();
+        QTest::newRow("a file kept") << QStringList{} << true << kept
+                                     << system + hint + question + warning + ring + hint;
+        QTest::newRow("a file kept, --quiet") << QStringList{"-q"} << true << kept << question;
+    }
+
+    void countLines()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, languageExists);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        WriteSkips(folders);
+        if (languageExists)
+            ExecSql(folders.Path(QStringLiteral("v7/Language.db")), QStringLiteral("CREATE TABLE Old (x);"));
+        const TCliResult result =
+            folders.Run(QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "system,language,ring,blacklist"} + options);
+        QCOMPARE(result.Err, err);
+        QCOMPARE(result.Out, out);
+        QCOMPARE(result.ExitCode, 1);
+    }
+
+    // The report names every record left out: the table and rowid, or the file
+    // and the line of the record's opening tag; the reason; the key or the
+    // property. Parts of records left out are there too, and the warnings.
+    void report()
+    {
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        WriteSkips(folders);
+        const TCliResult result = folders.Run(
+            {"-s", "<v6>/", "-d", "<v7>", "-o", "system,language,ring,blacklist", "--report", "<root>/report.json"});
+        QCOMPARE(result.ExitCode, 1);
+
+        const QJsonObject report = ReadReport(folders.Path(QStringLiteral("report.json")));
+        QCOMPARE(report.value(QStringLiteral("program")).toString(), QStringLiteral("velmora7-import-cli 7.01"));
+        QCOMPARE(report.value(QStringLiteral("source")).toString(), folders.Expand(QStringLiteral("<v6>/")));
+        QCOMPARE(report.value(QStringLiteral("destination")).toString(), folders.Expand(QStringLiteral("<v7>")));
+        QCOMPARE(report.value(QStringLiteral("dryRun")), QJsonValue(false));
+        QCOMPARE(report.value(QStringLiteral("outcome")).toString(), QStringLiteral("completed"));
+        QVERIFY(report.value(QStringLiteral("error")).isNull());
+        const QJsonArray imports = report.value(QStringLiteral("imports")).toArray();
+        QCOMPARE(imports.size(), qsizetype(RunTable.size()));
+        const QJsonObject notes = imports.at(3).toObject();
+        QCOMPARE(notes.value(QStringLiteral("kind")).toString(), QStringLiteral("notes"));
+        QCOMPARE(notes.value(QStringLiteral("label")).toString(), QStringLiteral("Player notes"));
+        QCOMPARE(notes.value(QStringLiteral("sourceFile")).toString(), QStringLiteral("PlayerNotes.db"));
+        QCOMPARE(notes.value(QStringLiteral("destinationFile")).toString(), QStringLiteral("PlayerData.db"));
+        QCOMPARE(notes.value(QStringLiteral("result")).toString(), QStringLiteral("not selected"));
+
+        QCOMPARE(ReportLines(report),
+                 QStringList({"system: result imported", "system: read 4", "system: stored 1", "system: skipped 3",
+                              "system: Settings:2 property not used by version 7 [AdminHash]",
+                              "system: Settings:3 property not used by version 7 [LoginChime]",
+                              "system: Settings:4 duplicate key [SiteName]", "language: result imported",
+                              "language: read 3", "language: stored 2", "language: skipped 1",
+                              "language: Language:3 duplicate key [Welcome]", "ring: result imported",
+                              "ring: read 3", "ring: stored 1", "ring: skipped 2",
+                              "ring: RingGames.xml:5 part text beside <RingGame> on its line, not read "
+                              "[<RingGame> <!-- copy -->]",
+                              "ring: RingGames.xml:5 duplicate key [A]",
+                              "ring: RingGames.xml:8 cut off by the end of the file [B]",
+                              "ring: warning The file RingGames.xml ends inside a record (line 8), which was dropped.",
+                              "blacklist: result not imported"}));
+    }
+
+    // The report is written whenever the run began, even when it stopped before
+    // any import or an error ended it; a report that cannot be written is an
+    // error before the run.
+    void reportOfARunThatImportedNothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("machineSettings"); // Velmora 7.conf
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("err");
+        QTest::addColumn<QString>("outcome"); // empty: no report
+
+        QTest::newRow("stopped before any import")
+            << QStringList{"-y", "-s", "<root>/absent", "-d", "<v7>", "--report", "<root>/report.json"} << QByteArray()
+            << 3
+            << QByteArray("Error: Version 6 data folder does not exist:\n<root>/absent\n") << "stopped";
+        QTest::newRow("a default folder that cannot be read")
+            << QStringList{"-y", "-s", "<v6>", "--report", "<root>/report.json"} << QByteArray("DataFolder=a, b\n")
+            << 4
+            << QByteArray("Error: Invalid data type for 'DataFolder'\n") << "failed";
+        QTest::newRow("a report in a folder that does not exist")
+            << QStringList{"-y", "-s", "<v6>", "-d", "<v7>", "--report", "<root>/absent/report.json"} << QByteArray()
+            << 4
+            << QByteArray("Error: Cannot write the report file \"<root>/absent/report.json\": No such file or "
+                          "directory.\n")
+            << "";
+    }
+
+    void reportOfARunThatImportedNothing()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, machineSettings);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, err);
+        QFETCH(QString, outcome);
+
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        WriteSettings(folders.Path(QStringLiteral("etc/Dravenholt/Velmora 7.conf")), machineSettings);
+        const QString path = folders.Path(QStringLiteral("report.json"));
+        const TCliResult result = folders.Run(arguments);
+        QCOMPARE(result.Err, folders.Expand(err));
+        QCOMPARE(result.Out, QByteArray());
+        QCOMPARE(result.ExitCode, exitCode);
+        QCOMPARE(FolderEntries(folders.Path(QStringLiteral("v7"))), QStringList());
+        if (outcome.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(path));
+            return;
+        }
+        const QJsonObject report = ReadReport(path);
+        QCOMPARE(report.value(QStringLiteral("outcome")).toString(), outcome);
+        QCOMPARE(ReportLines(report), QStringList());
+    }
+
+    // A dry run: the checks, each selected import read into memory, its findings
+    // on standard output; nothing written, not even the version 7 folder, and its
+    // leftovers left as they were. Its exit status is that of the real run on the
+    // same folders.
+    void dryRun_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err"); // null: not compared
+
+        const QByteArray first("Dry run: nothing was imported; the version 7 data folder is as it was.\n");
+        const QByteArray created("Confirm: Version 7 data folder does not exist:\n<root>/new/v7\n\n"
+                                 "Would you like to create it now?\n");
+        const QByteArray language("  source: <v6>/Language.db\n"
+                                  "  records: 2 read, 2 stored, 0 skipped (duplicate key)\n");
+        const QByteArray ring("  source: <v6>/RingGames.xml\n"
+                              "  records: 2 read, 1 stored, 1 skipped (duplicate key); use --report FILE to list "
+                              "them\n");
+        const QByteArray noTerminal("No (standard input is not a terminal; --yes answers Yes)\n");
+        const QByteArray yes("Yes (--yes); without --yes: No (standard input is not a terminal)\n");
+
+        QTest::newRow("a new folder, --yes")
+            << "new" << QStringList{"-y", "-s", "<v6>", "-d", "<root>/new/v7", "-o", "language,ring"} << 0
+            << first + "Version 7 data folder: <root>/new/v7 does not exist: it would be created\n"
+                       "  create it? " + yes
+                   + "Language settings: would be imported\n" + language
+                   + "  destination: <root>/new/v7/Language.db does not exist: it would be created\n"
+                     "Ring games: would be imported\n" + ring
+                   + "  destination: <root>/new/v7/RingGames.db does not exist: it would be created\n"
+            << created;
+        QTest::newRow("a new folder, not created")
+            << "new" << QStringList{"-s", "<v6>", "-d", "<root>/new/v7", "-o", "language,ring"} << 3
+            << first + "Version 7 data folder: <root>/new/v7 does not exist: it would NOT be created, and the run "
+                       "would stop before any import\n"
+                       "  create it? " + noTerminal
+                   + "Language settings: would NOT be imported\n" + language
+                   + "  destination: <root>/new/v7/Language.db does not exist\n"
+                     "Ring games: would NOT be imported\n" + ring
+                   + "  destination: <root>/new/v7/RingGames.db does not exist\n"
+            << created + "(standard input is not a terminal: answered No; use --yes to create it)\n";
+        QTest::newRow("files kept")
+            << "existing"
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language,ring", "--report", "<root>/dry.json"} << 1
+            << first + "Language settings: would NOT be imported\n" + language
+                   + "  destination: <v7>/Language.db exists: it would be kept\n"
+                     "  replace it? " + noTerminal
+                   + "Ring games: would NOT be imported\n"
+                     "  source: <v6>/RingGames.xml\n"
+                     "  records: 2 read, 1 stored, 1 skipped (duplicate key)\n"
+                     "  destination: <v7>/RingGames.db exists: it would be kept\n"
+                     "  replace it? " + noTerminal
+            << QByteArray("Warning: WARNING: Language.db database file already exists in destination folder. Do "
+                          "you want to overwrite it?\n"
+                          "(standard input is not a terminal: answered No; use --yes to replace)\n"
+                          "Warning: WARNING: RingGames.db database file already exists in destination folder. Do "
+                          "you want to overwrite it?\n");
+        QTest::newRow("files replaced")
+            << "existing" << QStringList{"-y", "-s", "<v6>", "-d", "<v7>", "-o", "language,ring"} << 0
+            << first + "Language settings: would be imported\n" + language
+                   + "  destination: <v7>/Language.db exists: it would be replaced\n"
+                     "  replace it? " + yes
+                   + "Ring games: would be imported\n" + ring
+                   + "  destination: <v7>/RingGames.db exists: it would be replaced\n"
+                     "  replace it? " + yes
+            << QByteArray();
+        QTest::newRow("a source not found")
+            << "existing" << QStringList{"-y", "-s", "<v6>", "-d", "<v7>", "-o", "blacklist,language", "-q"} << 1
+            << first + "Language settings: would be imported\n" + language
+                   + "  destination: <v7>/Language.db exists: it would be replaced\n"
+                     "  replace it? " + yes
+                   + "Blacklist: would NOT be imported\n"
+                     "  source: <v6>/Blacklist.xml (not found)\n"
+                     "  destination: <v7>/Blacklist.db does not exist\n"
+            << QByteArray();
+        QTest::newRow("a source that cannot be read")
+            << "broken" << QStringList{"-y", "-s", "<v6>", "-d", "<v7>", "-o", "language,ring"} << 4 << QByteArray()
+            << QByteArray("Error: SQLite3 error: file is not a database.\n"
+                          "While importing Language settings from:\n<v6>/Language.db\n");
+    }
+
+    void dryRun()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+
+        const auto prepare = [&setup](const TCliCase &folders) {
+            WriteAll(folders.Path(QStringLiteral("v6/RingGames.xml")),
+                     "<RingGame>\n<GameID>A</GameID>\n</RingGame>\n<RingGame>\n<GameID>A</GameID>\n</RingGame>\n");
+            if (setup == u"existing") {
+                ExecSql(folders.Path(QStringLiteral("v7/Language.db")), QStringLiteral("CREATE TABLE Old (x);"));
+                WriteAll(folders.Path(QStringLiteral("v7/RingGames.db")), "not even a database");
+                WriteAll(folders.Path(QStringLiteral("v7/Language.db.importing")), "left by a run that was killed");
+            } else if (setup == u"broken") {
+                WriteAll(folders.Path(QStringLiteral("v6/Language.db")),
+                         "This is not a database, just some text that is long enough to look like a header.\n");
+            }
+        };
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        prepare(folders);
+        const auto source = folders.Snapshot(QStringLiteral("v6"));
+        const auto dest = folders.Snapshot();
+
+        const TCliResult result = folders.Run(arguments + QStringList{"--dry-run"});
+        QCOMPARE(result.Out, folders.Expand(out));
+        if (!err.isNull())
+            QCOMPARE(result.Err, folders.Expand(err));
+        QCOMPARE(result.ExitCode, exitCode);
+        QCOMPARE(folders.Snapshot(QStringLiteral("v6")), source);
+        QCOMPARE(folders.Snapshot(), dest);
+        QVERIFY(!QFileInfo::exists(folders.Path(QStringLiteral("new"))));
+        if (arguments.contains(QStringLiteral("--report"))) {
+            // The report tells the records of the imports whose file would be kept.
+            const QJsonObject report = ReadReport(folders.Path(QStringLiteral("dry.json")));
+            QCOMPARE(report.value(QStringLiteral("dryRun")), QJsonValue(true));
+            QCOMPARE(ReportLines(report),
+                     QStringList({"language: result not imported", "language: read 2", "language: stored 2",
+                                  "language: skipped 0", "language: sourceFound true",
+                                  "language: destinationExists true", "language: wouldImport false",
+                                  "ring: result not imported", "ring: read 2", "ring: stored 1", "ring: skipped 1",
+                                  "ring: sourceFound true", "ring: destinationExists true", "ring: wouldImport false",
+                                  "ring: RingGames.xml:4 duplicate key [A]"}));
+        }
+
+        TCliCase real;
+        QVERIFY(real.IsValid());
+        prepare(real);
+        QCOMPARE(real.Run(arguments).ExitCode, exitCode);
+    }
+
+    // On a terminal, each import shows a live progress line on standard error,
+    // rewritten in place, that its count line replaces; it fits the terminal's
+    // width. Nowhere else: not with --quiet, not when standard error goes to a
+    // file. A question is asked there, and answered as typed.
+    void terminal_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("rows");    // of the version-6 Language.db; 0: the case's two
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QByteArray>("term");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("errToFile");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("screen");
+        QTest::addColumn<int>("liveLines"); // at least so many (0: none at all)
+
+        const QStringList language{"-y", "-s", "<v6>", "-d", "<v7>", "-o", "language"};
+        const QString bigCounts = QStringLiteral("Language settings: 500,000 read, 500,000 stored, 0 skipped (duplicate key)");
+        const QString imported = QStringLiteral("Language settings imported");
+        const QString smallCounts = QString::fromUtf8(LanguageCounts).trimmed();
+        const QStringList asked{"Confirm: Version 7 data folder does not exist:", "<root>/new/v7", "",
+                                "Would you like to create it now?"};
+
+        QTest::newRow("a small import") << language << 0 << 80 << QByteArray("xterm") << QByteArray() << false << 0
+                                        << QStringList{smallCounts, imported} << 1;
+        QTest::newRow("a large import") << language << 500000 << 80 << QByteArray("xterm") << QByteArray() << false
+                                        << 0 << QStringList{bigCounts, imported} << 3;
+        QTest::newRow("a narrow terminal") << language << 500000 << 24 << QByteArray("xterm") << QByteArray()
+                                           << false << 0 << QStringList{bigCounts, imported} << 3;
+        QTest::newRow("a dumb terminal") << language << 500000 << 80 << QByteArray("dumb") << QByteArray() << false
+                                         << 0 << QStringList{bigCounts, imported} << 3;
+        QTest::newRow("--quiet") << language + QStringList{"-q"} << 500000 << 80 << QByteArray("xterm")
+                                 << QByteArray() << false << 0 << QStringList{imported} << 0;
+        QTest::newRow("standard error to a file") << language << 500000 << 80 << QByteArray("xterm") << QByteArray()
+                                                  << true << 0 << QStringList{imported} << 0;
+        QTest::newRow("a question answered Yes")
+            << QStringList{"-s", "<v6>", "-d", "<root>/new/v7", "-o", "language"} << 0 << 80 << QByteArray("xterm")
+            << QByteArray("y\n") << false << 0 << asked + QStringList{"[y/N] y", smallCounts, imported} << 1;
+        QTest::newRow("a question answered No")
+            << QStringList{"-s", "<v6>", "-d", "<root>/new/v7", "-o", "language"} << 0 << 80 << QByteArray("xterm")
+            << QByteArray("n\n") << false << 3 << asked + QStringList{"[y/N] n"} << 0;
+    }
+
+    void terminal()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QByteArray, term);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, errToFile);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, screen);
+        QFETCH(int, liveLines);
+
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        if (rows > 0) {
+            const QString source = folders.Path(QStringLiteral("v6/Language.db"));
+            QVERIFY(QFile::remove(source));
+            ExecSql(source, QStringLiteral("CREATE TABLE Language (Property, Lang1, Lang2, Lang3, Lang4, Lang5);"
+                                           "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1)"
+                                           " INSERT INTO Language SELECT 'P' || i, hex(randomblob(8)), '', '', '', ''"
+                                           " FROM c;")
+                                .arg(rows));
+        }
+        const QString errFile = errToFile ? folders.Path(QStringLiteral("err.txt")) : QString();
+        const TTerminalResult result = RunOnTerminal(folders, arguments, columns, term, answer, errFile);
+        QCOMPARE(result.ExitCode, exitCode);
+        QCOMPARE(Screen(result.Output), folders.Expand(screen.join(u'\n')).split(u'\n'));
+        QCOMPARE(result.Output.contains('\x1b'), term != "dumb" && liveLines > 0);
+        QVERIFY(!result.Output.contains("standard input is not a terminal"));
+
+        const QStringList live = LiveLines(result.Output);
+        QVERIFY2(live.size() >= liveLines && (liveLines > 0 || live.isEmpty()), qPrintable(live.join(u'\n')));
+        int percent = 0;
+        for (const QString &line : live) {
+            QVERIFY2(line.size() < columns, qPrintable(line));
+            QVERIFY2(line.startsWith(QLatin1String("Language settings: ")), qPrintable(line));
+            const int now = line.section(u' ', 2, 2).section(u'%', 0, 0).toInt();
+            QVERIFY2(now >= percent, qPrintable(line));
+            percent = now;
+        }
+        if (liveLines > 0) {
+            QCOMPARE(percent, 100);
+            // The last one is complete, with every record.
+            if (columns >= 80 && rows == 0)
+                QCOMPARE(live.last(), QStringLiteral("Language settings: 100%, 2 records"));
+        }
+        if (errToFile)
+            QCOMPARE(ReadAll(errFile), QByteArray("Language settings: 500,000 read, 500,000 stored, 0 skipped "
+                                                  "(duplicate key)\n"));
     }
 };
 

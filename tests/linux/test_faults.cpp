@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QTest>
@@ -185,7 +188,8 @@ private slots:
     }
 
     // Stopped by a signal in the middle of an import: the imports before it
-    // stand, the one under way is dropped, and its old file stays as it was.
+    // stand, the one under way is dropped, and its old file stays as it was. The
+    // report is written all the same, and says so.
     void signalsStopTheRun_data()
     {
         QTest::addColumn<int>("signal");
@@ -205,10 +209,17 @@ private slots:
         const auto before = fault.SnapshotSource();
 
         QProcess process;
-        fault.Start(process, fault.Cli(QStringLiteral("system,language")));
+        const QString report = fault.Path(QStringLiteral("report.json"));
+        fault.Start(process, fault.Cli(QStringLiteral("system,language")) << QStringLiteral("--report") << report);
         QVERIFY(fault.WaitForBuilding(QStringLiteral("Language.db"), process));
         ::kill(pid_t(process.processId()), signal);
         const TResult result = TFaultCase::Finish(process);
+        const QJsonObject json = QJsonDocument::fromJson(ReadAll(report)).object();
+        QCOMPARE(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("interrupted"));
+        const QJsonArray imports = json.value(QStringLiteral("imports")).toArray();
+        QCOMPARE(imports.at(0).toObject().value(QStringLiteral("result")).toString(), QStringLiteral("imported"));
+        QCOMPARE(imports.at(1).toObject().value(QStringLiteral("result")).toString(), QStringLiteral("stopped"));
+        QVERIFY(!imports.at(1).toObject().contains(QStringLiteral("read")));
 
         QCOMPARE(result.ExitCode, 128 + signal);
         QCOMPARE(result.Out, QByteArray("System settings imported\n"));
@@ -399,8 +410,14 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         const QByteArray records("<RingGames>\r\n<RingGame>\r\n<GameID>1</GameID>\r\n</RingGame>\r\n<RingGame>\r\n"
                                  "<GameID>2</GameID>\r\n<Name>cut h");
+        // The record cut off is read, left out, and told of twice: as a warning
+        // and among the skips.
         QTest::newRow("cut in the middle of a record")
-            << records << 0 << QByteArray("Ring games: 1 read, 1 stored, 0 skipped (duplicate key)\n")
+            << records << 0
+            << QByteArray("Warning: Ring games: The file RingGames.xml ends inside a record (line 5), which was "
+                          "dropped.\n"
+                          "Ring games: 2 read, 1 stored, 1 skipped (cut off by the end of the file); use --report "
+                          "FILE to list them\n")
             << QStringList{"1|{\"GameID\":\"1\"}"};
         QTest::newRow("UTF-8 cut in the middle of a character")
             << QByteArray("\xEF\xBB\xBF") + records + "\xC3" << 4
@@ -426,7 +443,9 @@ private slots:
             << 0 << QByteArray("Ring games: 1 read, 1 stored, 0 skipped (duplicate key)\n")
             << QStringList{QString::fromUtf16(u"|{\"N\":\"\uFFFD\"}")};
         QTest::newRow("FF FE 00 00") << QByteArray("\xFF\xFE\0\0<\0R\0", 8) << 0
-                                     << QByteArray("Ring games: 0 read, 0 stored, 0 skipped (duplicate key)\n")
+                                     << QByteArray("Warning: Ring games: The file RingGames.xml is not empty, but "
+                                                   "holds no record.\n"
+                                                   "Ring games: 0 read, 0 stored, 0 skipped (duplicate key)\n")
                                      << QStringList();
     }
     void damagedXmlFiles()

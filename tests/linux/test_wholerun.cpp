@@ -88,12 +88,15 @@ private slots:
         QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cli.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()), AllImported);
-        // The question it answered, then what each import read, stored and skipped.
+        // The question it answered (--yes), then what each import read, stored
+        // and skipped: the system settings leave out the eight properties that
+        // version 7 does not have.
         QCOMPARE(QString::fromUtf8(cli.readAllStandardError()),
                  QStringLiteral("Confirm: Version 7 data folder does not exist:\n%1\n\nWould you like to create it "
                                 "now?\n")
                          .arg(dest)
-                     + QStringLiteral("System settings: %1 read, %2 stored, 0 skipped (duplicate key)\n"
+                     + QStringLiteral("System settings: %1 read, %2 stored, 8 skipped (property not used by version "
+                                      "7); use --report FILE to list them\n"
                                       "Language settings: 17 read, 17 stored, 0 skipped (duplicate key)\n"
                                       "Accounts: %3 read, %3 stored, 0 skipped (duplicate key)\n"
                                       "Player notes: %4 read, %4 stored, 0 skipped (duplicate key)\n"

@@ -222,6 +222,9 @@ std::string CreatedAndImported(const std::u16string &dest)
 
 const std::string LanguageImported = "Language settings imported\r\n";
 
+// Said once a run when a question is answered No for want of a terminal.
+const std::string NotATerminal = "(standard input is not a terminal: answered No; use --yes to create it)\r\n";
+
 // The DataFolder value of one of the product's keys, set by a test and removed
 // again with the key levels it created. Refuses to touch a value that exists.
 class TDataFolderValue
@@ -383,7 +386,7 @@ TEST_CASE("the default folders come from the registry")
         CHECK(run.ExitCode == 3);
         CHECK(run.Err
               == "Confirm: Version 7 data folder does not exist:\r\n" + Utf8(defaultDest)
-                     + "\r\n\r\nWould you like to create it now?\r\n");
+                     + "\r\n\r\nWould you like to create it now?\r\n" + NotATerminal);
         CHECK_FALSE(WinPlatform::FolderExists(defaultDest));
     }
 }
@@ -513,7 +516,7 @@ TEST_CASE("a question is answered No when standard input is no terminal")
         // No "[y/N]" prompt, and nothing read.
         CHECK(run.Err
               == "Confirm: Version 7 data folder does not exist:\r\n" + Utf8(dest)
-                     + "\r\n\r\nWould you like to create it now?\r\n");
+                     + "\r\n\r\nWould you like to create it now?\r\n" + NotATerminal);
         CHECK_FALSE(WinPlatform::FolderExists(dest));
     }
 }
@@ -550,4 +553,221 @@ TEST_CASE("only a trailing backslash is dropped, and a drive's root is the root"
         CHECK(run.Out.empty());
         CHECK_MESSAGE(run.Err.empty(), run.Err);
     }
+}
+
+namespace {
+// A path as a JSON string holds it: each backslash doubled, in UTF-8.
+std::string JsonPath(const std::u16string &path)
+{
+    std::string json;
+    for (const char c : Utf8(path))
+        json += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return json;
+}
+
+const std::string RecordsLeftOut = "<RingGames>\r\n<RingGame>\r\n<GameID>A</GameID>\r\n</RingGame>\r\n<RingGame>\r\n"
+                                   "<GameID>A</GameID>\r\n</RingGame>\r\n<RingGame>\r\n<GameID>B</GameID>\r\n";
+} // namespace
+
+TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet and the report")
+{
+    const TScratchFolder scratch(u"cli-report");
+    const std::u16string source = scratch / u"Quelle-ü 6", dest = scratch / u"Ziel-ü 7";
+    MakeVersion6Folder(source);
+    REQUIRE(WinPlatform::CreateFolderPath(dest));
+    REQUIRE(WriteTextFile(source + u"\\RingGames.xml", RecordsLeftOut));
+    const std::vector<std::u16string> arguments{u"-s", source, u"-d", dest, u"-y", u"-o", u"language,ring"};
+    const std::string counts = "Language settings: 2 read, 2 stored, 0 skipped (duplicate key)\r\n"
+                               "Warning: Ring games: The file RingGames.xml ends inside a record (line 8), which was "
+                               "dropped.\r\n"
+                               "Ring games: 3 read, 1 stored, 2 skipped (duplicate key: 1, cut off by the end of the "
+                               "file: 1)";
+    const std::string summary = LanguageImported + "Ring game settings imported\r\n";
+
+    SUBCASE("count lines, and how to list what was left out")
+    {
+        const TRun run = RunCli(arguments);
+        CHECK(run.ExitCode == 0);
+        CHECK(run.Out == summary);
+        // On a pipe: no progress line, no carriage return but those of the line ends.
+        CHECK(run.Err == counts + "; use --report FILE to list them\r\n");
+    }
+    SUBCASE("--quiet")
+    {
+        std::vector<std::u16string> quiet = arguments;
+        quiet.push_back(u"--quiet");
+        const TRun run = RunCli(quiet);
+        CHECK(run.ExitCode == 0);
+        CHECK(run.Out == summary);
+        CHECK(run.Err.empty());
+    }
+    SUBCASE("the report, at a path of any characters, in UTF-8")
+    {
+        const std::u16string report = scratch / u"Bericht-日本-🂡.json";
+        std::vector<std::u16string> withReport = arguments;
+        withReport.insert(withReport.end(), {u"--report", report});
+        const TRun run = RunCli(withReport);
+        CHECK(run.ExitCode == 0);
+        CHECK(run.Err == counts + "\r\n");
+        const std::string json = ReadTextFile(report);
+        CHECK_MESSAGE(json.find("\"source\": \"" + JsonPath(source) + "\"") != std::string::npos, json);
+        CHECK(json.find("\"outcome\": \"completed\"") != std::string::npos);
+        CHECK(json.find("{\"file\": \"RingGames.xml\", \"line\": 5, \"reason\": \"duplicate key\", \"detail\": \"A\", "
+                        "\"wholeRecord\": true}")
+              != std::string::npos);
+        CHECK(json.find("{\"file\": \"RingGames.xml\", \"line\": 8, \"reason\": \"cut off by the end of the file\", "
+                        "\"detail\": \"B\", \"wholeRecord\": true}")
+              != std::string::npos);
+    }
+    SUBCASE("a report that cannot be written stops the run before it begins")
+    {
+        const std::u16string report = scratch / u"absent\\report.json";
+        std::vector<std::u16string> withReport = arguments;
+        withReport.insert(withReport.end(), {u"--report", report});
+        const TRun run = RunCli(withReport);
+        CHECK(run.ExitCode == 4);
+        CHECK(run.Out.empty());
+        CHECK_MESSAGE(run.Err.rfind("Error: Cannot write the report file \"" + Utf8(report) + "\": ", 0) == 0, run.Err);
+        CHECK_FALSE(WinPlatform::FileExists(dest + u"\\Language.db"));
+    }
+}
+
+TEST_CASE("a dry run writes nothing, tells what it found, and exits as the real run would")
+{
+    const TScratchFolder scratch(u"cli-dry-run");
+    const std::u16string source = scratch / u"v6";
+    MakeVersion6Folder(source);
+    struct TCase
+    {
+        std::string Label;
+        bool DestExists; // with a Language.db of its own and the leftover of a killed run
+        bool Yes;
+        DWORD ExitCode;
+        std::string Lines; // "<v7>" stands for the destination folder
+    };
+    const std::string kept = "No (standard input is not a terminal; --yes answers Yes)\r\n";
+    const std::vector<TCase> cases = {
+        {"a new folder, --yes", false, true, 0,
+         "Version 7 data folder: <v7> does not exist: it would be created\r\n"},
+        {"a new folder, not created", false, false, 3,
+         "Version 7 data folder: <v7> does not exist: it would NOT be created, and the run would stop before any "
+         "import\r\n  create it? " + kept},
+        {"a file kept", true, false, 1,
+         "Language settings: would NOT be imported\r\n"
+         "  source: " + Utf8(source) + "\\Language.db\r\n"
+         "  records: 2 read, 2 stored, 0 skipped (duplicate key)\r\n"
+         "  destination: <v7>\\Language.db exists: it would be kept\r\n"
+         "  replace it? " + kept},
+        {"a file replaced", true, true, 0, "  destination: <v7>\\Language.db exists: it would be replaced\r\n"},
+    };
+    int row = 0;
+    for (const TCase &c : cases) {
+        INFO(c.Label);
+        const std::u16string dest = scratch / (u"v7-" + Utf16(std::to_wstring(++row)));
+        if (c.DestExists) {
+            REQUIRE(WinPlatform::CreateFolderPath(dest));
+            REQUIRE(WriteTextFile(dest + u"\\Language.db", "the operator's own"));
+            REQUIRE(WriteTextFile(dest + u"\\Language.db.importing", "left by a run that was killed"));
+        }
+        std::vector<std::u16string> arguments{u"-s", source, u"-d", dest, u"-o", u"language"};
+        if (c.Yes)
+            arguments.push_back(u"--yes");
+        std::vector<std::u16string> dry = arguments;
+        dry.push_back(u"--dry-run");
+        const TRun run = RunCli(dry);
+        CHECK(run.ExitCode == c.ExitCode);
+        std::string lines = c.Lines;
+        for (std::size_t at; (at = lines.find("<v7>")) != std::string::npos;)
+            lines.replace(at, 4, Utf8(dest));
+        CHECK_MESSAGE(run.Out.rfind("Dry run: nothing was imported; the version 7 data folder is as it was.\r\n", 0)
+                          == 0,
+                      run.Out);
+        CHECK_MESSAGE(run.Out.find(lines) != std::string::npos, run.Out);
+        if (c.DestExists) {
+            CHECK(ReadTextFile(dest + u"\\Language.db") == "the operator's own");
+            CHECK(ReadTextFile(dest + u"\\Language.db.importing") == "left by a run that was killed");
+        } else {
+            CHECK_FALSE(WinPlatform::FolderExists(dest));
+        }
+        CHECK(RunCli(arguments).ExitCode == c.ExitCode);
+    }
+}
+
+TEST_CASE("on a console, the progress line is rewritten in place and its count line takes its place")
+{
+    const TScratchFolder scratch(u"cli-console");
+    const std::u16string source = scratch / u"v6", dest = scratch / u"v7";
+    MakeVersion6Folder(source);
+    REQUIRE(ExecuteSql(source + u"\\Language.db",
+                       "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 300000) "
+                       "INSERT INTO Language SELECT 'P' || i, hex(randomblob(8)), '', '', '', '' FROM c;"));
+    REQUIRE(WinPlatform::CreateFolderPath(dest));
+
+    // A console of this process's own, its screen emptied, for the program's
+    // standard error; its screen is read while the program runs and after.
+    FreeConsole();
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    HANDLE screen = INVALID_HANDLE_VALUE;
+    if (AllocConsole())
+        screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+    if (screen == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(screen, &info) || info.dwSize.X < 80) {
+        if (screen != INVALID_HANDLE_VALUE)
+            CloseHandle(screen);
+        FreeConsole();
+        MESSAGE("SKIPPED: no console to read here (Wine makes one only on a display: run under xvfb-run)");
+        return;
+    }
+    DWORD written = 0;
+    FillConsoleOutputCharacterW(screen, L' ', DWORD(info.dwSize.X) * DWORD(info.dwSize.Y), COORD{0, 0}, &written);
+    SetConsoleCursorPosition(screen, COORD{0, 0});
+    const auto row = [&](SHORT y) {
+        std::wstring text(std::size_t(info.dwSize.X), L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen, text.data(), DWORD(text.size()), COORD{0, y}, &read);
+        text.resize(read);
+        while (!text.empty() && text.back() == L' ')
+            text.pop_back();
+        return Utf8(Utf16(text));
+    };
+
+    const HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                   OPEN_EXISTING, 0, nullptr);
+    std::wstring commandLine = QuotedArgument(CliPath());
+    for (const std::u16string &argument : {std::u16string(u"-s"), source, std::u16string(u"-d"), dest,
+                                           std::u16string(u"-y"), std::u16string(u"-o"), std::u16string(u"language")})
+        commandLine += L" " + QuotedArgument(argument);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nul;
+    startup.hStdOutput = nul;
+    startup.hStdError = screen;
+    PROCESS_INFORMATION process{};
+    REQUIRE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                           &process));
+    // While it runs, the first row shows the progress line, rewritten.
+    std::vector<std::string> seen;
+    while (WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) {
+        const std::string shown = row(0);
+        if (shown.find('%') != std::string::npos && (seen.empty() || seen.back() != shown))
+            seen.push_back(shown);
+    }
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(nul);
+    const std::string first = row(0), second = row(1);
+    CloseHandle(screen);
+    FreeConsole();
+
+    CHECK(exitCode == 0);
+    CHECK(first == "Language settings: 300,002 read, 300,002 stored, 0 skipped (duplicate key)");
+    CHECK(second.empty());
+    CHECK_MESSAGE(!seen.empty(), "no progress line was seen on the console");
+    // Written as characters: no escape code shows.
+    for (const std::string &line : seen)
+        CHECK_MESSAGE((line.rfind("Language settings: ", 0) == 0 && line.find('\x1b') == std::string::npos), line);
 }
