@@ -178,6 +178,21 @@ bool CheckFolders(THost &host, ImportFolders &folders, std::u16string_view sourc
 }
 }
 
+TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, std::u16string_view sourceText,
+                        std::u16string_view destText)
+{
+    TRunReport report;
+    report.Program = program;
+    report.Source = sourceText;
+    report.Dest = destText;
+    for (std::size_t i = 0; i < RunTable.size(); ++i) {
+        const TRunTableRow &row = RunTable[i];
+        report.Imports.push_back({std::u16string(row.Kind), row.Label(), row.Frame->SourceFile, row.Frame->DestFile,
+                                  ticked[i] ? TImportResult::NotRun : TImportResult::NotSelected});
+    }
+    return report;
+}
+
 std::u16string InvalidPathMessage(std::u16string_view path)
 {
     return u"Data folder path is not valid UTF-8 text:\r" + ShowEscapedBytes(path);
@@ -189,13 +204,9 @@ TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16s
 {
     TRunResult result;
     TRunReport &report = result.Report;
-    report.Program = options.Program;
-    report.Source = sourceText;
-    report.Dest = destText;
+    report = NewRunReport(ticked, options.Program, sourceText, destText);
     report.DryRun = options.DryRun;
     report.Outcome = u"stopped";
-    for (const TRunTableRow &row : RunTable)
-        report.Imports.push_back({std::u16string(row.Kind), row.Label(), row.Frame->SourceFile, row.Frame->DestFile});
     TReportingHost host(frontEnd, report);
 
     std::size_t running = RunTable.size(); // the import under way

@@ -80,6 +80,11 @@ TRunResult RunImports(THost &host, std::u16string_view sourceText, std::u16strin
                       const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus,
                       const TRunOptions &options = {});
 
+// The report of a run before it begins: every kind of the run table, the ticked
+// ones not run yet.
+TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, std::u16string_view sourceText,
+                        std::u16string_view destText);
+
 // The error that refuses a folder path holding bytes that are not UTF-8 (see
 // DecodeUtf8Escaping), with those bytes shown as \xNN.
 std::u16string InvalidPathMessage(std::u16string_view path);

@@ -13,6 +13,8 @@ std::u16string_view ResultName(TImportResult result)
     switch (result) {
     case TImportResult::NotSelected:
         return u"not selected";
+    case TImportResult::NotRun:
+        return u"not run";
     case TImportResult::Imported:
         return u"imported";
     case TImportResult::NotImported:

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
-enum class TImportResult { NotSelected, Imported, NotImported, Stopped, Failed };
+// What became of a kind in a run: not ticked; ticked but not reached (the run
+// stopped or failed before it); or what its import did.
+enum class TImportResult { NotSelected, NotRun, Imported, NotImported, Stopped, Failed };
 
 struct TImportReport
 {

@@ -97,6 +97,7 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
         return false;
     };
 
+    dryRun.DestExists = FileExists(destPath);
     if (!RegularFileExists(sourcePath)) {
         if (!frame.MissingSourceMessage.empty())
             host.ShowMessageBox(TMessageKind::Error, frame.MissingSourceMessage + sourcePath);
@@ -104,7 +105,6 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
     }
     dryRun.SourceFound = true;
 
-    dryRun.DestExists = FileExists(destPath);
     if (dryRun.DestExists && host.ShowMessageBox(TMessageKind::Warning, frame.OverwriteQuestion) != TAnswer::Yes)
         return notImported();
     ThrowIfStopRequested();

@@ -216,20 +216,13 @@ int UsageError(std::u16string_view message)
 
 // A run that ended before RunImports began (a default folder could not be read),
 // for the report.
-TRunReport ReportOfNoRun(std::u16string_view program, const std::u16string &message, const std::u16string &context)
+TRunReport ReportOfNoRun(const TSelection &ticked, std::u16string_view program, const std::u16string &message,
+                         const std::u16string &context)
 {
-    TRunReport report;
-    report.Program = program;
+    TRunReport report = NewRunReport(ticked, program, u"", u"");
     report.Outcome = u"failed";
     report.ErrorMessage = message;
     report.ErrorContext = context;
-    for (const TRunTableRow &row : RunTable) {
-        TImportReport &import = report.Imports.emplace_back();
-        import.Kind = row.Kind;
-        import.Label = row.Label();
-        import.SourceFile = row.Frame->SourceFile;
-        import.DestFile = row.Frame->DestFile;
-    }
     return report;
 }
 
@@ -352,16 +345,15 @@ int main(int argc, char *argv[])
             return ExitError;
         }
     }
-    if (noDefault) {
-        host.ShowError(noDefault->Message(), noDefault->Context());
-        return WriteReport(host, reportFile, options.Report.value_or(u""),
-                           ReportOfNoRun(program, noDefault->Message(), noDefault->Context()), ExitError);
-    }
-
     TSelection ticked;
     ticked.fill(true);
     if (options.Only)
         ticked = *options.Only;
+    if (noDefault) {
+        host.ShowError(noDefault->Message(), noDefault->Context());
+        return WriteReport(host, reportFile, options.Report.value_or(u""),
+                           ReportOfNoRun(ticked, program, noDefault->Message(), noDefault->Context()), ExitError);
+    }
 
     TRunOptions runOptions;
     runOptions.DryRun = options.DryRun;

@@ -928,7 +928,12 @@ private slots:
         }
         const QJsonObject report = ReadReport(path);
         QCOMPARE(report.value(QStringLiteral("outcome")).toString(), outcome);
-        QCOMPARE(ReportLines(report), QStringList());
+        // Every kind was selected, and none was reached.
+        QStringList notRun;
+        for (const char *kind : {"system", "language", "accounts", "notes", "ring", "tournaments", "buddies",
+                                 "blacklist"})
+            notRun << QStringLiteral("%1: result not run").arg(QLatin1String(kind));
+        QCOMPARE(ReportLines(report), notRun);
     }
 
     // A dry run: the checks, each selected import read into memory, its findings
