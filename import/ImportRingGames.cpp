@@ -21,7 +21,6 @@ void CopyRingGames(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
     std::string settings;
     std::string decoded;
     std::string fullName;
-    TSQLite3Statement *insert = nullptr;
     TRecordScan scan(
         context, "<RingGame>", "</RingGame>",
         [&] {
@@ -40,18 +39,13 @@ void CopyRingGames(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
             settings += ':';
             AppendJsonQuoted(settings, value);
         },
-        [&](std::int64_t openLine) {
+        [&](std::int64_t openLine, TSQLite3Statement &insert) {
             settings += '}';
-            insert->BindUtf8Unowned(1, key);
-            insert->BindUtf8Unowned(2, settings);
-            StoreRecord(*insert, context, openLine, key);
+            insert.BindUtf8Unowned(1, key);
+            insert.BindUtf8Unowned(2, settings);
+            StoreRecord(insert, context, openLine, key);
         });
-    CopyFileLines(dest, sourcePath, GamesInsertStatement, context,
-                  [&](std::string_view line, std::int64_t lineNumber, TSQLite3Statement &statement) {
-                      insert = &statement;
-                      scan(line, lineNumber);
-                  });
-    scan.Finish(key);
+    scan.CopyInto(dest, sourcePath, key);
 }
 }
 

@@ -113,7 +113,6 @@ void CopyTournaments(TSQLite3Database &dest, const std::u16string &sourcePath, T
     std::string fullName;
     std::int32_t seats = DefaultSeats;
     std::int32_t tables = DefaultTables;
-    TSQLite3Statement *insert = nullptr;
     TRecordScan scan(
         context, "<Tournament>", "</Tournament>",
         [&] {
@@ -140,23 +139,18 @@ void CopyTournaments(TSQLite3Database &dest, const std::u16string &sourcePath, T
             }
             members.Append(name, value);
         },
-        [&](std::int64_t openLine) {
+        [&](std::int64_t openLine, TSQLite3Statement &insert) {
             // The product is computed in 64 bits, so that it is always exact.
             members.Set("MaxEntrants", std::to_string(std::int64_t(seats) * std::int64_t(tables)));
             if (members.Get("AutoChop") == "Yes")
                 members.Set("AutoChop", members.Get("PropChop") == "0" ? "Equal" : "50/50");
             members.Remove("PropChop");
             members.WriteJson(settings);
-            insert->BindUtf8Unowned(1, key);
-            insert->BindUtf8Unowned(2, settings);
-            StoreRecord(*insert, context, openLine, key);
+            insert.BindUtf8Unowned(1, key);
+            insert.BindUtf8Unowned(2, settings);
+            StoreRecord(insert, context, openLine, key);
         });
-    CopyFileLines(dest, sourcePath, GamesInsertStatement, context,
-                  [&](std::string_view line, std::int64_t lineNumber, TSQLite3Statement &statement) {
-                      insert = &statement;
-                      scan(line, lineNumber);
-                  });
-    scan.Finish(key);
+    scan.CopyInto(dest, sourcePath, key);
 }
 }
 

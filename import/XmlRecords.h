@@ -9,10 +9,14 @@
 #include <string>
 #include <string_view>
 
+// The table of the ring game and tournament databases.
+inline constexpr std::u16string_view GamesTableStatement = u"CREATE TABLE Games (GameID TEXT PRIMARY KEY, Settings TEXT)";
+inline constexpr std::u16string_view GamesInsertStatement = u"INSERT INTO Games (GameID, Settings) VALUES (?, ?)";
+
 // The record scan of the ring game and tournament files, fed one line at a time.
 // Each line is trimmed; outside a record, a line containing the opening tag opens
 // one (onOpen); inside, a line containing the closing tag closes it (onClose, told
-// the line of the record's opening tag) and
+// the line of the record's opening tag and the insert to store it with) and
 // every other line is one of its element lines (onElement). Both tag tests are
 // exact substring searches. Whatever else stands on a line with a tag is not
 // read, and the report says so; a record still open at the end is dropped, and
@@ -28,13 +32,26 @@ public:
     {
     }
 
-    void operator()(std::string_view line, std::int64_t lineNumber)
+    // Copies the file's records into the Games table (CopyFileLines) and drops a
+    // record still open at the end; key is the key of the record under way.
+    void CopyInto(TSQLite3Database &dest, std::u16string_view sourcePath, const std::string &key)
+    {
+        CopyFileLines(dest, sourcePath, GamesInsertStatement, FContext,
+                      [this](std::string_view line, std::int64_t lineNumber, TSQLite3Statement &insert) {
+                          (*this)(line, lineNumber, insert);
+                      });
+        Finish(key);
+    }
+
+    // One line of the file, with its number; a record that it closes is stored
+    // through insert.
+    void operator()(std::string_view line, std::int64_t lineNumber, TSQLite3Statement &insert)
     {
         const std::string_view trimmed = TrimControls(line);
         if (FInRecord) {
             if (trimmed.find(FCloseTag) != trimmed.npos) {
                 NoteRestOfLine(trimmed, FCloseTag, lineNumber);
-                FOnClose(FOpenLine);
+                FOnClose(FOpenLine, insert);
                 FInRecord = false;
             } else {
                 FOnElement(trimmed);
@@ -75,7 +92,3 @@ private:
     bool FInRecord = false;
     std::int64_t FOpenLine = 0;
 };
-
-// The table of the ring game and tournament databases.
-inline constexpr std::u16string_view GamesTableStatement = u"CREATE TABLE Games (GameID TEXT PRIMARY KEY, Settings TEXT)";
-inline constexpr std::u16string_view GamesInsertStatement = u"INSERT INTO Games (GameID, Settings) VALUES (?, ?)";

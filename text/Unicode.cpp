@@ -140,14 +140,18 @@ std::size_t ValidUtf8Length(std::string_view bytes)
     return i;
 }
 
-std::u16string Utf8ToUtf16(std::string_view bytes)
+namespace {
+// Decodes UTF-8 bytes; each byte that starts no well-formed sequence becomes the
+// character that invalid(byte) gives.
+template <typename Invalid>
+std::u16string DecodeUtf8(std::string_view bytes, Invalid invalid)
 {
     std::u16string text;
     text.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         const int length = Utf8SequenceLength(bytes, i);
         if (length == 0) {
-            text += Replacement;
+            text += invalid(static_cast<unsigned char>(bytes[i]));
             ++i;
         } else {
             AppendCodePoint(text, DecodeSequence(bytes, i, length));
@@ -156,22 +160,16 @@ std::u16string Utf8ToUtf16(std::string_view bytes)
     }
     return text;
 }
+}
+
+std::u16string Utf8ToUtf16(std::string_view bytes)
+{
+    return DecodeUtf8(bytes, [](unsigned char) { return Replacement; });
+}
 
 std::u16string DecodeUtf8Escaping(std::string_view bytes)
 {
-    std::u16string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        const int length = Utf8SequenceLength(bytes, i);
-        if (length == 0) {
-            text += char16_t(0xDC00 + static_cast<unsigned char>(bytes[i]));
-            ++i;
-        } else {
-            AppendCodePoint(text, DecodeSequence(bytes, i, length));
-            i += std::size_t(length);
-        }
-    }
-    return text;
+    return DecodeUtf8(bytes, [](unsigned char byte) { return char16_t(0xDC00 + byte); });
 }
 
 std::string EncodeUtf8Escaping(std::u16string_view text)
