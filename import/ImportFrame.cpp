@@ -58,7 +58,8 @@ void TImportContext::Report(double fraction)
 
 void TImportContext::Advance(std::int64_t done)
 {
-    if (std::chrono::steady_clock::now() - FLastReport < ProgressInterval)
+    // The clock is read for one call in a thousand: a row takes microseconds.
+    if ((++FAdvanced & 1023) != 1 || std::chrono::steady_clock::now() - FLastReport < ProgressInterval)
         return;
     Report(FTotal > 0 ? std::min(1.0, double(done) / double(FTotal)) : -1);
 }

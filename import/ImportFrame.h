@@ -72,6 +72,7 @@ private:
     THost &FHost;
     const TImportFrame &FFrame;
     std::int64_t FTotal = 0;
+    std::uint32_t FAdvanced = 0;
     std::chrono::steady_clock::time_point FStart;
     std::chrono::steady_clock::time_point FLastReport;
 };

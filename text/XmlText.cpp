@@ -37,41 +37,69 @@ std::size_t AppendUtf16AsUtf8(std::string &out, std::string_view bytes, bool big
     return last ? bytes.size() : i;
 }
 
-// Replaces every occurrence of the entity (lower case) by the character, ASCII
-// letters compared without regard to case, left to right without overlaps; the
-// character put in is not looked at again. Works in place: the text only shrinks.
+// The seven entity forms (lower case) and their characters, in the order they
+// are decoded.
+constexpr struct {
+    std::string_view Entity;
+    char Character;
+} Entities[] = {
+    {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}, {"&#10;", '\n'}, {"&#13;", '\r'},
+};
+// The forms decoded after "&amp;", which therefore also decode what "&amp;" leaves.
+constexpr std::size_t AfterAmp = 3;
+
+// The entity form (of those from first on) at text[at], letters in any case; -1
+// for none.
 template <typename String>
-void ReplaceEntity(String &text, std::string_view entity, char replacement)
+int EntityAt(const String &text, std::size_t at, std::size_t first = 0)
 {
-    const std::size_t size = text.size();
-    const std::size_t length = entity.size();
-    std::size_t write = 0;
-    std::size_t read = 0;
-    while (read < size) {
-        bool match = text[read] == '&' && read + length <= size;
-        for (std::size_t i = 1; i < length && match; ++i)
-            match = FoldAscii(text[read + i]) == typename String::value_type(entity[i]);
-        if (match) {
-            text[write++] = typename String::value_type(replacement);
-            read += length;
-        } else {
-            text[write++] = text[read++];
-        }
+    for (std::size_t e = first; e < std::size(Entities); ++e) {
+        const std::string_view entity = Entities[e].Entity;
+        if (at + entity.size() > text.size())
+            continue;
+        bool match = true;
+        for (std::size_t i = 1; i < entity.size() && match; ++i)
+            match = FoldAscii(text[at + i]) == typename String::value_type(entity[i]);
+        if (match)
+            return int(e);
     }
-    text.resize(write);
+    return -1;
 }
 
+// Decodes the seven forms in place, in one pass that gives what decoding one
+// form after the other, each left to right without overlaps, gives: no form
+// overlaps another (each begins with the only "&" it holds), the characters a
+// form puts in are not looked at again, but the "&" that "&amp;" leaves starts a
+// form decoded after it ("&amp;quot;" is a double quote, "&amp;lt;" stays "&lt;").
 template <typename String>
 void DecodeEntitiesInPlace(String &text)
 {
-    static constexpr struct {
-        std::string_view Entity;
-        char Replacement;
-    } Steps[] = {
-        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}, {"&#10;", '\n'}, {"&#13;", '\r'},
-    };
-    for (const auto &step : Steps)
-        ReplaceEntity(text, step.Entity, step.Replacement);
+    using Char = typename String::value_type;
+    std::size_t write = 0;
+    std::size_t read = 0;
+    while (read < text.size()) {
+        const int entity = text[read] == Char('&') ? EntityAt(text, read) : -1;
+        if (entity < 0) {
+            text[write++] = text[read++];
+            continue;
+        }
+        read += Entities[entity].Entity.size();
+        if (Entities[entity].Entity == "&amp;") {
+            // "&" followed by what comes after: a form of a later step?
+            const std::size_t at = read - 1; // the ";" stands where the "&" would
+            const Char saved = text[at];
+            text[at] = Char('&');
+            const int later = EntityAt(text, at, AfterAmp);
+            text[at] = saved;
+            if (later >= 0) {
+                text[write++] = Char(Entities[later].Character);
+                read = at + Entities[later].Entity.size();
+                continue;
+            }
+        }
+        text[write++] = Char(Entities[entity].Character);
+    }
+    text.resize(write);
 }
 }
 

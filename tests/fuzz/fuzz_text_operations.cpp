@@ -116,10 +116,42 @@ void CheckElementLineOfBytes(std::string_view bytes)
     FUZZ_CHECK(narrow.Raw == Narrow(wide.Raw));
 }
 
+// The seven entity forms decoded the long way: one form after the other, each
+// scan left to right without overlaps, letters in any case.
+std::u16string ReferenceDecodeEntities(std::u16string text)
+{
+    static const std::pair<std::u16string_view, char16_t> steps[] = {
+        {u"&lt;", u'<'},    {u"&gt;", u'>'},    {u"&amp;", u'&'},   {u"&apos;", u'\''},
+        {u"&quot;", u'"'}, {u"&#10;", u'\n'}, {u"&#13;", u'\r'},
+    };
+    for (const auto &[entity, character] : steps) {
+        std::u16string out;
+        for (std::size_t i = 0; i < text.size();) {
+            bool match = i + entity.size() <= text.size();
+            for (std::size_t k = 0; k < entity.size() && match; ++k) {
+                char16_t c = text[i + k];
+                if (c >= u'A' && c <= u'Z')
+                    c = char16_t(c + 32);
+                match = c == entity[k];
+            }
+            if (match) {
+                out += character;
+                i += entity.size();
+            } else {
+                out += text[i++];
+            }
+        }
+        text = out;
+    }
+    return text;
+}
+
 void CheckEntities(std::string_view bytes, std::u16string_view text)
 {
-    // Decoding only ever shortens the text, and leaves a text without "&" alone.
+    // One pass gives what the seven passes give.
     const std::u16string decoded = XmlDecodeEntities(text);
+    FUZZ_CHECK(decoded == ReferenceDecodeEntities(std::u16string(text)));
+    // Decoding only ever shortens the text, and leaves a text without "&" alone.
     FUZZ_CHECK(decoded.size() <= text.size());
     if (text.find(u'&') == text.npos)
         FUZZ_CHECK(decoded == text);
