@@ -86,6 +86,15 @@ bool RenameFile(std::u16string_view from, std::u16string_view to)
 
 bool ReplaceFileDurably(std::u16string_view from, std::u16string_view to, std::u16string &reason)
 {
+    // The new file's content is on the disk before its name takes the old one's.
+    const int file = ::open(NativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0 || ::fsync(file) != 0) {
+        reason = LastSystemError();
+        if (file >= 0)
+            ::close(file);
+        return false;
+    }
+    ::close(file);
     if (!RenameFile(from, to)) {
         reason = LastSystemError();
         return false;

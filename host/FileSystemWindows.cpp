@@ -37,7 +37,17 @@ bool RenameFile(std::u16string_view from, std::u16string_view to)
 
 bool ReplaceFileDurably(std::u16string_view from, std::u16string_view to, std::u16string &reason)
 {
-    // The move is written through to the disk before the call returns.
+    // The new file's content is on the disk before its name takes the old one's,
+    // and the move is written through before the call returns.
+    const HANDLE file = CreateFileW(NativePath(from).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE || !FlushFileBuffers(file)) {
+        reason = LastSystemError();
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        return false;
+    }
+    CloseHandle(file);
     if (WinPlatform::ReplaceFile(from, to))
         return true;
     reason = LastSystemError();

@@ -32,6 +32,27 @@ constexpr std::array<TField, 6> Fields{{
     {"<Note>", "</Note>"},
 }};
 
+// The first field whose opening tag stands anywhere in the line, in the order of
+// Fields, and where its tag stands; Fields.size() when none does. One pass over
+// the line's "<" characters instead of one search for each tag: a line is
+// short, and almost every one holds a field.
+std::size_t FirstField(std::string_view line, std::size_t &openAt)
+{
+    std::size_t first = Fields.size();
+    for (std::size_t at = line.find('<'); at != line.npos; at = line.find('<', at + 1)) {
+        for (std::size_t i = 0; i < first; ++i) {
+            if (line.compare(at, Fields[i].Open.size(), Fields[i].Open) == 0) {
+                first = i;
+                openAt = at;
+                break;
+            }
+        }
+        if (first == 0)
+            break;
+    }
+    return first;
+}
+
 // Each entry becomes one row of six texts; a line with "</Blacklist>" ends an entry.
 void CopyBlacklist(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
@@ -40,13 +61,12 @@ void CopyBlacklist(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
     CopyFileLines(dest, sourcePath,
                   u"INSERT INTO Blacklist (Date, Player, IP, PC, Match, Note) VALUES (?, ?, ?, ?, ?, ?)", context,
                   [&](std::string_view line, std::int64_t lineNumber, TSQLite3Statement &insert) {
-                      for (std::size_t i = 0; i < Fields.size(); ++i) {
-                          if (const std::size_t openAt = line.find(Fields[i].Open); openAt != line.npos) {
-                              values[i].assign(TextBetweenTags(line, openAt, Fields[i].Open, Fields[i].Close));
-                              if (entryLine == 0)
-                                  entryLine = lineNumber;
-                              return;
-                          }
+                      std::size_t openAt = 0;
+                      if (const std::size_t i = FirstField(line, openAt); i < Fields.size()) {
+                          values[i].assign(TextBetweenTags(line, openAt, Fields[i].Open, Fields[i].Close));
+                          if (entryLine == 0)
+                              entryLine = lineNumber;
+                          return;
                       }
                       if (line.find("</Blacklist>") == line.npos)
                           return;

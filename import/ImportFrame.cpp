@@ -124,6 +124,11 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
             dest.OpenInMemory();
         else
             dest.Open(buildPath);
+        // The file being built needs no journal and no syncing of its own: what
+        // fails or stops before it is complete drops it whole, and it is synced
+        // once, complete, before it takes the destination's place.
+        dest.Execute(u"PRAGMA journal_mode = OFF");
+        dest.Execute(u"PRAGMA synchronous = OFF");
         for (const std::u16string_view statement : MetaStatements)
             dest.Execute(statement);
         for (const std::u16string &statement : frame.CreationStatements)
