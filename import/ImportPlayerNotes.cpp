@@ -28,8 +28,8 @@ void CopyNotes(TSQLite3Database &dest, const std::u16string &sourcePath, TImport
     context.SetTotal(CountRows(source, {u"Notes"}));
     const TAttachedSource attached(dest, sourcePath);
     // Inside SQLite the note is scrambled by velmora_note(), from the same bytes.
-    dest.CreateTextFunction("velmora_note", [](std::string_view note, std::string &encoded) {
-        EncodeNoteTextInto(encoded, note);
+    dest.CreateTextFunction("velmora_note", [](std::string_view note, std::string &buffer) {
+        return EncodeNoteTextInto(buffer, note);
     });
     std::string encoded; // the stored form of the current note
     CopyTableEitherWay(
@@ -46,8 +46,7 @@ void CopyNotes(TSQLite3Database &dest, const std::u16string &sourcePath, TImport
             // scrambled from those same bytes.
             for (int column = 0; column < row.Columns; ++column) {
                 if (column == NoteColumn) {
-                    EncodeNoteTextInto(encoded, query.ColumnUtf8(column));
-                    insert.BindUtf8Unowned(column + 1, encoded);
+                    insert.BindUtf8Unowned(column + 1, EncodeNoteTextInto(encoded, query.ColumnUtf8(column)));
                 } else {
                     insert.BindUtf8Unowned(column + 1, query.ColumnUtf8(column));
                 }

@@ -139,13 +139,13 @@ void TSQLite3Database::Detach(std::u16string_view schema)
 struct TSQLite3Database::TFunction
 {
     TSQLite3Database *Database;
-    std::function<void(std::string_view, std::string &)> Convert;
+    std::function<std::string_view(std::string_view, std::string &)> Convert;
     std::function<void()> OnCall;
     std::string Result;
 };
 
 void TSQLite3Database::CreateTextFunction(const char *name,
-                                          std::function<void(std::string_view, std::string &)> convert)
+                                          std::function<std::string_view(std::string_view, std::string &)> convert)
 {
     RequireConnection();
     auto &function = FFunctions.emplace_back(new TFunction{this, std::move(convert), {}, {}});
@@ -153,14 +153,15 @@ void TSQLite3Database::CreateTextFunction(const char *name,
         auto *self = static_cast<TFunction *>(sqlite3_user_data(context));
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
         const std::string_view argument(text ? text : "", std::size_t(sqlite3_value_bytes(arguments[0])));
+        std::string_view result;
         try {
-            self->Convert(argument, self->Result);
+            result = self->Convert(argument, self->Result);
         } catch (...) {
             self->Database->FRaisedInFunction = std::current_exception();
             sqlite3_result_error(context, "raised", -1);
             return;
         }
-        sqlite3_result_text64(context, self->Result.data(), self->Result.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        sqlite3_result_text64(context, result.data(), result.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     };
     if (sqlite3_create_function_v2(FHandle, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, function.get(), call,
                                    nullptr, nullptr, nullptr)

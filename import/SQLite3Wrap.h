@@ -54,8 +54,10 @@ public:
     bool AttachReadOnly(std::u16string_view fileName, std::u16string_view schema);
     void Detach(std::u16string_view schema);
     // Makes name(text), a function of one text argument, available to this
-    // connection's statements: convert(argument, result) writes its result.
-    void CreateTextFunction(const char *name, std::function<void(std::string_view, std::string &)> convert);
+    // connection's statements: convert(argument, buffer) gives its result, which
+    // may be a view into buffer.
+    void CreateTextFunction(const char *name,
+                            std::function<std::string_view(std::string_view, std::string &)> convert);
     // Makes name(), a function without arguments that answers 1, available to
     // this connection's statements: it calls onCall each time, for a statement
     // to count its rows by. What onCall raises ends the statement and is raised

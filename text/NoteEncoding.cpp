@@ -48,19 +48,21 @@ void WriteBase64Lines(char *target, std::size_t size, ByteAt byteAt)
 }
 }
 
-void EncodeNoteTextInto(std::string &out, std::string_view utf8)
+std::string_view EncodeNoteTextInto(std::string &buffer, std::string_view utf8)
 {
     const auto *in = reinterpret_cast<const std::uint8_t *>(utf8.data());
-    out.resize(Base64LinesSize(utf8.size()));
-    WriteBase64Lines(out.data(), utf8.size(),
+    const std::size_t size = Base64LinesSize(utf8.size());
+    if (buffer.size() < size)
+        buffer.resize(std::max(size, 2 * buffer.size()));
+    WriteBase64Lines(buffer.data(), utf8.size(),
                      [in](std::size_t i) { return std::uint8_t(in[i] ^ std::uint8_t(i + NoteKeyOffset)); });
+    return std::string_view(buffer.data(), size);
 }
 
 std::string EncodeNoteText(std::string_view utf8)
 {
-    std::string out;
-    EncodeNoteTextInto(out, utf8);
-    return out;
+    std::string buffer;
+    return std::string(EncodeNoteTextInto(buffer, utf8));
 }
 
 std::string Base64EncodeLines(std::string_view bytes)

@@ -15,8 +15,10 @@ constexpr int NoteKeyOffset = 0;
 // The stored form of a player note given as its UTF-8 bytes: empty for an empty
 // note, otherwise the scrambled bytes in Base64 lines (all ASCII).
 std::string EncodeNoteText(std::string_view utf8);
-// The same, written into out (its memory reused from note to note).
-void EncodeNoteTextInto(std::string &out, std::string_view utf8);
+// The same, written into buffer, whose memory is reused from note to note (it
+// only grows: its bytes beyond the result are left as they are, never cleared);
+// returns the stored form, a view into buffer.
+std::string_view EncodeNoteTextInto(std::string &buffer, std::string_view utf8);
 
 // Base64 (RFC 4648, standard alphabet, "=" padding) with CR LF after every 76
 // characters, the last line included when it is full.

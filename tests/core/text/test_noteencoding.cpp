@@ -210,13 +210,11 @@ TEST_CASE("Invalid UTF-8 is scrambled as it is")
     CHECK(Unscramble(EncodeNoteText(bytes)) == bytes);
 }
 
-TEST_CASE("EncodeNoteTextInto reuses its target")
+TEST_CASE("EncodeNoteTextInto reuses its buffer")
 {
-    std::string out = EncodeNoteText(std::string(500, 'x'));
-    EncodeNoteTextInto(out, "AA");
-    CHECK(out == "QUA=");
-    EncodeNoteTextInto(out, "");
-    CHECK(out == "");
-    EncodeNoteTextInto(out, Pattern(200));
-    CHECK(out == EncodeNoteText(Pattern(200)));
+    std::string buffer = EncodeNoteText(std::string(500, 'x'));
+    CHECK(EncodeNoteTextInto(buffer, "AA") == "QUA=");
+    CHECK(EncodeNoteTextInto(buffer, "") == "");
+    CHECK(EncodeNoteTextInto(buffer, Pattern(200)) == EncodeNoteText(Pattern(200)));
+    CHECK(EncodeNoteTextInto(buffer, Pattern(2000)) == EncodeNoteText(Pattern(2000)));
 }
