@@ -1,7 +1,8 @@
 # Installs the Debian packages the project needs that are missing. Sourced by
-# run.sh, test.sh and scripts/build-windows.sh.
+# run.sh, test.sh and scripts/build-windows.sh. With VELMORA_NO_INSTALL=1 nothing
+# is installed: the missing packages are only named, on standard error.
 VELMORA_LINUX_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev sqlite3 doctest-dev
-  fonts-dejavu-core fonts-wine"
+  fonts-dejavu-core fonts-wine appstream desktop-file-utils dpkg-dev file"
 # The Windows build: mingw-w64 cross compilers, nsis for the installer, and Wine
 # (with Xvfb for the window) to run its tests.
 VELMORA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nsis wine wine64 xvfb xauth
@@ -13,6 +14,10 @@ velmora_install_packages() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
   done
   [ -z "$missing" ] && return 0
+  if [ "${VELMORA_NO_INSTALL:-0}" = 1 ]; then
+    echo "Missing (VELMORA_NO_INSTALL=1, not installed):$missing" >&2
+    return 0
+  fi
   echo "Installing:$missing" >&2
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"

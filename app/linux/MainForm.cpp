@@ -12,12 +12,18 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
-#include <QScreen>
+#include <QRawFont>
 #include <QStatusBar>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +119,7 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Velmora 7 Import Utility 7.01"));
     setFixedSize(618, 421);
+    setWindowIcon(ProgramIcon());
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);
@@ -186,8 +193,12 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
     connect(ImportBtn, &QPushButton::clicked, this, &TMainForm::ImportBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TMainForm::CloseBtnClick);
 
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    for (QWidget *control : std::initializer_list<QWidget *>{Label1, Label2, Label3})
+        FCaptioned.emplace_back(control, control->size());
+    for (QCheckBox *box : FCheckBoxes)
+        FCaptioned.emplace_back(box, box->size());
+    FitCaptions();
+    CentreOnScreen(this);
 
     FormCreate();
 }
@@ -376,11 +387,112 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 void TMainForm::CloseBtnClick() { close(); }
 
-void ProvideTahoma()
+void TMainForm::FitCaptions()
+{
+    for (const auto &[control, laidOut] : FCaptioned) {
+        // The size hint holds the caption in the control's font (and a check box's
+        // mark before it); the extra pixel keeps the last letter's edge off the
+        // control's edge, where it would be cut at scales other than 1.
+        const QSize wanted = control->sizeHint() + QSize(1, 0);
+        control->resize(laidOut.expandedTo(wanted));
+    }
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (FShownOnce)
+        return;
+    FShownOnce = true;
+    FitCaptions();
+    CentreOnScreen(this);
+    CentreWhenFramed(this);
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitCaptions();
+}
+
+namespace {
+// Ink of the glyph of 'l' drawn 100 pixels high: a measure of the stroke.
+qint64 StrokeInk(const QRawFont &font)
+{
+    const QList<quint32> glyphs = font.glyphIndexesForString(QStringLiteral("l"));
+    if (glyphs.size() != 1 || glyphs.first() == 0)
+        return 0;
+    QImage picture(100, 140, QImage::Format_Grayscale8);
+    picture.fill(0);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(20, 110);
+    painter.fillPath(font.pathForGlyph(glyphs.first()), Qt::white);
+    painter.end();
+    qint64 ink = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (const uchar *pixel = picture.constScanLine(y), *end = pixel + picture.width(); pixel != end; ++pixel)
+            ink += *pixel;
+    return ink;
+}
+
+// The font marked semi-bold instead of bold: the weight class of its OS/2 table
+// 600, the bold bits of its OS/2 selection and of its head table's style cleared.
+// The font is returned as it is when these tables are not found whole.
+QByteArray AsSemiBold(QByteArray font)
+{
+    auto *bytes = reinterpret_cast<uchar *>(font.data());
+    const qsizetype size = font.size();
+    if (size < 12)
+        return font;
+    const int tables = qFromBigEndian<quint16>(bytes + 4);
+    for (int i = 0; i < tables && 12 + 16 * (i + 1) <= size; ++i) {
+        const uchar *record = bytes + 12 + 16 * i;
+        const QByteArray tag(reinterpret_cast<const char *>(record), 4);
+        const quint32 offset = qFromBigEndian<quint32>(record + 8);
+        const quint32 length = qFromBigEndian<quint32>(record + 12);
+        if (offset > quint64(size) || length > quint64(size) - offset)
+            continue;
+        uchar *table = bytes + offset;
+        if (tag == "OS/2" && length >= 64) {
+            qToBigEndian<quint16>(600, table + 4);
+            qToBigEndian<quint16>(qFromBigEndian<quint16>(table + 62) & ~0x20u, table + 62);
+        } else if (tag == "head" && length >= 46) {
+            qToBigEndian<quint16>(qFromBigEndian<quint16>(table + 44) & ~0x01u, table + 44);
+        }
+    }
+    return font;
+}
+}
+
+void ProvideTahoma(const QString &fontFolder)
 {
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
         return;
-    for (const char *file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-        if (QFile::exists(QLatin1String(file)))
-            QFontDatabase::addApplicationFont(QLatin1String(file));
+    QFile regularFile(fontFolder + QStringLiteral("/tahoma.ttf"));
+    QFile boldFile(fontFolder + QStringLiteral("/tahomabd.ttf"));
+    if (!regularFile.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray regular = regularFile.readAll();
+    QFontDatabase::addApplicationFontFromData(regular);
+    if (!boldFile.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bold = boldFile.readAll();
+    // The Tahoma Bold of fonts-wine draws its bold strokes only in its bitmaps
+    // (8 to 16 pixels, drawn without antialiasing); its outlines, which Qt draws,
+    // have the regular strokes at the bold widths. Such a face is registered as
+    // semi-bold, and Qt emboldens its outlines for the bold font: the strokes are
+    // thickened, the widths stay those of Tahoma Bold.
+    if (StrokeInk(QRawFont(bold, 100)) < StrokeInk(QRawFont(regular, 100)) * 5 / 4)
+        bold = AsSemiBold(std::move(bold));
+    QFontDatabase::addApplicationFontFromData(bold);
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon(QStringLiteral(":/icons/velmora7-import-48.png"));
+    if (QImageReader::supportedImageFormats().contains("svg"))
+        icon.addFile(QStringLiteral(":/icons/velmora7-import.svg"));
+    return icon;
 }

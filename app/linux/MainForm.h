@@ -17,10 +17,12 @@
 
 class QCheckBox;
 class QCloseEvent;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QShowEvent;
 class QStatusBar;
 class THost;
 
@@ -75,6 +77,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     class TRunHost;
@@ -85,6 +89,9 @@ private:
     void HideProgress();
     void SetRunning(bool running);
     void RunEnded(std::exception_ptr escaped);
+    // Labels and check boxes keep their place and grow, never below the size the
+    // layout gives them, until their whole caption shows in the font in use.
+    void FitCaptions();
 
     THost &FHost;
     // The check boxes in the order of the run table.
@@ -93,6 +100,9 @@ private:
     // cursor of their own (put aside during a run, for the busy cursor).
     std::vector<QWidget *> FInputControls;
     std::vector<std::pair<QWidget *, QCursor>> FOwnCursors;
+    // The labels and check boxes, with their size in the layout.
+    std::vector<std::pair<QWidget *, QSize>> FCaptioned;
+    bool FShownOnce = false;
 
     std::thread FWorker;
     std::unique_ptr<TRunHost> FRunHost; // the worker's host, alive until RunEnded
@@ -104,6 +114,10 @@ private:
 };
 
 // The window is laid out for Tahoma. Where fontconfig offers none, the free
-// Tahoma of Debian's fonts-wine is used when it is installed. Call once, after
-// the application object is made.
-void ProvideTahoma();
+// Tahoma of Debian's fonts-wine (tahoma.ttf and tahomabd.ttf in fontFolder) is
+// used when it is installed. Call after the application object is made; a second
+// call does nothing while Tahoma is there.
+void ProvideTahoma(const QString &fontFolder = QStringLiteral("/usr/share/wine/fonts"));
+
+// The program's icon, for its windows and boxes.
+QIcon ProgramIcon();

@@ -5,17 +5,24 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
-// A message box that answers Cancel when it is closed without one of its buttons
-// (Escape, the title bar's close button).
+// A message box centred on the screen, that answers Cancel when it is closed
+// without one of its buttons (Escape, the title bar's close button).
 class TMessageBox : public QMessageBox
 {
 public:
@@ -23,6 +30,12 @@ public:
     bool Cancelled = false;
 
 protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event); // sizes the box to its text and buttons
+        CentreOnScreen(this);
+        CentreWhenFramed(this);
+    }
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -67,15 +80,146 @@ QWidget *BoxOwner(const QPointer<QWidget> &owner)
 }
 
 constexpr char ReportFileName[] = "velmora7-import-report.json";
+
+// Centres its window when the window's first expose comes, then goes.
+class TFramedCentring final : public QObject
+{
+public:
+    explicit TFramedCentring(QWidget *window) : QObject(window), FWindow(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *handle = qobject_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Expose && handle && handle->isExposed()) {
+            handle->removeEventFilter(this);
+            CentreOnScreen(FWindow);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *FWindow;
+};
+
+const QString FileSystemRoot = QStringLiteral("/");
+}
+
+void CentreOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    // The frame as the window system has it; none before the window is framed.
+    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    QRect framed(QPoint(), window->size().grownBy(frame));
+    framed.moveCenter(screen->availableGeometry().center());
+    const QRect client(framed.topLeft() + QPoint(frame.left(), frame.top()), window->size());
+    if (client != window->geometry())
+        window->setGeometry(client);
+}
+
+void CentreWhenFramed(QWidget *window)
+{
+    if (QWindow *handle = window->windowHandle())
+        handle->installEventFilter(new TFramedCentring(window));
+}
+
+TFolderDialog::TFolderDialog(const QString &title, const QString &folder, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FolderDialog"));
+    setWindowTitle(QStringLiteral("Browse for Folder"));
+    setModal(true);
+
+    Title = new QLabel(title, this);
+    Title->setObjectName(QStringLiteral("Title"));
+    Title->setTextFormat(Qt::PlainText);
+    Title->setWordWrap(true);
+
+    Model = new QFileSystemModel(this);
+    Model->setObjectName(QStringLiteral("Folders"));
+    Model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    Model->setReadOnly(true);
+    Model->setRootPath(FileSystemRoot);
+
+    // The model's one top item is "/".
+    Tree = new QTreeView(this);
+    Tree->setObjectName(QStringLiteral("Tree"));
+    Tree->setModel(Model);
+    for (int column = 1; column < Model->columnCount(); ++column)
+        Tree->hideColumn(column);
+    Tree->setHeaderHidden(true);
+    Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    Tree->setUniformRowHeights(true);
+
+    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    Buttons->setObjectName(QStringLiteral("Buttons"));
+    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(Tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Title);
+    layout->addWidget(Tree, 1);
+    layout->addWidget(Buttons);
+    resize(320, 400);
+
+    QModelIndex selected;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        selected = Model->index(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    if (!selected.isValid())
+        selected = Model->index(FileSystemRoot);
+    for (QModelIndex above = selected.parent(); above.isValid(); above = above.parent())
+        Tree->expand(above);
+    FOpenedAt = selected;
+    Tree->setCurrentIndex(selected);
+    SelectionChanged();
+    connect(Model, &QAbstractItemModel::rowsInserted, this, [this] { KeepInView(); });
+    connect(Model, &QAbstractItemModel::layoutChanged, this, [this] { KeepInView(); });
+    connect(Model, &QFileSystemModel::directoryLoaded, this, [this] { KeepInView(); });
+}
+
+void TFolderDialog::KeepInView()
+{
+    if (FFollowing)
+        Tree->scrollTo(Tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+}
+
+QString TFolderDialog::SelectedFolder() const
+{
+    const QModelIndexList rows = Tree->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return QString();
+    const QString path = Model->filePath(rows.first());
+    return path == FileSystemRoot ? QString() : path;
+}
+
+void TFolderDialog::SelectionChanged()
+{
+    if (Tree->currentIndex() != FOpenedAt)
+        FFollowing = false;
+    Buttons->button(QDialogButtonBox::Ok)->setEnabled(!SelectedFolder().isEmpty());
+}
+
+void TFolderDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    KeepInView();
+    Tree->setFocus();
+    CentreOnScreen(this);
+    CentreWhenFramed(this);
 }
 
 bool TQtHost::SelectFolder(std::u16string_view title, std::u16string &path)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), ToQString(title),
-                                                             ToQString(path), QFileDialog::ShowDirsOnly);
-    if (chosen.isEmpty())
+    TFolderDialog dialog(ToQString(title), ToQString(path), BoxOwner(Owner));
+    if (dialog.exec() != QDialog::Accepted || dialog.SelectedFolder().isEmpty())
         return false;
-    path = FromQString(chosen);
+    path = FromQString(dialog.SelectedFolder());
     return true;
 }
 
@@ -116,7 +260,7 @@ void TQtHost::ShowError(std::u16string_view message, std::u16string_view context
     std::u16string text = WithClosingPeriod(message);
     if (!context.empty())
         text += u"\n\n" + LineBreaksToLf(context);
-    QMessageBox box(QMessageBox::Critical,
+    TMessageBox box(QMessageBox::Critical,
                     ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()), ToQString(text),
                     QMessageBox::Ok, BoxOwner(Owner));
     box.exec();

@@ -3,11 +3,18 @@
 
 #include "host/SystemHost.h"
 
+#include <QDialog>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+
+class QDialogButtonBox;
+class QFileSystemModel;
+class QLabel;
+class QTreeView;
 
 class TQtHost : public TSystemHost
 {
@@ -32,6 +39,42 @@ public:
     // first "." with every character after the first in lower case.
     static QString ApplicationTitle(const QString &programFileName);
 };
+
+// The folder picker: its title text above a tree of the folders from "/", OK
+// and Cancel. It opens with the given folder selected and in view, or "/" when
+// the text names no folder; OK is for a folder other than "/".
+class TFolderDialog : public QDialog
+{
+public:
+    TFolderDialog(const QString &title, const QString &folder, QWidget *parent = nullptr);
+
+    // The folder selected; the empty text for none, or "/".
+    QString SelectedFolder() const;
+
+    QLabel *Title;
+    QTreeView *Tree;
+    QFileSystemModel *Model;
+    QDialogButtonBox *Buttons;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void SelectionChanged();
+    void KeepInView();
+
+    QPersistentModelIndex FOpenedAt;
+    // The tree scrolls to the folder it opened at as the folders above it are
+    // listed (they come from a thread of the model), until another is selected.
+    bool FFollowing = true;
+};
+
+// Puts a window's frame at the centre of its screen (its client area while the
+// window system has not framed it yet).
+void CentreOnScreen(QWidget *window);
+// Centres a shown window once more when it is first exposed, by then framed by
+// the window system. Call from its showEvent.
+void CentreWhenFramed(QWidget *window);
 
 // Conversions between the program's texts and Qt's.
 inline QString ToQString(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }

@@ -7,28 +7,39 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -143,9 +154,12 @@ private:
     QTimer FTimer;
 };
 
-// The cursor that the window shows with the mouse over the control.
+// The cursor that the window shows with the mouse over the control. The mouse
+// comes from outside the window: moved to where it already is, it would not
+// enter the control.
 Qt::CursorShape CursorOver(QWidget *control)
 {
+    QTest::mouseMove(control->window(), QPoint(-10, -10));
     QTest::mouseMove(control, control->rect().center());
     return control->window()->windowHandle()->cursor().shape();
 }
@@ -159,6 +173,110 @@ QList<QWidget *> InputControls(const TMainForm &form)
         if (control != form.CloseBtn && control != form.StatusBar1)
             controls << control;
     return controls;
+}
+
+// Runs the action on the modal dialog of type T as soon as it is up.
+template <typename T>
+class TModalDialogAction : public QObject
+{
+public:
+    explicit TModalDialogAction(std::function<void(T *)> action) : FAction(std::move(action))
+    {
+        connect(&FTimer, &QTimer::timeout, this, [this] {
+            auto *dialog = dynamic_cast<T *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            FTimer.stop();
+            Done = true;
+            FAction(dialog);
+        });
+        FTimer.start(10);
+    }
+    bool Done = false;
+
+private:
+    std::function<void(T *)> FAction;
+    QTimer FTimer;
+};
+
+// The labels and check boxes, whose captions must show whole.
+QList<QWidget *> Captioned(const TMainForm &form)
+{
+    QList<QWidget *> controls{form.Label1, form.Label2, form.Label3};
+    for (QCheckBox *box : CheckBoxes(form))
+        controls << box;
+    return controls;
+}
+
+// The room a control has for its caption, and the caption's size in the
+// control's font.
+QRect CaptionRoom(QWidget *control)
+{
+    if (auto *box = qobject_cast<QCheckBox *>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    }
+    return qobject_cast<QLabel *>(control)->contentsRect();
+}
+
+QSize CaptionSize(QWidget *control)
+{
+    const QString text = control->property("text").toString();
+    return control->fontMetrics().size(qobject_cast<QCheckBox *>(control) ? Qt::TextShowMnemonic : 0, text);
+}
+
+// The darkness of a picture: 255 - grey, summed over its pixels.
+qint64 Ink(const QImage &picture)
+{
+    qint64 ink = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ink += 255 - qGray(picture.pixel(x, y));
+    return ink;
+}
+
+// A label drawn on white at its own device pixel ratio.
+QImage Drawn(QWidget *label)
+{
+    const qreal ratio = label->devicePixelRatioF();
+    QImage picture((QSizeF(label->size()) * ratio).toSize(), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::white);
+    label->render(&picture);
+    return picture;
+}
+
+// Whether this process runs at the given scale; when not, the current test row
+// is run by a child process of this program at that scale (QT_SCALE_FACTOR),
+// and its failure is this row's.
+bool RunsAtScale(double scale)
+{
+    if (qFuzzyCompare(qApp->devicePixelRatio(), scale))
+        return true;
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        [&] { QFAIL(qPrintable(QStringLiteral("the child runs at %1, not %2").arg(qApp->devicePixelRatio()).arg(scale))); }();
+        return false;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("%1:%2").arg(QLatin1String(QTest::currentTestFunction()),
+                                             QLatin1String(QTest::currentDataTag()))});
+    const bool finished = child.waitForFinished(60000);
+    const QByteArray output = child.readAll();
+    [&] {
+        QVERIFY2(finished, "the child did not finish");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains(" 0 failed"), output.constData());
+        if (output.contains("SKIP   :"))
+            QSKIP(output.constData());
+    }();
+    return false;
 }
 
 // Rows of the large version-6 language table: enough for a copy of a second or
@@ -279,6 +397,12 @@ private slots:
             QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
         QCOMPARE(form.StatusBar1->currentMessage(), QString());
 
+        // The program's icon, drawn as the PNG of app/icon.
+        QVERIFY(ProgramIcon().availableSizes().contains(QSize(48, 48)));
+        QCOMPARE(form.windowIcon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 QImage(QStringLiteral(":/icons/velmora7-import-48.png"))
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
         // No default (Enter) button and no keyboard accelerator.
         const QList<QPushButton *> buttons = form.findChildren<QPushButton *>();
         QCOMPARE(buttons.size(), 4);
@@ -359,7 +483,14 @@ private slots:
         QCOMPARE(control, Fields(form).value(name));
         QCOMPARE(control->parentWidget(), &form);
         QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
-        QCOMPARE(control->geometry(), geometry);
+        if (qobject_cast<QLabel *>(control) || qobject_cast<QCheckBox *>(control)) {
+            // In its place, and at least as large as laid out: it grows to its caption.
+            QCOMPARE(control->pos(), geometry.topLeft());
+            QVERIFY2(control->width() >= geometry.width() && control->height() >= geometry.height(),
+                     qPrintable(QStringLiteral("%1x%2").arg(control->width()).arg(control->height())));
+        } else {
+            QCOMPARE(control->geometry(), geometry);
+        }
         if (auto *bar = qobject_cast<QStatusBar *>(control))
             QCOMPARE(bar->currentMessage(), caption);
         else if (!caption.isNull())
@@ -380,6 +511,289 @@ private slots:
         QCOMPARE(chain, QStringList({"DFSourceEdit", "DFSourceBrowse", "DFTargetEdit", "DFTargetBrowse", "ImportBtn",
                                      "CloseBtn", "SystemCB", "LanguageCB", "AccountsCB", "PlayerNotesCB", "RingCB",
                                      "TourneyCB", "BuddyCB", "BlacklistCB"}));
+    }
+
+    // Every caption shows whole, in Tahoma and in the font that stands in for it
+    // where there is no Tahoma, at every scale: each label and check box keeps its
+    // place and grows, no control overlaps another, and no caption's ink is cut at
+    // its control's right edge.
+    void captions_data()
+    {
+        QTest::addColumn<bool>("tahoma");
+        QTest::addColumn<double>("scale");
+        for (const bool tahoma : {true, false})
+            for (const double scale : {1.0, 1.25, 1.5, 2.0})
+                QTest::addRow("%s, scale %g", tahoma ? "Tahoma" : "no Tahoma", scale) << tahoma << scale;
+    }
+
+    void captions()
+    {
+        QFETCH(bool, tahoma);
+        QFETCH(double, scale);
+        if (!RunsAtScale(scale))
+            return;
+        const auto restore = qScopeGuard([] { ProvideTahoma(); });
+        if (tahoma) {
+            ProvideTahoma();
+        } else {
+            QFontDatabase::removeAllApplicationFonts();
+            if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+                QSKIP("Tahoma is installed on this system");
+        }
+        TFormHost host;
+        TMainForm form(host);
+        QCOMPARE(QFontInfo(form.font()).family() == u"Tahoma", tahoma);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.devicePixelRatioF(), scale);
+
+        const QImage picture = form.grab().toImage();
+        const QRgb background = form.palette().color(QPalette::Window).rgb();
+        for (QWidget *control : Captioned(form)) {
+            const QString name = control->objectName();
+            const QSize caption = CaptionSize(control);
+            const QRect room = CaptionRoom(control);
+            QVERIFY2(caption.width() <= room.width() && caption.height() <= room.height(),
+                     qPrintable(QStringLiteral("%1: caption %2x%3, room %4x%5")
+                                    .arg(name)
+                                    .arg(caption.width())
+                                    .arg(caption.height())
+                                    .arg(room.width())
+                                    .arg(room.height())));
+            // The last column of device pixels inside the control is background.
+            const QRect place = control->geometry();
+            const int x = int(std::floor((place.right() + 1) * scale)) - 1;
+            for (int y = int(std::ceil(place.top() * scale)); y < int(std::floor((place.bottom() + 1) * scale)); ++y)
+                QVERIFY2(picture.pixel(x, y) == background,
+                         qPrintable(QStringLiteral("%1: ink at its right edge, device pixel %2,%3").arg(name).arg(x).arg(y)));
+        }
+        const QList<QWidget *> controls = Fields(form).values();
+        for (QWidget *control : controls) {
+            QVERIFY2(form.rect().contains(control->geometry()), qPrintable(control->objectName()));
+            for (QWidget *other : controls)
+                QVERIFY2(control == other || !control->geometry().intersects(other->geometry()),
+                         qPrintable(control->objectName() + QStringLiteral(" overlaps ") + other->objectName()));
+        }
+    }
+
+    // The bold label is drawn bold, at every scale: it carries clearly more ink
+    // than the same text in the regular face (the outlines of fonts-wine's Tahoma
+    // Bold, drawn as they are, carry the same ink; emboldened, 1.15 to 1.35 times).
+    void boldCaption_data()
+    {
+        QTest::addColumn<double>("scale");
+        for (const double scale : {1.0, 1.5, 2.0})
+            QTest::addRow("scale %g", scale) << scale;
+    }
+
+    void boldCaption()
+    {
+        QFETCH(double, scale);
+        if (!RunsAtScale(scale))
+            return;
+        ProvideTahoma();
+        if (!QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+            QSKIP("no Tahoma: neither on the system nor from fonts-wine");
+        TFormHost host;
+        TMainForm form(host);
+        QLabel regular(form.Label3->text());
+        regular.setFont(form.font());
+        regular.resize(form.Label3->size());
+        QCOMPARE(QFontInfo(form.Label3->font()).styleName(), QStringLiteral("Bold"));
+        const qint64 bold = Ink(Drawn(form.Label3));
+        const qint64 plain = Ink(Drawn(&regular));
+        qInfo("ink of the bold label: %.2f times the regular's", double(bold) / double(plain));
+        QVERIFY2(bold * 10 >= plain * 11,
+                 qPrintable(QStringLiteral("bold %1, regular %2").arg(bold).arg(plain)));
+    }
+
+    // The window's frame is centred on the screen once shown.
+    void placement()
+    {
+        TFormHost host;
+        TMainForm form(host);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect screen = form.screen()->availableGeometry();
+        QTRY_VERIFY2((form.frameGeometry().center() - screen.center()).manhattanLength() <= 1,
+                     qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
+                                    .arg(form.frameGeometry().x())
+                                    .arg(form.frameGeometry().y())
+                                    .arg(form.frameGeometry().width())
+                                    .arg(form.frameGeometry().height())));
+    }
+
+    // Every box and the folder picker come up centred on the screen, not over the
+    // window, which is put in a corner.
+    void boxesCentred_data()
+    {
+        QTest::addColumn<QString>("box");
+        for (const char *box : {"error", "warning", "confirmation", "information", "summary", "folder"})
+            QTest::newRow(box) << QString::fromLatin1(box);
+    }
+
+    void boxesCentred()
+    {
+        QFETCH(QString, box);
+        TFormHost formHost;
+        TMainForm form(formHost);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.move(0, 0);
+        QTRY_COMPARE(form.frameGeometry().topLeft(), QPoint(0, 0));
+
+        QRect shown;
+        TModalDialogAction<QDialog> act([&](QDialog *dialog) {
+            shown = dialog->frameGeometry();
+            dialog->reject();
+        });
+        TQtHost host;
+        host.Owner = &form;
+        std::u16string path;
+        if (box == u"error")
+            host.ShowError(u"SQLite3 error: file is not a database", u"While importing Language settings from:\r/v6");
+        else if (box == u"warning")
+            host.ShowMessageBox(TMessageKind::Warning, u"WARNING: Language.db database file already exists.");
+        else if (box == u"confirmation")
+            host.ShowMessageBox(TMessageKind::Confirmation, u"Stop the import?");
+        else if (box == u"information")
+            host.ShowMessageBox(TMessageKind::Information, u"Language settings imported\r\n");
+        else if (box == u"summary")
+            host.ShowSummary(u"Language settings imported\r\n", u"Language settings: 4 read, 2 stored\r\n",
+                             [] { return std::string("{}"); });
+        else
+            host.SelectFolder(u"Select a folder", path);
+        QVERIFY(act.Done);
+        const QRect screen = form.screen()->availableGeometry();
+        QVERIFY2((shown.center() - screen.center()).manhattanLength() <= 1,
+                 qPrintable(QStringLiteral("%1x%2 at %3,%4").arg(shown.width()).arg(shown.height()).arg(shown.x()).arg(shown.y())));
+    }
+
+    // The folder picker: the title text, a tree of folders from "/", OK and
+    // Cancel, nothing else. It opens at the folder given, or at "/" when the text
+    // names no folder; OK gives the folder selected, never "/"; Cancel nothing.
+    void folderPicker_data()
+    {
+        QTest::addColumn<QString>("start");    // "<root>" stands for a folder of the test's
+        QTest::addColumn<QString>("selected"); // at opening; "/" for the root
+        QTest::addColumn<QString>("pick");     // the folder picked in the tree; null: none
+        QTest::addColumn<QString>("button");   // "OK" or "Cancel"
+        QTest::addColumn<QString>("result");   // null: nothing chosen
+
+        QTest::newRow("folder, OK") << "<root>/a/b" << "<root>/a/b" << QString() << "OK" << "<root>/a/b";
+        QTest::newRow("folder with a final slash, OK") << "<root>/a/b/" << "<root>/a/b" << QString() << "OK"
+                                                       << "<root>/a/b";
+        QTest::newRow("hidden folder, OK") << "<root>/.hidden/c" << "<root>/.hidden/c" << QString() << "OK"
+                                           << "<root>/.hidden/c";
+        QTest::newRow("folder, another picked") << "<root>/a/b" << "<root>/a/b" << "<root>/a" << "OK" << "<root>/a";
+        QTest::newRow("folder, Cancel") << "<root>/a/b" << "<root>/a/b" << "<root>/a" << "Cancel" << QString();
+        QTest::newRow("missing folder, picked") << "<root>/missing" << "/" << "<root>/a/b" << "OK" << "<root>/a/b";
+        QTest::newRow("a file") << "<root>/a/file.txt" << "/" << QString() << "Cancel" << QString();
+        QTest::newRow("empty text") << "" << "/" << QString() << "Cancel" << QString();
+    }
+
+    void folderPicker()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, selected);
+        QFETCH(QString, pick);
+        QFETCH(QString, button);
+        QFETCH(QString, result);
+
+        const QString root = Root(QStringLiteral("folders"));
+        for (const char *folder : {"a/b", ".hidden/c"})
+            QVERIFY(QDir().mkpath(root + u'/' + QLatin1String(folder)));
+        WriteAll(root + QStringLiteral("/a/file.txt"), "not a folder");
+        const auto resolve = [&](QString path) { return path.replace(QStringLiteral("<root>"), root); };
+
+        QString title, atOpening, okAtOpening;
+        QStringList buttons, problems;
+        TModalDialogAction<TFolderDialog> act([&](TFolderDialog *dialog) {
+            title = dialog->Title->text();
+            for (const QAbstractButton *child : dialog->findChildren<QAbstractButton *>())
+                buttons << child->text();
+            buttons.sort();
+            if (!dialog->findChildren<QLineEdit *>().isEmpty())
+                problems << QStringLiteral("a line edit");
+            for (int column = 0; column < dialog->Model->columnCount(); ++column)
+                if (dialog->Tree->isColumnHidden(column) != (column != 0))
+                    problems << QStringLiteral("column %1 shown or hidden wrongly").arg(column);
+            if (dialog->Model->filter().testFlag(QDir::Files))
+                problems << QStringLiteral("files listed");
+            const QModelIndex current = dialog->Tree->currentIndex();
+            atOpening = dialog->Model->filePath(current);
+            okAtOpening = dialog->Buttons->button(QDialogButtonBox::Ok)->isEnabled() ? "enabled" : "disabled";
+            for (QModelIndex above = current.parent(); above.isValid(); above = above.parent())
+                if (!dialog->Tree->isExpanded(above))
+                    problems << dialog->Model->filePath(above) + QStringLiteral(" not expanded");
+            // In view once the folders above it are listed.
+            if (!QTest::qWaitFor([&] {
+                    return dialog->Tree->viewport()->rect().contains(dialog->Tree->visualRect(current));
+                }))
+                problems << QStringLiteral("not in view");
+            if (!pick.isNull()) {
+                const QModelIndex picked = dialog->Model->index(resolve(pick));
+                dialog->Tree->setCurrentIndex(picked);
+                if (!dialog->Buttons->button(QDialogButtonBox::Ok)->isEnabled())
+                    problems << QStringLiteral("OK disabled with a folder picked");
+            }
+            // The root cannot be chosen.
+            const QModelIndex now = dialog->Tree->currentIndex();
+            dialog->Tree->setCurrentIndex(dialog->Model->index(QStringLiteral("/")));
+            if (dialog->Buttons->button(QDialogButtonBox::Ok)->isEnabled())
+                problems << QStringLiteral("OK enabled at the root");
+            dialog->Tree->setCurrentIndex(now);
+            QTest::mouseClick(dialog->Buttons->button(button == u"OK" ? QDialogButtonBox::Ok
+                                                                       : QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
+        });
+        TQtHost host;
+        std::u16string path = resolve(start).toStdU16String();
+        const bool chosen = host.SelectFolder(u"Select a folder", path);
+
+        QVERIFY(act.Done);
+        QCOMPARE(title, QStringLiteral("Select a folder"));
+        QCOMPARE(buttons, QStringList({"Cancel", "OK"}));
+        QCOMPARE(problems.join(QStringLiteral("; ")), QString());
+        QCOMPARE(atOpening, resolve(selected));
+        QCOMPARE(okAtOpening, QString::fromLatin1(selected == u"/" ? "disabled" : "enabled"));
+        QCOMPARE(chosen, !result.isNull());
+        QCOMPARE(ToQ(path), chosen ? resolve(result) : resolve(start));
+    }
+
+    // Without a display the window's program says so, and what to use instead,
+    // and ends with status 2 (instead of Qt's abort).
+    void noDisplay_data()
+    {
+        QTest::addColumn<QStringList>("settings"); // NAME=value; the three variables are unset otherwise
+        QTest::newRow("no display variables") << QStringList();
+        QTest::newRow("empty display variables")
+            << QStringList({"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
+        QTest::newRow("an X display that is not there") << QStringList({"DISPLAY=:65431"});
+    }
+
+    void noDisplay()
+    {
+        QFETCH(QStringList, settings);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
+        for (const QString &setting : settings)
+            environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+        QProcess window;
+        window.setProcessEnvironment(environment);
+        window.start(QStringLiteral(WINDOW_PATH), QStringList());
+        QVERIFY(window.waitForFinished(30000));
+        const QString errors = QString::fromLocal8Bit(window.readAllStandardError());
+        QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(window.exitCode(), 2);
+        QCOMPARE(window.readAllStandardOutput(), QByteArray());
+        QVERIFY2(errors.endsWith(QStringLiteral(
+                     "No display: use velmora7-import-cli for a run without a window (see --help)\n")),
+                 qPrintable(errors));
+        if (settings.isEmpty())
+            QCOMPARE(errors.count(u'\n'), 1); // that line alone
     }
 
     void creationStep_data()
@@ -707,6 +1121,9 @@ private slots:
         QCOMPARE(finished.size(), 1);
         QVERIFY2(samples.size() >= 10, qPrintable(QString::number(samples.size())));
         QVERIFY2(progressPaints >= 3, qPrintable(QString::number(progressPaints)));
+        // The status line is cleared as the run ends, just before the summary.
+        while (!samples.isEmpty() && samples.last().Status.isEmpty())
+            samples.removeLast();
         QList<int> values;
         for (const TSample &sample : samples) {
             QCOMPARE(sample.Status, QStringLiteral("Importing..."));
