@@ -3,10 +3,17 @@
 
 #include <commctrl.h>
 
+#include "app/MarshallingHost.h"
 #include "host/Host.h"
 #include "text/Error.h"
+#include "text/Unicode.h"
 
+#include <algorithm>
+#include <cmath>
+#include <new>
 #include <string>
+#include <system_error>
+#include <utility>
 
 namespace {
 constexpr const wchar_t *Caption = L"Velmora 7 Import Utility 7.01";
@@ -29,7 +36,73 @@ void DropWaitingInput()
     while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
     }
 }
+
+// What the window's thread answers to WM_RUN_CALL: the function ran, or it did
+// not because "Stop the import?" is up (the worker asks again once it is
+// answered). 0, from SendMessageW itself, means the window is gone.
+constexpr LRESULT CallDone = 1;
+constexpr LRESULT CallDeferred = 2;
+
+// The progress bar counts in thousandths.
+constexpr int ProgressSteps = 1000;
+constexpr UINT MarqueeMs = 30;
 }
+
+// The host of a run, on its worker: TMarshallingHost over the window's host, its
+// way to the window's thread WM_RUN_CALL (SendMessageW: the worker waits) and
+// WM_RUN_POST (PostMessageW: it does not). Progress also moves the status bar.
+class TMainForm::TRunHost final : public TMarshallingHost
+{
+public:
+    TRunHost(TMainForm &form, HWND window, HANDLE questionClosed)
+        : TMarshallingHost(
+              form.FHost,
+              [window, questionClosed](const std::function<void()> &function) {
+                  Call(window, questionClosed, function);
+              },
+              [window](const std::function<void()> &function) { Post(window, function); }),
+          FForm(form), FWindow(window), FQuestionClosed(questionClosed)
+    {
+    }
+
+    void ReportProgress(const TImportProgress &progress) override
+    {
+        TMarshallingHost::ReportProgress(progress);
+        Post(FWindow, [form = &FForm, label = std::u16string(progress.Label), fraction = progress.Fraction] {
+            form->ShowProgress(label, fraction);
+        });
+    }
+
+    // The status line, set in order with the boxes of the run.
+    void SetStatus(std::u16string_view text)
+    {
+        Call(FWindow, FQuestionClosed, [this, text] { FForm.SetStatusLine(text); });
+    }
+
+private:
+    // The window's thread runs the function while this one waits in SendMessageW.
+    // That thread never waits for this one while a run goes on, and takes sent
+    // messages inside every box and picker it shows, so the call always comes
+    // back. While it asks "Stop the import?" it runs nothing for the worker: the
+    // worker waits here for the answer (the event), then sends again.
+    static void Call(HWND window, HANDLE questionClosed, const std::function<void()> &function)
+    {
+        while (SendMessageW(window, WM_RUN_CALL, 0, reinterpret_cast<LPARAM>(&function)) == CallDeferred)
+            WaitForSingleObject(questionClosed, INFINITE);
+    }
+
+    static void Post(HWND window, const std::function<void()> &function)
+    {
+        auto *posted = new std::function<void()>(function);
+        // A window that is gone, or a full queue, loses a step of the progress.
+        if (!PostMessageW(window, WM_RUN_POST, 0, reinterpret_cast<LPARAM>(posted)))
+            delete posted;
+    }
+
+    TMainForm &FForm;
+    HWND FWindow;
+    HANDLE FQuestionClosed;
+};
 
 std::u16string WindowText(HWND window)
 {
@@ -39,14 +112,23 @@ std::u16string WindowText(HWND window)
     return std::u16string(text.begin(), text.end());
 }
 
-TMainForm::TMainForm(THost &host) : FHost(host) {}
+TMainForm::TMainForm(THost &host) : FHost(host), FQuestionClosed(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
 
 TMainForm::~TMainForm()
 {
+    if (FRunning) {
+        FDestroying = true;
+        RequestStop();
+        WaitForRun();
+    }
+    // Where the window went first, the worker's calls come back at once.
+    if (FWorker.joinable())
+        FWorker.join();
     if (FHandle)
         DestroyWindow(FHandle);
     DeleteObject(FFont);
     DeleteObject(FBoldFont);
+    CloseHandle(FQuestionClosed);
 }
 
 int TMainForm::Scale(int pixels) const { return MulDiv(pixels, FDpi, 96); }
@@ -110,10 +192,19 @@ bool TMainForm::Create(HINSTANCE instance)
     DFTargetEdit = Place(L"EDIT", Edit, IdDFTargetEdit, L"", 16, 88, 505, 21);
     DFTargetBrowse = Place(L"BUTTON", Button, IdDFTargetBrowse, L"Browse", 528, 88, 75, 25);
     ImportBtn = Place(L"BUTTON", Button, IdImportBtn, L"Import", 180, 360, 113, 25);
-    // A status bar with one simple panel, placed where the table puts it.
-    StatusBar1 = Place(STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, IdStatusBar1, L"", 0, 402,
-                       618, 19);
+    // A status bar with one simple panel, placed where the table puts it; during
+    // a run a progress bar at its right, which its text does not paint over.
+    StatusBar1 = Place(STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | WS_CLIPCHILDREN,
+                       IdStatusBar1, L"", 0, 402, 618, 19);
     SendMessageW(StatusBar1, SB_SIMPLE, TRUE, 0);
+    RECT bar{};
+    GetClientRect(StatusBar1, &bar);
+    const int barWidth = Scale(150), barMargin = Scale(3);
+    ImportProgress = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, bar.right - barWidth - barMargin, barMargin,
+                                     barWidth, bar.bottom - 2 * barMargin, StatusBar1,
+                                     reinterpret_cast<HMENU>(INT_PTR(IdImportProgress)), GetModuleHandleW(nullptr),
+                                     nullptr);
+    SendMessageW(ImportProgress, PBM_SETRANGE32, 0, ProgressSteps);
     CloseBtn = Place(L"BUTTON", Button, IdCloseBtn, L"Close", 324, 360, 113, 25);
     Label3 = Place(L"STATIC", Label, IdLabel3, L"Import these selected Velmora 6 settings into Velmora 7:", 16, 128,
                    389, 13);
@@ -157,6 +248,11 @@ bool TMainForm::PreTranslateMessage(MSG &message)
 {
     if (!FHandle || (message.hwnd != FHandle && !IsChild(FHandle, message.hwnd)))
         return false;
+    // During a run the window takes no keys (the focus is on the window itself);
+    // Alt+F4 and the system menu, which close it, are system keys.
+    if (FRunning && (message.message == WM_KEYDOWN || message.message == WM_KEYUP || message.message == WM_CHAR
+                     || message.message == WM_DEADCHAR))
+        return true;
     // Neither Enter nor Escape does anything: there is no default and no cancel
     // button, and the dialog manager must not make one up.
     const bool key = message.message == WM_KEYDOWN || message.message == WM_KEYUP || message.message == WM_CHAR;
@@ -199,21 +295,60 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0; // IDOK and IDCANCEL from the dialog manager do nothing
     case WM_ACTIVATE:
         // The focus leaves with the window and comes back with it: at first to
-        // the first control of the tab order, as in a dialog.
+        // the first control of the tab order, as in a dialog. During a run it
+        // stays on the window itself.
         if (LOWORD(wParam) == WA_INACTIVE) {
-            if (HWND focus = GetFocus(); focus && IsChild(FHandle, focus))
+            if (HWND focus = GetFocus(); focus && IsChild(FHandle, focus) && !FRunning)
                 FFocus = focus;
         } else {
-            SetFocus(FFocus && IsWindow(FFocus) ? FFocus : DFSourceEdit);
+            SetFocus(FRunning ? FHandle : (FFocus && IsWindow(FFocus) ? FFocus : DFSourceEdit));
         }
         return 0;
-    case WM_CLOSE:
-        DestroyWindow(FHandle);
+    case WM_SETCURSOR:
+        // The busy cursor over the whole window during a run, the controls'
+        // own included (theirs ask the window first).
+        if (FRunning) {
+            SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+            return TRUE;
+        }
+        break;
+    case WM_RUN_CALL:
+        return RunCall(*reinterpret_cast<const std::function<void()> *>(lParam));
+    case WM_RUN_POST: {
+        const std::unique_ptr<std::function<void()>> posted(reinterpret_cast<std::function<void()> *>(lParam));
+        if (!FDestroying) {
+            try {
+                (*posted)();
+            } catch (...) {
+                // A step of the progress that could not be shown.
+            }
+        }
         return 0;
-    case WM_DESTROY:
+    }
+    case WM_RUN_ENDED:
+        RunEnded();
+        return 0;
+    case WM_CLOSE:
+        if (FRunning)
+            AskToStop();
+        else
+            DestroyWindow(FHandle);
+        return 0;
+    case WM_DESTROY: {
+        if (FRunning) {
+            // Gone during a run: the worker is asked to stop, and its calls
+            // come back at once; the form waits for it when it goes.
+            FDestroying = true;
+            RequestStop();
+            SetEvent(FQuestionClosed);
+        }
+        MSG posted;
+        while (PeekMessageW(&posted, FHandle, WM_RUN_POST, WM_RUN_POST, PM_REMOVE))
+            delete reinterpret_cast<std::function<void()> *>(posted.lParam);
         FHandle = nullptr;
         PostQuitMessage(0);
         return 0;
+    }
     }
     return DefWindowProcW(FHandle, message, wParam, lParam);
 }
@@ -255,23 +390,238 @@ void TMainForm::DFTargetBrowseClick() { BrowseInto(DFTargetEdit); }
 
 void TMainForm::SetStatusLine(std::u16string_view text)
 {
+    FStatus = text;
+    HideProgress();
+    // How far the run has come is not known until its first import tells.
+    if (!text.empty() && FRunning) {
+        SetMarquee(true);
+        ShowWindow(ImportProgress, SW_SHOWNA);
+    }
     SendMessageW(StatusBar1, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Wide(text).c_str()));
-    // The window processes no messages until the run is over: painted at once.
+    // Painted at once, before the box that may follow.
     UpdateWindow(StatusBar1);
+}
+
+void TMainForm::ShowProgress(std::u16string_view label, double fraction)
+{
+    if (!FRunning || FStatus.empty())
+        return;
+    if (label != FProgressLabel) {
+        FProgressLabel = label;
+        const std::u16string text = FStatus + u" " + FProgressLabel;
+        SendMessageW(StatusBar1, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+        UpdateWindow(StatusBar1);
+    }
+    SetMarquee(fraction < 0);
+    if (fraction >= 0)
+        SendMessageW(ImportProgress, PBM_SETPOS, WPARAM(std::lround(std::min(fraction, 1.0) * ProgressSteps)), 0);
+    ShowWindow(ImportProgress, SW_SHOWNA);
+}
+
+void TMainForm::SetMarquee(bool on)
+{
+    if (on == FMarquee)
+        return;
+    FMarquee = on;
+    const LONG_PTR style = GetWindowLongPtrW(ImportProgress, GWL_STYLE);
+    SetWindowLongPtrW(ImportProgress, GWL_STYLE, on ? style | PBS_MARQUEE : style & ~LONG_PTR(PBS_MARQUEE));
+    SendMessageW(ImportProgress, PBM_SETMARQUEE, on, MarqueeMs);
+    if (!on)
+        SendMessageW(ImportProgress, PBM_SETRANGE32, 0, ProgressSteps);
+    SendMessageW(ImportProgress, PBM_SETPOS, 0, 0);
+}
+
+void TMainForm::HideProgress()
+{
+    ShowWindow(ImportProgress, SW_HIDE);
+    SetMarquee(false);
+    SendMessageW(ImportProgress, PBM_SETPOS, 0, 0);
+    FProgressLabel.clear();
+}
+
+void TMainForm::SetRunning(bool running)
+{
+    FRunning = running;
+    const bool active = GetActiveWindow() == FHandle;
+    if (running) {
+        const HWND focus = GetFocus();
+        FFocusBeforeRun = focus && IsChild(FHandle, focus) ? focus : FFocus;
+        if (active)
+            SetFocus(FHandle);
+    }
+    // Every control but Close, which asks to stop the run, takes no input.
+    for (HWND control : {Label1, DFSourceEdit, DFSourceBrowse, Label2, DFTargetEdit, DFTargetBrowse, ImportBtn, Label3})
+        EnableWindow(control, !running);
+    for (HWND box : FCheckBoxes)
+        EnableWindow(box, !running);
+    if (!running) {
+        HideProgress();
+        FFocus = FFocusBeforeRun;
+        if (active)
+            SetFocus(FFocus && IsWindow(FFocus) ? FFocus : DFSourceEdit);
+    }
+    RefreshCursor();
+}
+
+void TMainForm::RefreshCursor()
+{
+    // The cursor changes at once, not at the next move of the mouse.
+    POINT point{};
+    if (!FHandle || !GetCursorPos(&point))
+        return;
+    const HWND under = WindowFromPoint(point);
+    if (!under || (under != FHandle && !IsChild(FHandle, under)))
+        return;
+    const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
+    SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hit, WM_MOUSEMOVE));
 }
 
 void TMainForm::ImportBtnClick()
 {
     if (FRunning)
         return;
-    FRunning = true;
     TSelection ticked{};
     for (std::size_t i = 0; i < FCheckBoxes.size(); ++i)
         ticked[i] = IsChecked(FCheckBoxes[i]);
-    RunImports(FHost, WindowText(DFSourceEdit), WindowText(DFTargetEdit), ticked,
-               [this](std::u16string_view text) { SetStatusLine(text); });
-    DropWaitingInput();
-    FRunning = false;
+    std::u16string source = WindowText(DFSourceEdit);
+    std::u16string dest = WindowText(DFTargetEdit);
+
+    ClearStopRequest();
+    FCloseAfterRun = false;
+    FCloseWanted = false;
+    FRunEscaped = nullptr;
+    SetEvent(FQuestionClosed);
+    SetRunning(true);
+    FRunHost = std::make_unique<TRunHost>(*this, FHandle, FQuestionClosed);
+    try {
+        FWorker = std::thread([this, host = FRunHost.get(), window = FHandle, source = std::move(source),
+                               dest = std::move(dest), ticked] {
+            try {
+                RunImports(*host, source, dest, ticked, [host](std::u16string_view text) { host->SetStatus(text); },
+                           TRunOptions{.SummaryAfterStop = true, .Program = u"velmora7-import 7.01"});
+            } catch (...) {
+                // RunImports shows its own errors; this is what got past it.
+                FRunEscaped = std::current_exception();
+            }
+            // The run's last message, after all it posted: the window's thread
+            // joins this one when it comes.
+            while (!PostMessageW(window, WM_RUN_ENDED, 0, 0) && IsWindow(window))
+                Sleep(10);
+        });
+    } catch (const std::system_error &) {
+        FRunEscaped = std::current_exception();
+        RunEnded();
+    }
+}
+
+LRESULT TMainForm::RunCall(const std::function<void()> &function)
+{
+    if (FAskingStop)
+        return CallDeferred;
+    RunPostedBefore();
+    if (!FDestroying) {
+        ++FInCall;
+        try {
+            function(); // TMarshallingHost carries what its functions raise to the worker
+        } catch (...) {
+        }
+        --FInCall;
+    }
+    // A close that came while a box of the run was up is asked about now.
+    if (FCloseWanted && FInCall == 0 && FHandle) {
+        FCloseWanted = false;
+        PostMessageW(FHandle, WM_CLOSE, 0, 0);
+    }
+    return CallDone;
+}
+
+void TMainForm::RunPostedBefore()
+{
+    // What the worker posted before a call is done before it, as the worker did
+    // it: the last progress of an import comes before its counts, and none
+    // after the status line is cleared.
+    MSG message;
+    while (FHandle && PeekMessageW(&message, FHandle, WM_RUN_POST, WM_RUN_POST, PM_REMOVE))
+        HandleMessage(message.message, message.wParam, message.lParam);
+}
+
+void TMainForm::RunEnded()
+{
+    // The worker posted this as its last act: it has returned, or is about to.
+    if (FWorker.joinable())
+        FWorker.join();
+    FRunHost.reset();
+    if (!FAskingStop)
+        DropWaitingInput();
+    SetRunning(false);
+    ++FRunsEnded;
+    std::exception_ptr escaped = std::exchange(FRunEscaped, nullptr);
+    if (FDestroying)
+        return;
+    if (escaped) {
+        try {
+            std::rethrow_exception(escaped);
+        } catch (const EError &error) {
+            FHost.ShowError(error.Message(), error.Context());
+        } catch (const std::bad_alloc &) {
+            FHost.ShowError(u"Out of memory.", u"");
+        } catch (const std::exception &error) {
+            FHost.ShowError(Utf8ToUtf16(error.what()), u"");
+        } catch (...) {
+            FHost.ShowError(u"Unknown error.", u"");
+        }
+    }
+    if (FCloseAfterRun && FHandle)
+        DestroyWindow(FHandle);
+}
+
+void TMainForm::AskToStop()
+{
+    if (FAskingStop || FCloseAfterRun || FDestroying)
+        return;
+    if (FInCall > 0) {
+        // A box of the run is up: asked once it is answered.
+        FCloseWanted = true;
+        return;
+    }
+    FAskingStop = true;
+    ResetEvent(FQuestionClosed);
+    const TAnswer answer = FHost.ShowMessageBox(TMessageKind::Confirmation, u"Stop the import?");
+    FAskingStop = false;
+    SetEvent(FQuestionClosed);
+    if (answer != TAnswer::Yes || !FHandle)
+        return;
+    if (!FRunning) {
+        DestroyWindow(FHandle); // the run ended while the question was up
+        return;
+    }
+    // The import under way is dropped and its old file kept; the summary of the
+    // run follows, then the window closes.
+    FCloseAfterRun = true;
+    RequestStop();
+}
+
+void TMainForm::WaitForRun()
+{
+    // The worker's calls and its last message come through this thread's queue.
+    bool quit = false;
+    int quitCode = 0;
+    while (FRunning && FHandle) {
+        MSG message;
+        while (FRunning && FHandle && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;
+                quitCode = int(message.wParam);
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (FRunning && FHandle)
+            MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    if (quit)
+        PostQuitMessage(quitCode);
 }
 
 void TMainForm::CloseBtnClick() { SendMessageW(FHandle, WM_CLOSE, 0, 0); }

@@ -7,6 +7,8 @@
 
 #include "text/TextUtil.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -83,12 +85,11 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data)
         SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
     return 0;
 }
-}
 
-TAnswer TWindowsHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
+// A box owned by the window: a task dialog where the system has them.
+TAnswer ShowBox(HWND owner, TMessageKind kind, std::u16string_view text)
 {
     const TLook &look = LookOf(kind);
-    const HWND owner = GetActiveWindow();
     if (const TTaskDialogIndirect taskDialog = TaskDialogFunction()) {
         const std::wstring content = WithLineBreaks(text, L"\n");
         static const TASKDIALOG_BUTTON yesNo[] = {{IDYES, L"&Yes"}, {IDNO, L"&No"}};
@@ -120,6 +121,156 @@ TAnswer TWindowsHost::ShowMessageBox(TMessageKind kind, std::u16string_view text
     return look.Question ? AnswerOf(button) : TAnswer::OK;
 }
 
+
+// The identifier of the summary's "Save report..." button.
+constexpr int SaveReportButton = 100;
+
+using TGetSaveFileName = BOOL(WINAPI *)(OPENFILENAMEW *);
+
+// GetSaveFileNameW, from the common dialogs, which are loaded only for it.
+TGetSaveFileName SaveFileNameFunction()
+{
+    static const TGetSaveFileName function = [] {
+        HMODULE dialogs = LoadLibraryW(L"comdlg32.dll");
+        return dialogs ? reinterpret_cast<TGetSaveFileName>(
+                             reinterpret_cast<void *>(GetProcAddress(dialogs, "GetSaveFileNameW")))
+                       : nullptr;
+    }();
+    return function;
+}
+
+// The file the report goes to, chosen by the operator; empty when none is.
+std::wstring ChooseReportFile(HWND owner)
+{
+    const TGetSaveFileName getSaveFileName = SaveFileNameFunction();
+    if (!getSaveFileName)
+        return {};
+    std::wstring file(32768, L'\0');
+    wcscpy(file.data(), TWindowsHost::ReportFileName);
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = L"JSON files (*.json)\0*.json\0All files (*.*)\0*.*\0";
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = DWORD(file.size());
+    dialog.lpstrTitle = L"Save report";
+    dialog.lpstrDefExt = L"json";
+    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const bool chosen = getSaveFileName(&dialog) != FALSE;
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    if (!chosen)
+        return {};
+    file.resize(wcslen(file.c_str()));
+    return file;
+}
+
+// The whole file written anew; a file that could not be written whole is removed.
+bool WriteWholeFile(const std::wstring &path, const std::string &bytes)
+{
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    std::size_t written = 0;
+    bool ok = true;
+    while (ok && written < bytes.size()) {
+        DWORD step = 0;
+        const DWORD chunk = DWORD(std::min<std::size_t>(bytes.size() - written, 1u << 20));
+        ok = WriteFile(file, bytes.data() + written, chunk, &step, nullptr) && step > 0;
+        written += step;
+    }
+    ok = CloseHandle(file) && ok;
+    if (!ok)
+        DeleteFileW(path.c_str());
+    return ok;
+}
+
+void SaveReport(HWND summaryBox, const std::function<std::string()> &reportJson)
+{
+    const std::wstring path = ChooseReportFile(summaryBox);
+    if (path.empty())
+        return;
+    bool saved = false;
+    try {
+        saved = WriteWholeFile(path, reportJson());
+    } catch (...) {
+        // Told below, as a file that could not be written.
+    }
+    if (!saved) {
+        const std::u16string text = u"Cannot save the report:\r" + std::u16string(path.begin(), path.end());
+        ShowBox(summaryBox, TMessageKind::Error, text);
+    }
+}
+
+HRESULT CALLBACK SummaryCallback(HWND box, UINT notification, WPARAM wParam, LPARAM, LONG_PTR data)
+{
+    if (notification == TDN_BUTTON_CLICKED && int(wParam) == SaveReportButton) {
+        SaveReport(box, *reinterpret_cast<const std::function<std::string()> *>(data));
+        return S_FALSE; // the summary stays up
+    }
+    return S_OK;
+}
+
+// A text without the line breaks at its end.
+std::u16string_view WithoutTrailingBreaks(std::u16string_view text)
+{
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n'))
+        text.remove_suffix(1);
+    return text;
+}
+}
+
+HWND TWindowsHost::Owner() const { return FOwner && IsWindow(FOwner) ? FOwner : GetActiveWindow(); }
+
+TAnswer TWindowsHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
+{
+    return ShowBox(Owner(), kind, text);
+}
+
+void TWindowsHost::ShowSummary(std::u16string_view summary, std::u16string_view details,
+                               const std::function<std::string()> &reportJson)
+{
+    const TTaskDialogIndirect taskDialog = TaskDialogFunction();
+    if (!taskDialog) {
+        // Without task dialogs a message box shows the summary only: it has room
+        // for neither the details nor a button of its own.
+        ShowMessageBox(TMessageKind::Information, summary);
+        return;
+    }
+    const TLook &look = LookOf(TMessageKind::Information);
+    const std::wstring content = WithLineBreaks(summary, L"\n");
+    const std::wstring expanded = WithLineBreaks(WithoutTrailingBreaks(details), L"\n");
+    static const TASKDIALOG_BUTTON saveButton[] = {{SaveReportButton, L"Save report..."}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = Owner();
+    // As the information box: Escape, Alt+F4 and the close button close it too.
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    config.pszWindowTitle = look.Title;
+    config.pszMainIcon = look.TaskIcon;
+    config.pszContent = content.c_str();
+    config.dwCommonButtons = TDCBF_OK_BUTTON;
+    config.nDefaultButton = IDOK;
+    if (reportJson) {
+        config.pButtons = saveButton;
+        config.cButtons = 1;
+        config.pfCallback = SummaryCallback;
+        config.lpCallbackData = reinterpret_cast<LONG_PTR>(&reportJson);
+    }
+    // The details are collapsed at first.
+    if (!expanded.empty()) {
+        config.pszExpandedInformation = expanded.c_str();
+        config.pszCollapsedControlText = L"Show details";
+        config.pszExpandedControlText = L"Hide details";
+    }
+    int button = IDOK;
+    if (FAILED(taskDialog(&config, &button, nullptr, nullptr)))
+        ShowMessageBox(TMessageKind::Information, summary);
+}
+
 bool TWindowsHost::SelectFolder(std::u16string_view title, std::u16string &path)
 {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -128,7 +279,7 @@ bool TWindowsHost::SelectFolder(std::u16string_view title, std::u16string &path)
     const std::wstring caption = Wide(title);
     const std::wstring start = Wide(path);
     BROWSEINFOW browse{};
-    browse.hwndOwner = GetActiveWindow();
+    browse.hwndOwner = Owner();
     browse.pidlRoot = root;
     browse.lpszTitle = caption.c_str();
     browse.ulFlags = 0;
@@ -167,5 +318,5 @@ void TWindowsHost::ShowError(std::u16string_view message, std::u16string_view co
     std::u16string file(module, module + length);
     file = file.substr(file.find_last_of(u"\\/") + 1);
     const std::wstring title = Wide(ApplicationTitle(file));
-    MessageBoxW(GetActiveWindow(), WithLineBreaks(text, L"\r\n").c_str(), title.c_str(), MB_ICONERROR | MB_OK);
+    MessageBoxW(Owner(), WithLineBreaks(text, L"\r\n").c_str(), title.c_str(), MB_ICONERROR | MB_OK);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -12,6 +13,17 @@ namespace {
 constexpr UINT WM_SYSTIMER = 0x0118; // the system's own timers, the caret's blink among them
 
 HDESK TestDesktop = nullptr;
+// The functions of the thread timers, by their identifiers.
+std::map<UINT_PTR, std::function<void()>> Timers;
+
+void CALLBACK FireTimer(HWND, UINT, UINT_PTR id, DWORD)
+{
+    const auto timer = Timers.find(id);
+    if (timer != Timers.end()) {
+        const std::function<void()> tick = timer->second; // the timer may go while it runs
+        tick();
+    }
+}
 std::atomic<int> TaskDialogsSeen{0};
 
 // The pixels of an icon drawn at 32 x 32 on a fixed background.
@@ -59,17 +71,6 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM data)
 {
     reinterpret_cast<std::vector<HWND> *>(data)->push_back(child);
     return TRUE;
-}
-
-bool WaitUntil(const std::function<bool()> &done, int milliseconds)
-{
-    const ULONGLONG end = GetTickCount64() + ULONGLONG(milliseconds);
-    while (!done()) {
-        if (GetTickCount64() >= end)
-            return false;
-        Sleep(10);
-    }
-    return true;
 }
 
 void SendKeys(std::initializer_list<std::pair<WORD, bool>> keys)
@@ -134,6 +135,17 @@ HWND FindButton(HWND box, const std::string &text)
             return child;
     return nullptr;
 }
+}
+
+bool WaitUntil(const std::function<bool()> &done, int milliseconds)
+{
+    const ULONGLONG end = GetTickCount64() + ULONGLONG(milliseconds);
+    while (!done()) {
+        if (GetTickCount64() >= end)
+            return false;
+        Sleep(10);
+    }
+    return true;
 }
 
 void NoteDesktop() { TestDesktop = GetThreadDesktop(GetCurrentThreadId()); }
@@ -244,6 +256,69 @@ void Click(HWND control)
     ClickAt({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
 }
 
+// PrintWindow is not used: Wine's leaves out the controls.
+std::wstring SaveWindowPicture(HWND window, const wchar_t *fileName, int &width, int &height,
+                               std::vector<DWORD> &pixels)
+{
+    wchar_t module[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring path = module;
+    path = path.substr(0, path.find_last_of(L"\\/") + 1) + fileName;
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    width = frame.right - frame.left;
+    height = frame.bottom - frame.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    HDC windowDc = GetWindowDC(window);
+    HDC memory = CreateCompatibleDC(windowDc);
+    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const bool copied = BitBlt(memory, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+    GdiFlush();
+    pixels.assign(static_cast<DWORD *>(bits), static_cast<DWORD *>(bits) + std::size_t(width) * height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, windowDc);
+    if (!copied)
+        return {};
+
+    const int stride = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biSizeImage = DWORD(stride) * height;
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + header.biSizeImage;
+    std::string data(header.biSizeImage, '\0');
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const DWORD pixel = pixels[std::size_t(height - 1 - y) * width + x];
+            char *out = &data[std::size_t(y) * stride + std::size_t(x) * 3];
+            out[0] = char(pixel & 0xFF);
+            out[1] = char((pixel >> 8) & 0xFF);
+            out[2] = char((pixel >> 16) & 0xFF);
+        }
+    std::string bytes(reinterpret_cast<const char *>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char *>(&header), sizeof header);
+    WriteAll(std::u16string(path.begin(), path.end()), bytes + data);
+    if (ReadAll(std::u16string(path.begin(), path.end())).size() != bytes.size() + data.size())
+        return {};
+    return path;
+}
+
+
 RECT PlaceInClient(HWND control, HWND form)
 {
     RECT place{};
@@ -306,6 +381,19 @@ std::string IconName(HICON icon)
         if (IconPixels(LoadIconW(nullptr, id)) == pixels)
             return name;
     return "other";
+}
+
+TThreadTimer::TThreadTimer(UINT intervalMs, std::function<void()> tick)
+    : FId(SetTimer(nullptr, 0, intervalMs, FireTimer))
+{
+    REQUIRE(FId != 0);
+    Timers[FId] = std::move(tick);
+}
+
+TThreadTimer::~TThreadTimer()
+{
+    KillTimer(nullptr, FId);
+    Timers.erase(FId);
 }
 
 TBoxDriver::TBoxDriver(std::vector<TBoxStep> steps)

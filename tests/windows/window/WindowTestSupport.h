@@ -29,6 +29,10 @@ bool HasTaskDialogs();
 // Prints a check that this system cannot make, once per reason.
 void ReportSkipped(const std::string &reason);
 
+// Waits, without running messages, until done() is true; false when it took
+// longer than milliseconds. For a thread other than the window's.
+bool WaitUntil(const std::function<bool()> &done, int milliseconds);
+
 std::string Narrow(std::wstring_view text);
 std::wstring TextOf(HWND window);
 std::wstring ClassOf(HWND window);
@@ -44,6 +48,12 @@ void TypeText(std::wstring_view text);
 void ClickAt(POINT screen);
 void Click(HWND control); // at its centre
 
+// Writes a 24-bit BMP of the window as the screen shows it, frame and caption
+// included, beside the test program; gives its path, and the pixels (32-bit,
+// top row first) with their width and height. Empty when it cannot.
+std::wstring SaveWindowPicture(HWND window, const wchar_t *fileName, int &width, int &height,
+                               std::vector<DWORD> &pixels);
+
 // A control's place in its form's client area.
 RECT PlaceInClient(HWND control, HWND form);
 bool IsTicked(HWND box);
@@ -54,6 +64,21 @@ std::wstring StatusText(HWND statusBar);
 std::size_t DarkPixels(HWND control);
 // "error", "warning", "information", "question", "none" or "other", by the pixels of the icon.
 std::string IconName(HICON icon);
+
+// A timer of the calling thread: its function runs each time the message loop
+// (the program's, or a box's) dispatches its WM_TIMER. What a test looks at,
+// and does, on the window's thread while a run goes on.
+class TThreadTimer
+{
+public:
+    TThreadTimer(UINT intervalMs, std::function<void()> tick);
+    ~TThreadTimer();
+    TThreadTimer(const TThreadTimer &) = delete;
+    TThreadTimer &operator=(const TThreadTimer &) = delete;
+
+private:
+    UINT_PTR FId;
+};
 
 // The window as the program opens it: created on the host, shown at the centre
 // of the screen and made the foreground window. Destroyed at the end of the
@@ -74,6 +99,8 @@ public:
     {
         FForm = std::make_unique<TMainForm>(Host);
         REQUIRE(FForm->Create(GetModuleHandleW(nullptr)));
+        if constexpr (requires { Host.SetOwnerWindow(HWND{}); })
+            Host.SetOwnerWindow(FForm->Handle()); // as the program does
         FForm->Show(SW_SHOW);
         SetForegroundWindow(FForm->Handle());
         Pump();
@@ -82,6 +109,26 @@ public:
     TMainForm &Form() { return *FForm; }
     HWND Handle() const { return FForm->Handle(); }
     bool Pump(int quietMs = 60) { return WindowTest::Pump(FForm.get(), quietMs); }
+    // Clicks Import, with the mouse.
+    void ClickImport()
+    {
+        FRunsBefore = FForm->RunsEnded();
+        Click(FForm->ImportBtn);
+    }
+    // Runs the program's message loop until the run that ClickImport started has
+    // ended (the window takes input again), then until the window is quiet.
+    // False when that took longer than maxMs. Sets quit when the quit message came.
+    bool WaitForRun(int maxMs = 60000, bool *quit = nullptr)
+    {
+        const ULONGLONG end = GetTickCount64() + ULONGLONG(maxMs);
+        bool quitCame = false;
+        while (FForm->RunsEnded() == FRunsBefore && GetTickCount64() < end)
+            quitCame = WindowTest::Pump(FForm.get(), 0, 50) || quitCame;
+        quitCame = Pump() || quitCame;
+        if (quit)
+            *quit = quitCame;
+        return FForm->RunsEnded() > FRunsBefore && !FForm->Running();
+    }
     void Close()
     {
         FForm.reset();
@@ -90,6 +137,7 @@ public:
 
 private:
     std::unique_ptr<TMainForm> FForm;
+    int FRunsBefore = 0;
 };
 
 // What one box looked like while it was up.

@@ -118,7 +118,7 @@ int main(int argc, char **argv)
         std::printf("note: no desktop of its own (error %lu); the tests run on the prefix's\n", GetLastError());
     }
     WindowTest::NoteDesktop();
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     std::printf("the host's boxes are %s\n", WindowTest::HasTaskDialogs() ? "task dialogs (TaskDialogIndirect)"
                                                                            : "message boxes (MessageBoxW)");

@@ -1,6 +1,7 @@
 // The boxes of the Windows host, as the operator sees and answers them: task
-// dialogs (message boxes where there are none), the general error display, and
-// a whole run through the window with the host's own boxes.
+// dialogs (message boxes where there are none), the general error display, the
+// summary with its details and its report, and a whole run through the window
+// with the host's own boxes.
 #include "WindowTestSupport.h"
 
 #include "host/windows/WindowsHost.h"
@@ -38,6 +39,48 @@ void CheckCentred(const TSeenBox &box)
     }
     INFO("box at " << box.Place.left << "," << box.Place.top << " size " << width << "x" << height);
     CHECK(centred);
+}
+
+// The children of a window, all levels down.
+std::vector<HWND> Children(HWND window)
+{
+    std::vector<HWND> children;
+    EnumChildWindows(
+        window, [](HWND child, LPARAM data) { return reinterpret_cast<std::vector<HWND> *>(data)->push_back(child), TRUE; },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+HWND ChildOf(HWND window, const wchar_t *className, const std::string &text)
+{
+    for (HWND child : Children(window))
+        if (ClassOf(child) == className && Narrow(TextOf(child)) == text)
+            return child;
+    return nullptr;
+}
+
+// A box of the thread, other than the one given, once it is up.
+HWND WaitForOtherBox(DWORD thread, HWND other)
+{
+    struct TFind
+    {
+        HWND Other, Found;
+    } find{other, nullptr};
+    WaitUntil(
+        [&] {
+            EnumThreadWindows(
+                thread,
+                [](HWND window, LPARAM data) {
+                    auto *find = reinterpret_cast<TFind *>(data);
+                    if (window != find->Other && ClassOf(window) == L"#32770" && IsWindowVisible(window))
+                        find->Found = window;
+                    return find->Found ? FALSE : TRUE;
+                },
+                reinterpret_cast<LPARAM>(&find));
+            return find.Found != nullptr;
+        },
+        10000);
+    return find.Found;
 }
 
 // The window shown away from the centre, so that a box centred on its owner is
@@ -190,6 +233,91 @@ TEST_CASE("the title of the general error display")
     }
 }
 
+// The summary at the end of a run: the information box, the details collapsed
+// under it, and "Save report..." beside OK, which writes the report to the file
+// chosen in the system's save dialog and leaves the summary up.
+TEST_CASE("the summary box: its details, and Save report...")
+{
+    TTempFolder dir;
+    const std::u16string reportPath = dir.Path("report.json");
+    const std::string json = "{\n  \"program\": \"velmora7-import 7.01\",\n  \"outcome\": \"completed\"\n}\n";
+    const std::u16string details = u"Language settings: 3 read, 2 stored, 1 skipped (duplicate key)\r\n"
+                                   u"  Language, rowid 3: duplicate key: Bye\r\n";
+    const std::string detailsShown =
+        "Language settings: 3 read, 2 stored, 1 skipped (duplicate key)\n  Language, rowid 3: duplicate key: Bye";
+
+    TForm form;
+    form.Open();
+    const DWORD thread = GetCurrentThreadId();
+    int reports = 0;
+    bool collapsed = false, expanded = false, upAfterSave = false, upAfterCancel = false;
+    std::string saveTitle, offeredName;
+    HWND saveOwner = nullptr;
+    TBoxDriver driver({{TBoxAction::Click, "OK", [&](HWND box) {
+        const HWND shown = ChildOf(box, L"Static", detailsShown);
+        collapsed = shown && !IsWindowVisible(shown);
+        if (const HWND expander = ChildOf(box, L"Button", "Show details")) {
+            Click(expander);
+            expanded = WaitUntil([&] { return IsWindowVisible(shown); }, 3000);
+        }
+        // Saved: the file's name typed into the save dialog.
+        Click(ChildOf(box, L"Button", "Save report..."));
+        HWND save = WaitForOtherBox(thread, box);
+        if (!save)
+            return;
+        saveTitle = Narrow(TextOf(save));
+        saveOwner = GetWindow(save, GW_OWNER);
+        HWND name = nullptr;
+        for (HWND child : Children(save))
+            if (!name && ClassOf(child) == L"Edit" && IsWindowVisible(child))
+                name = child;
+        offeredName = Narrow(TextOf(name));
+        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::wstring(reportPath.begin(), reportPath.end()).c_str()));
+        PostMessageW(GetDlgItem(save, IDOK), BM_CLICK, 0, 0);
+        WaitUntil([&] { return !IsWindow(save); }, 5000);
+        upAfterSave = IsWindowVisible(box);
+        // Cancelled: nothing written.
+        Click(ChildOf(box, L"Button", "Save report..."));
+        save = WaitForOtherBox(thread, box);
+        PostMessageW(save, WM_COMMAND, IDCANCEL, 0);
+        WaitUntil([&] { return !IsWindow(save); }, 5000);
+        upAfterCancel = IsWindowVisible(box);
+    }}});
+    form.Host.ShowSummary(u"Language settings imported\r\n", details, [&] {
+        ++reports;
+        return json;
+    });
+    const std::vector<TSeenBox> seen = driver.Finish();
+
+    REQUIRE(seen.size() == 1);
+    CHECK(seen[0].Title == "Information");
+    CHECK(seen[0].Icon == "information");
+    CHECK(seen[0].Text == "Language settings imported\n");
+    CHECK(seen[0].Buttons == std::vector<std::string>{"Show details", "Save report...", "OK"});
+    CHECK(seen[0].DefaultButton == "OK");
+    CHECK(seen[0].Owner == form.Handle());
+    CHECK(seen[0].Closed);
+    CHECK(collapsed);
+    CHECK(expanded);
+    CHECK(saveTitle == "Save report");
+    CHECK(saveOwner != nullptr);
+    CHECK(saveOwner != form.Handle()); // the summary's own
+    CHECK(offeredName == "velmora7-import-report.json");
+    CHECK(upAfterSave);
+    CHECK(upAfterCancel);
+    CHECK(reports == 1);
+    CHECK(ReadAll(reportPath) == json);
+    CHECK(FolderEntries(dir.Path()) == std::vector<std::string>{"report.json"});
+
+    // Without details there is nothing to expand.
+    TBoxDriver plain({{TBoxAction::Click, "OK", nullptr}});
+    form.Host.ShowSummary(u"Language settings NOT imported\r\n", u"", [] { return std::string("{}"); });
+    const std::vector<TSeenBox> plainSeen = plain.Finish();
+    REQUIRE(plainSeen.size() == 1);
+    CHECK(plainSeen[0].Buttons == std::vector<std::string>{"Save report...", "OK"});
+    CHECK(plainSeen[0].Closed);
+}
+
 // The run with the host's own boxes: a question in the middle of the imports,
 // answered with the mouse, while the window shows the status line and takes no
 // clicks; then the summary.
@@ -240,8 +368,8 @@ TEST_CASE("a whole run with the host's boxes")
         // A second run would ask again.
         {TBoxAction::Click, "&No", nullptr, 2000},
     });
-    Click(mainForm.ImportBtn);
-    form.Pump(300);
+    form.ClickImport();
+    REQUIRE(form.WaitForRun());
     const std::vector<TSeenBox> seen = driver.Finish();
 
     REQUIRE(seen.size() == 2);

@@ -108,62 +108,6 @@ std::wstring RealisedFace(HFONT font)
     ReleaseDC(nullptr, screen);
     return face;
 }
-
-// Writes a 24-bit bottom-up BMP of the window as the screen shows it, frame and
-// caption included. PrintWindow is not used: Wine's leaves out the controls.
-bool SaveWindowPicture(HWND window, const std::wstring &path, int &width, int &height, std::vector<DWORD> &pixels)
-{
-    RECT frame{};
-    GetWindowRect(window, &frame);
-    width = frame.right - frame.left;
-    height = frame.bottom - frame.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HDC windowDc = GetWindowDC(window);
-    HDC memory = CreateCompatibleDC(windowDc);
-    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    const bool copied = BitBlt(memory, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
-    GdiFlush();
-    pixels.assign(static_cast<DWORD *>(bits), static_cast<DWORD *>(bits) + std::size_t(width) * height);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, windowDc);
-    if (!copied)
-        return false;
-
-    const int stride = (width * 3 + 3) & ~3;
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biSizeImage = DWORD(stride) * height;
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof header;
-    file.bfSize = file.bfOffBits + header.biSizeImage;
-    std::string data(header.biSizeImage, '\0');
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const DWORD pixel = pixels[std::size_t(height - 1 - y) * width + x];
-            char *out = &data[std::size_t(y) * stride + std::size_t(x) * 3];
-            out[0] = char(pixel & 0xFF);
-            out[1] = char((pixel >> 8) & 0xFF);
-            out[2] = char((pixel >> 16) & 0xFF);
-        }
-    std::string bytes(reinterpret_cast<const char *>(&file), sizeof file);
-    bytes.append(reinterpret_cast<const char *>(&header), sizeof header);
-    WriteAll(std::u16string(path.begin(), path.end()), bytes + data);
-    return ReadAll(std::u16string(path.begin(), path.end())).size() == bytes.size() + data.size();
-}
 }
 
 TEST_CASE("the window: caption, size, frame, place on the screen, background and icon")
@@ -294,13 +238,10 @@ TEST_CASE("a picture of the window")
     RedrawWindow(form.Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     form.Pump(200);
 
-    wchar_t module[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, module, MAX_PATH);
-    std::wstring path = module;
-    path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"window-windows.bmp";
     int width = 0, height = 0;
     std::vector<DWORD> pixels;
-    REQUIRE(SaveWindowPicture(form.Handle(), path, width, height, pixels));
+    const std::wstring path = SaveWindowPicture(form.Handle(), L"window-windows.bmp", width, height, pixels);
+    REQUIRE(!path.empty());
     std::printf("picture of the window: %s\n", Narrow(path).c_str());
 
     // The client area is painted in the button face colour, and the controls'

@@ -80,8 +80,8 @@ TEST_CASE("a whole run through the window")
         }
     };
 
-    Click(mainForm.ImportBtn);
-    form.Pump(200);
+    form.ClickImport();
+    REQUIRE(form.WaitForRun());
 
     const std::u16string summary = u"Language settings imported\r\nRing game settings imported\r\n";
     CHECK(form.Host.BoxLines()
@@ -91,7 +91,9 @@ TEST_CASE("a whole run through the window")
     CHECK(form.Host.Errors.empty());
     // The question comes before the status line is set; the summary after it is cleared.
     CHECK(statusAtBoxes == std::vector<std::string>{"", ""});
-    CHECK(statusInImports == std::vector<std::string>{"Importing...", "Importing..."});
+    // Each import is named once it tells how far it has come, at the latest when
+    // it is done.
+    CHECK(statusInImports == std::vector<std::string>{"Importing... Language settings", "Importing... Ring games"});
     CHECK(paintedInImports == std::vector<bool>{true, true});
     INFO("dark pixels of the status line: " << (inkInImports.empty() ? 0 : inkInImports[0]));
     CHECK((inkInImports.size() == 2 && inkInImports[0] > 30 && inkInImports[1] > 30));
