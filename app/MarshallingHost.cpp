@@ -91,21 +91,24 @@ void TMarshallingHost::ReportProgress(const TImportProgress &progress)
     // since the view does not outlive this call.
     const std::u16string label(progress.Label);
     const TImportProgress copy = progress;
-    FPost([this, label, copy] {
+    FPost([&host = FHost, label, copy] {
         TImportProgress passed = copy;
         passed.Label = label;
-        FHost.ReportProgress(passed);
+        host.ReportProgress(passed);
     });
 }
 
 void TMarshallingHost::ReportSkipped(const TSkippedRecord &record)
 {
-    Call(FCall, [&] { FHost.ReportSkipped(record); });
+    // Without waiting as well: an import may leave out many records.
+    FPost([&host = FHost, record] { host.ReportSkipped(record); });
 }
 
 void TMarshallingHost::ReportWarning(std::u16string_view label, std::u16string_view text)
 {
-    Call(FCall, [&] { FHost.ReportWarning(label, text); });
+    FPost([&host = FHost, label = std::u16string(label), text = std::u16string(text)] {
+        host.ReportWarning(label, text);
+    });
 }
 
 void TMarshallingHost::ReportDryRun(const TDryRunReport &report)

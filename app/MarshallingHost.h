@@ -1,7 +1,9 @@
 // The host of a run that goes on a worker thread while the window stays alive:
 // every operation the run asks for is done by the window's thread, the worker
-// waiting for it (a box and its answer above all); progress is passed on without
-// waiting. The window provides the two ways to its thread.
+// waiting for it (a box and its answer above all); progress, records left out
+// and warnings are passed on without waiting, in their order among the rest.
+// The window provides the two ways to its thread; what it posts refers to the
+// window's host only, which must outlive it.
 #pragma once
 
 #include "host/Host.h"

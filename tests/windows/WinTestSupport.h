@@ -33,6 +33,25 @@ inline std::u16string FromUtf8(std::string_view text)
     return Utf16(result);
 }
 
+// One argument of a command line, quoted so that CommandLineToArgvW gives it back
+// as it is (backslashes before a quote, the closing one included, are doubled).
+inline std::wstring QuotedArgument(std::u16string_view text)
+{
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const char16_t c : text) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == u'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += static_cast<wchar_t>(c);
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
 // An absolute drive path in the form that has no length limit.
 inline std::wstring Verbatim(std::u16string_view path) { return L"\\\\?\\" + Wide(path); }
 

@@ -30,25 +30,6 @@ std::u16string CliPath()
     return path;
 }
 
-// One argument of a command line, quoted so that CommandLineToArgvW gives it back
-// as it is.
-std::wstring QuotedArgument(std::u16string_view text)
-{
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const char16_t c : text) {
-        if (c == u'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == u'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += static_cast<wchar_t>(c);
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
 // What the child's standard input is.
 struct TInput
 {

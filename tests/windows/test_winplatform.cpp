@@ -82,25 +82,6 @@ std::wstring SelfPath()
     return path;
 }
 
-// One argument of a command line, quoted so that CommandLineToArgvW gives it back
-// as it is (backslashes before a quote, the closing one included, are doubled).
-std::wstring Quoted(std::u16string_view text)
-{
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const char16_t c : text) {
-        if (c == u'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == u'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += static_cast<wchar_t>(c);
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
 // This program started again in the role of a process that takes the lock on a
 // folder and keeps it until told to release it (see HoldFolderLock).
 class TLockHolderProcess
@@ -115,8 +96,8 @@ public:
         FRelease = CreateEventW(nullptr, TRUE, FALSE, Wide(releaseName).c_str());
         REQUIRE(FReady != nullptr);
         REQUIRE(FRelease != nullptr);
-        std::wstring commandLine = Quoted(Utf16(SelfPath())) + L" --hold-folder-lock " + Quoted(folder) + L" "
-                                   + Quoted(readyName) + L" " + Quoted(releaseName);
+        std::wstring commandLine = QuotedArgument(Utf16(SelfPath())) + L" --hold-folder-lock " + QuotedArgument(folder) + L" "
+                                   + QuotedArgument(readyName) + L" " + QuotedArgument(releaseName);
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
