@@ -187,8 +187,12 @@ TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, s
     report.Dest = destText;
     for (std::size_t i = 0; i < RunTable.size(); ++i) {
         const TRunTableRow &row = RunTable[i];
-        report.Imports.push_back({std::u16string(row.Kind), row.Label(), row.Frame->SourceFile, row.Frame->DestFile,
-                                  ticked[i] ? TImportResult::NotRun : TImportResult::NotSelected});
+        TImportReport &import = report.Imports.emplace_back();
+        import.Kind = row.Kind;
+        import.Label = row.Label();
+        import.SourceFile = row.Frame->SourceFile;
+        import.DestFile = row.Frame->DestFile;
+        import.Result = ticked[i] ? TImportResult::NotRun : TImportResult::NotSelected;
     }
     return report;
 }
@@ -281,6 +285,23 @@ TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16s
         fail(Utf8ToUtf16(error.what()), u"");
     }
     return result;
+}
+
+void ShowEscapedError(THost &host, std::exception_ptr escaped)
+{
+    if (!escaped)
+        return;
+    try {
+        std::rethrow_exception(escaped);
+    } catch (const EError &error) {
+        host.ShowError(error.Message(), error.Context());
+    } catch (const std::bad_alloc &) {
+        host.ShowError(u"Out of memory.", u"");
+    } catch (const std::exception &error) {
+        host.ShowError(Utf8ToUtf16(error.what()), u"");
+    } catch (...) {
+        host.ShowError(u"Unknown error.", u"");
+    }
 }
 
 std::u16string DefaultSourceFolder(THost &host)

@@ -7,6 +7,7 @@
 #include "import/Imports.h"
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,10 @@ struct TRunOptions
 TRunResult RunImports(THost &host, std::u16string_view sourceText, std::u16string_view destText,
                       const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus,
                       const TRunOptions &options = {});
+
+// Shows, with the host's general error display, what escaped a run that a
+// window drove on a thread of its own (a thread that could not be started).
+void ShowEscapedError(THost &host, std::exception_ptr escaped);
 
 // The report of a run before it begins: every kind of the run table, the ticked
 // ones not run yet.

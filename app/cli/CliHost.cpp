@@ -82,7 +82,7 @@ void TCliHost::ReportCounts(std::u16string_view label, const TImportCounts &coun
     }
     std::u16string line = CountLine(label, counts, reasons);
     if (!FSettings.Report && LeftOutAnything(counts, reasons))
-        line += u"; use --report FILE to list them";
+        line += u" (use --report FILE to list them)";
     ReplaceLiveLine(line);
 }
 
@@ -159,7 +159,7 @@ std::u16string DryRunLines(const TRunReport &report, const TSelection &ticked, c
                 reasons.Add(record);
             std::u16string counts = CountText(import.Counts, reasons);
             if (!settings.Report && LeftOutAnything(import.Counts, reasons))
-                counts += u"; use --report FILE to list them";
+                counts += u" (use --report FILE to list them)";
             lines += u"  records: " + counts + u'\n';
         }
         // The frame looks at the destination only once it has found the source.

@@ -36,7 +36,7 @@ public:
                      const std::function<std::string()> &reportJson) override;
     // "<label>: 1,204 read, 1,203 stored, 1 skipped (duplicate key)" on standard
     // error, in place of the progress line; with anything left out and no
-    // --report, "; use --report FILE to list them" after it.
+    // --report, " (use --report FILE to list them)" after it.
     void ReportCounts(std::u16string_view label, const TImportCounts &counts) override;
     // "<label>: 42%, 512,000 records, 85,300 records/s, 0:07 left" as the live line.
     void ReportProgress(const TImportProgress &progress) override;

@@ -335,20 +335,8 @@ void TMainForm::RunEnded(std::exception_ptr escaped)
         FWorker.join();
     FRunHost.reset();
     SetRunning(false);
-    if (escaped) {
-        // RunImports shows its own errors; this is what got past it.
-        try {
-            std::rethrow_exception(escaped);
-        } catch (const EError &error) {
-            FHost.ShowError(error.Message(), error.Context());
-        } catch (const std::bad_alloc &) {
-            FHost.ShowError(u"Out of memory.", u"");
-        } catch (const std::exception &error) {
-            FHost.ShowError(FromQString(QString::fromUtf8(error.what())), u"");
-        } catch (...) {
-            FHost.ShowError(u"Unknown error.", u"");
-        }
-    }
+    // RunImports shows its own errors; this is what got past it.
+    ShowEscapedError(FHost, escaped);
     emit RunFinished();
     if (FCloseAfterRun && !FDestroying)
         close();

@@ -558,19 +558,7 @@ void TMainForm::RunEnded()
     std::exception_ptr escaped = std::exchange(FRunEscaped, nullptr);
     if (FDestroying)
         return;
-    if (escaped) {
-        try {
-            std::rethrow_exception(escaped);
-        } catch (const EError &error) {
-            FHost.ShowError(error.Message(), error.Context());
-        } catch (const std::bad_alloc &) {
-            FHost.ShowError(u"Out of memory.", u"");
-        } catch (const std::exception &error) {
-            FHost.ShowError(Utf8ToUtf16(error.what()), u"");
-        } catch (...) {
-            FHost.ShowError(u"Unknown error.", u"");
-        }
-    }
+    ShowEscapedError(FHost, escaped);
     if (FCloseAfterRun && FHandle)
         DestroyWindow(FHandle);
 }

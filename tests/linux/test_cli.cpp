@@ -794,7 +794,7 @@ private slots:
         const QByteArray language("Language settings: 3 read, 2 stored, 1 skipped (duplicate key)");
         const QByteArray ring("Ring games: 3 read, 1 stored, 2 skipped (duplicate key: 1, cut off by the end of the "
                               "file: 1), 1 part of a record left out");
-        const QByteArray hint("; use --report FILE to list them\n");
+        const QByteArray hint(" (use --report FILE to list them)\n");
         const QByteArray imported("System settings imported\nLanguage settings imported\n"
                                   "Ring game settings imported\nBlacklist settings NOT found/imported\n");
         const QByteArray kept("System settings imported\nLanguage settings NOT imported\n"
@@ -954,8 +954,8 @@ private slots:
         const QByteArray language("  source: <v6>/Language.db\n"
                                   "  records: 2 read, 2 stored, 0 skipped (duplicate key)\n");
         const QByteArray ring("  source: <v6>/RingGames.xml\n"
-                              "  records: 2 read, 1 stored, 1 skipped (duplicate key); use --report FILE to list "
-                              "them\n");
+                              "  records: 2 read, 1 stored, 1 skipped (duplicate key) (use --report FILE to list "
+                              "them)\n");
         const QByteArray noTerminal("No (standard input is not a terminal; --yes answers Yes)\n");
         const QByteArray yes("Yes (--yes); without --yes: No (standard input is not a terminal)\n");
 

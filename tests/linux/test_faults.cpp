@@ -416,8 +416,8 @@ private slots:
             << records << 0
             << QByteArray("Warning: Ring games: The file RingGames.xml ends inside a record (line 5), which was "
                           "dropped.\n"
-                          "Ring games: 2 read, 1 stored, 1 skipped (cut off by the end of the file); use --report "
-                          "FILE to list them\n")
+                          "Ring games: 2 read, 1 stored, 1 skipped (cut off by the end of the file) (use --report "
+                          "FILE to list them)\n")
             << QStringList{"1|{\"GameID\":\"1\"}"};
         QTest::newRow("UTF-8 cut in the middle of a character")
             << QByteArray("\xEF\xBB\xBF") + records + "\xC3" << 4

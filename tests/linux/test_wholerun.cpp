@@ -96,7 +96,7 @@ private slots:
                                 "now?\n")
                          .arg(dest)
                      + QStringLiteral("System settings: %1 read, %2 stored, 8 skipped (property not used by version "
-                                      "7); use --report FILE to list them\n"
+                                      "7) (use --report FILE to list them)\n"
                                       "Language settings: 17 read, 17 stored, 0 skipped (duplicate key)\n"
                                       "Accounts: %3 read, %3 stored, 0 skipped (duplicate key)\n"
                                       "Player notes: %4 read, %4 stored, 0 skipped (duplicate key)\n"

@@ -571,7 +571,7 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
         CHECK(run.ExitCode == 0);
         CHECK(run.Out == summary);
         // On a pipe: no progress line, no carriage return but those of the line ends.
-        CHECK(run.Err == counts + "; use --report FILE to list them\r\n");
+        CHECK(run.Err == counts + " (use --report FILE to list them)\r\n");
     }
     SUBCASE("--quiet")
     {
