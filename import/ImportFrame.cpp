@@ -195,7 +195,7 @@ bool StoreRecord(TSQLite3Statement &insert, TImportContext &context, std::int64_
     return StoreRow(insert, context, context.SourceFile(), true, line, key);
 }
 
-void UseLargePageCache(TSQLite3Database &dest) { dest.Execute(u"PRAGMA cache_size = -65536"); }
+void UseCopyPageCache(TSQLite3Database &dest) { dest.Execute(u"PRAGMA cache_size = -16384"); }
 
 std::int64_t CountRows(TSQLite3Database &source, std::initializer_list<std::u16string_view> tables)
 {
@@ -260,7 +260,7 @@ void CopyTableInside(TSQLite3Database &dest, const TInsideCopy &copy, TImportCon
         context.Advance(++context.Counts.Read);
     });
     const std::int64_t readBefore = context.Counts.Read;
-    UseLargePageCache(dest);
+    UseCopyPageCache(dest);
     dest.BeginTransaction();
     const std::int64_t stored = dest.ExecuteChanges(copy.Insert + u" SELECT " + copy.SelectList + u" FROM " + source
                                                     + u" WHERE velmora_row()");
@@ -311,7 +311,7 @@ void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_
         query = source.Prepare(querySql);
     }
     auto insert = dest.Prepare(insertSql);
-    UseLargePageCache(dest);
+    UseCopyPageCache(dest);
     dest.BeginTransaction();
     TSourceRow row;
     row.Columns = query->ColumnCount() - (withRowid ? 1 : 0);
