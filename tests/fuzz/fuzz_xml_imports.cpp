@@ -91,14 +91,14 @@ TMembers ParseObject(const std::string &text)
     return members;
 }
 
-// The counts the import reported: every record read, each stored or skipped as a
-// repeated key.
-void CheckCounts(const TYesHost &host, std::size_t records, std::size_t rows)
+// The counts the import reported: every record read, each stored or skipped (as
+// a repeated key, or as one cut off by the end of the file).
+void CheckCounts(const TYesHost &host, std::size_t records, std::size_t rows, bool cutOff)
 {
     FUZZ_CHECK(host.Reports == 1);
-    FUZZ_CHECK(host.Counts.Read == std::int64_t(records));
+    FUZZ_CHECK(host.Counts.Read == std::int64_t(records + cutOff));
     FUZZ_CHECK(host.Counts.Stored == std::int64_t(rows));
-    FUZZ_CHECK(host.Counts.Skipped == std::int64_t(records - rows));
+    FUZZ_CHECK(host.Counts.Skipped == std::int64_t(records + cutOff - rows));
 }
 
 struct TRecord
@@ -109,7 +109,8 @@ struct TRecord
 
 // The records of a ring game or tournament file, read independently of the
 // import: inside a record every trimmed line but the closing one is an element.
-std::vector<TRecord> Records(const TLines &lines, std::u16string_view open, std::u16string_view close)
+// cutOff tells whether a record was still open at the end.
+std::vector<TRecord> Records(const TLines &lines, std::u16string_view open, std::u16string_view close, bool &cutOff)
 {
     std::vector<TRecord> records;
     bool inside = false;
@@ -132,6 +133,7 @@ std::vector<TRecord> Records(const TLines &lines, std::u16string_view open, std:
             record.Members.emplace_back(element.Name, text);
         }
     }
+    cutOff = inside;
     return records;
 }
 
@@ -148,11 +150,12 @@ std::vector<TRecord> FirstOfEachKey(const std::vector<TRecord> &records)
 
 void CheckRingGames(const TLines &lines, const std::u16string &database, const TYesHost &host)
 {
-    const std::vector<TRecord> records = Records(lines, u"<RingGame>", u"</RingGame>");
+    bool cutOff = false;
+    const std::vector<TRecord> records = Records(lines, u"<RingGame>", u"</RingGame>", cutOff);
     const std::vector<TRecord> expected = FirstOfEachKey(records);
     const auto rows = Rows(database, "SELECT GameID, Settings FROM Games ORDER BY rowid");
     FUZZ_CHECK(rows.size() == expected.size());
-    CheckCounts(host, records.size(), rows.size());
+    CheckCounts(host, records.size(), rows.size(), cutOff);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         FUZZ_CHECK(rows[r][0] == Stored(expected[r].Key));
         // Every element of the record, in file order, repeated names included.
@@ -167,11 +170,12 @@ void CheckRingGames(const TLines &lines, const std::u16string &database, const T
 
 void CheckTournaments(const TLines &lines, const std::u16string &database, const TYesHost &host)
 {
-    const std::vector<TRecord> records = Records(lines, u"<Tournament>", u"</Tournament>");
+    bool cutOff = false;
+    const std::vector<TRecord> records = Records(lines, u"<Tournament>", u"</Tournament>", cutOff);
     const std::vector<TRecord> expected = FirstOfEachKey(records);
     const auto rows = Rows(database, "SELECT GameID, Settings FROM Games ORDER BY rowid");
     FUZZ_CHECK(rows.size() == expected.size());
-    CheckCounts(host, records.size(), rows.size());
+    CheckCounts(host, records.size(), rows.size(), cutOff);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         FUZZ_CHECK(rows[r][0] == Stored(expected[r].Key));
         // The entrant limit is seats times tables, from the last element of each
@@ -204,6 +208,7 @@ void CheckBuddyLists(const TLines &lines, const std::u16string &database, const 
     std::vector<std::pair<std::u16string, std::vector<std::u16string>>> expected;
     std::set<std::string> names;
     std::size_t lists = 0;
+    bool open = false; // a name or buddy line since the last end of a list
     std::u16string name;
     std::vector<std::u16string> buddies;
     const auto between = [](std::u16string_view line, std::u16string_view open, std::u16string_view close) {
@@ -216,10 +221,13 @@ void CheckBuddyLists(const TLines &lines, const std::u16string &database, const 
         if (Contains(line, u"<Name>")) {
             name = between(line, u"<Name>", u"</Name>");
             buddies.clear();
+            open = true;
         } else if (Contains(line, u"<Buddy>")) {
             buddies.push_back(between(line, u"<Buddy>", u"</Buddy>"));
+            open = true;
         } else if (Contains(line, u"</List>")) {
             ++lists;
+            open = false;
             if (names.insert(Stored(name)).second)
                 expected.emplace_back(name, buddies);
             name.clear();
@@ -228,7 +236,7 @@ void CheckBuddyLists(const TLines &lines, const std::u16string &database, const 
     }
     const auto rows = Rows(database, "SELECT Name, List FROM Emails ORDER BY rowid");
     FUZZ_CHECK(rows.size() == expected.size());
-    CheckCounts(host, lists, rows.size());
+    CheckCounts(host, lists, rows.size(), open);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         FUZZ_CHECK(rows[r][0] == Stored(expected[r].first));
         std::vector<std::string> items;
@@ -249,13 +257,14 @@ void CheckBlacklist(const TLines &lines, const std::u16string &database, const T
     };
     std::vector<TRow> expected;
     TRow values(6);
+    bool open = false; // a field line since the last end of an entry
     for (const std::u16string &line : lines) {
         bool field = false;
         for (std::size_t i = 0; i < 6 && !field; ++i) {
             const std::size_t a = line.find(Fields[i][0]);
             if (a == line.npos)
                 continue;
-            field = true;
+            field = open = true;
             const std::size_t from = a + Fields[i][0].size();
             const std::size_t b = line.find(Fields[i][1]);
             values[i] = b != line.npos && b > from ? Stored(std::u16string_view(line).substr(from, b - from)) : "";
@@ -263,11 +272,12 @@ void CheckBlacklist(const TLines &lines, const std::u16string &database, const T
         if (!field && Contains(line, u"</Blacklist>")) {
             expected.push_back(values);
             values.assign(6, "");
+            open = false;
         }
     }
     const auto rows = Rows(database, "SELECT Date, Player, IP, PC, Match, Note FROM Blacklist ORDER BY rowid");
     FUZZ_CHECK(rows == expected);
-    CheckCounts(host, expected.size(), rows.size());
+    CheckCounts(host, expected.size(), rows.size(), open);
 }
 
 // Every file of the folder with its bytes.
