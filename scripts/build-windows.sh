@@ -2,7 +2,8 @@
 # Cross-builds the Windows (x86-64) executables into build-windows/ with mingw-w64,
 # CMake and Ninja (the project with cmake/mingw-w64-x86_64.cmake), after installing
 # the Debian packages that the build and the Wine tests need. Leaves
-# build-windows/app/velmora7-import-cli.exe, linked statically: no DLL to ship.
+# build-windows/velmora7-import.exe and build-windows/velmora7-import-cli.exe, each
+# linked statically: no DLL to ship.
 # Environment: VELMORA_JOBS (parallel jobs, default 2), VELMORA_BUILD_LOCK (a file
 # that every configure and build step holds with flock, so that builds on one
 # machine never overlap; default /tmp/velmora-build.lock).

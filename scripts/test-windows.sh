@@ -54,7 +54,7 @@ else
   velmora_install_packages sqlite3
 fi
 compared=$SECONDS
-tests/e2e/compare-cli.sh "$linux_cli" "$build/app/velmora7-import-cli.exe" || status=1
+tests/e2e/compare-cli.sh "$linux_cli" "$build/velmora7-import-cli.exe" || status=1
 echo "Both command lines compared in $((SECONDS - compared)) s" >&2
 echo "test-windows: $((SECONDS - started)) s in all" >&2
 exit $status

@@ -30,8 +30,8 @@ UninstPage instfiles
 Section "Install"
   SetShellVarContext all
   SetOutPath "$INSTDIR"
-  File "${BUILD}\app\velmora7-import.exe"
-  File "${BUILD}\app\velmora7-import-cli.exe"
+  File "${BUILD}\velmora7-import.exe"
+  File "${BUILD}\velmora7-import-cli.exe"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk" "$INSTDIR\velmora7-import.exe"
