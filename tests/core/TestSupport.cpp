@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "tests/common/JsonReader.h"
 #include "text/Error.h"
 #include "text/Path.h"
 #include "text/Unicode.h"
@@ -291,84 +292,13 @@ std::string ErrorOf(const std::function<void()> &call)
     return "<no error>";
 }
 
-namespace {
-// A JSON string literal at text[i]; its decoded value goes to value.
-bool ParseJsonString(std::string_view text, std::size_t &i, std::string &value)
-{
-    if (i >= text.size() || text[i] != '"')
-        return false;
-    value.clear();
-    for (++i; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"') {
-            ++i;
-            return true;
-        }
-        if (static_cast<unsigned char>(c) < 0x20)
-            return false;
-        if (c != '\\') {
-            value += c;
-            continue;
-        }
-        if (++i >= text.size())
-            return false;
-        switch (text[i]) {
-        case '"': value += '"'; break;
-        case '\\': value += '\\'; break;
-        case '/': value += '/'; break;
-        case 'b': value += '\b'; break;
-        case 'f': value += '\f'; break;
-        case 'n': value += '\n'; break;
-        case 'r': value += '\r'; break;
-        case 't': value += '\t'; break;
-        case 'u': {
-            if (i + 4 >= text.size())
-                return false;
-            const unsigned code = unsigned(std::stoul(std::string(text.substr(i + 1, 4)), nullptr, 16));
-            AppendUtf8(value, std::u16string(1, char16_t(code)));
-            i += 4;
-            break;
-        }
-        default:
-            return false;
-        }
-    }
-    return false;
-}
-}
-
-bool ParseFlatJson(std::string_view json, std::vector<std::pair<std::string, std::string>> &members)
-{
-    members.clear();
-    if (json.size() < 2)
-        return false;
-    const bool object = json.front() == '{';
-    if ((object ? '}' : ']') != json.back() || (!object && json.front() != '['))
-        return false;
-    std::size_t i = 1;
-    if (i == json.size() - 1)
-        return true;
-    for (;;) {
-        std::string name, value;
-        if (object && (!ParseJsonString(json, i, name) || i >= json.size() || json[i++] != ':'))
-            return false;
-        if (!ParseJsonString(json, i, value))
-            return false;
-        members.emplace_back(name, value);
-        if (i == json.size() - 1)
-            return true;
-        if (json[i++] != ',')
-            return false;
-    }
-}
-
 std::vector<std::string> GamesRows(std::u16string_view path)
 {
     const std::vector<std::string> rows = QueryRows(path, "SELECT GameID, Settings FROM Games ORDER BY rowid");
     for (const std::string &row : rows) {
         const std::string settings = row.substr(row.find('|') + 1);
         std::vector<std::pair<std::string, std::string>> members;
-        if (settings.empty() || settings[0] != '{' || !ParseFlatJson(settings, members)) {
+        if (!TJsonReader(settings).ReadObject(members)) {
             MESSAGE("not a JSON object of strings: " << settings);
             return {"<invalid JSON>"};
         }

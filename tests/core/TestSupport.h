@@ -147,8 +147,3 @@ std::string ErrorOf(const std::function<void()> &call);
 // The rows of a Games table as "GameID|Settings", in insertion order; fails the
 // test when a Settings text is not a JSON object of string values.
 std::vector<std::string> GamesRows(std::u16string_view path);
-
-// Reads a JSON text that must be an object of string members or an array of
-// strings; returns the names and values in order (an array's names are empty),
-// or false when it is not such a text.
-bool ParseFlatJson(std::string_view json, std::vector<std::pair<std::string, std::string>> &members);

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "import/Imports.h"
+#include "tests/common/JsonReader.h"
 
 namespace {
 struct TCase
@@ -80,8 +81,8 @@ TEST_CASE("buddy lists")
             const std::vector<std::string> stored = QueryRows(dest, "SELECT Name, List FROM Emails ORDER BY rowid");
             CHECK(stored == row.Rows);
             for (const std::string &list : QueryRows(dest, "SELECT List FROM Emails ORDER BY rowid")) {
-                std::vector<std::pair<std::string, std::string>> members;
-                CHECK_MESSAGE((list.size() > 0 && list[0] == '[' && ParseFlatJson(list, members)),
+                std::vector<std::string> items;
+                CHECK_MESSAGE(TJsonReader(list).ReadArray(items),
                               "not a JSON array of strings: " << list);
             }
             CHECK(QueryRows(dest, "SELECT sql FROM sqlite_master WHERE name = 'Emails'")

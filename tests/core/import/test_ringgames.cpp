@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "import/Imports.h"
+#include "tests/common/JsonReader.h"
 #include "text/Unicode.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST_CASE("settings hold the decoded texts")
     const std::vector<std::string> settings = QueryRows(fixture.DestPath("RingGames.db"), "SELECT Settings FROM Games");
     REQUIRE(settings.size() == 1);
     std::vector<std::pair<std::string, std::string>> members;
-    REQUIRE(ParseFlatJson(settings[0], members));
+    REQUIRE(TJsonReader(settings[0]).ReadObject(members));
     CHECK(members
           == std::vector<std::pair<std::string, std::string>>{
               {"GameID", "G&1"}, {"Title", "'A/B' \\ \r\n\t\x7f"}, {"Empty", ""}});

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "TextTestSupport.h"
 
+#include "tests/common/ReferenceUtf8.h"
 #include "text/Unicode.h"
 
 #include <iterator>
@@ -10,58 +11,11 @@
 #include <vector>
 
 namespace {
-// The UTF-8 form of a code point, written out bit by bit.
-std::string EncodeCodePoint(char32_t code)
-{
-    if (code < 0x80)
-        return std::string(1, char(code));
-    if (code < 0x800)
-        return Bytes({int(0xC0 | code >> 6), int(0x80 | (code & 0x3F))});
-    if (code < 0x10000)
-        return Bytes({int(0xE0 | code >> 12), int(0x80 | (code >> 6 & 0x3F)), int(0x80 | (code & 0x3F))});
-    return Bytes({int(0xF0 | code >> 18), int(0x80 | (code >> 12 & 0x3F)), int(0x80 | (code >> 6 & 0x3F)),
-                  int(0x80 | (code & 0x3F))});
-}
-
 std::u16string Utf16OfCodePoint(char32_t code)
 {
     if (code < 0x10000)
         return std::u16string(1, char16_t(code));
     return Units({char16_t(0xD800 + ((code - 0x10000) >> 10)), char16_t(0xDC00 + ((code - 0x10000) & 0x3FF))});
-}
-
-// The length of the well-formed sequence at the start of the bytes, found the
-// long way: decode whatever the lead byte announces, then refuse overlong forms,
-// surrogates and code points above U+10FFFF.
-int ReferenceSequenceLength(std::string_view bytes)
-{
-    if (bytes.empty())
-        return 0;
-    const auto b0 = static_cast<unsigned char>(bytes[0]);
-    int length = 0;
-    char32_t code = 0;
-    if (b0 < 0x80)
-        return 1;
-    if ((b0 & 0xE0) == 0xC0)
-        length = 2, code = b0 & 0x1F;
-    else if ((b0 & 0xF0) == 0xE0)
-        length = 3, code = b0 & 0x0F;
-    else if ((b0 & 0xF8) == 0xF0)
-        length = 4, code = b0 & 0x07;
-    else
-        return 0;
-    if (bytes.size() < std::size_t(length))
-        return 0;
-    for (int k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(bytes[std::size_t(k)]);
-        if ((b & 0xC0) != 0x80)
-            return 0;
-        code = code << 6 | (b & 0x3F);
-    }
-    static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < Least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
 }
 }
 
@@ -101,7 +55,8 @@ TEST_CASE("Every code point goes to UTF-8 and back")
     for (char32_t code = 0; code <= 0x10FFFF; ++code) {
         if (code >= 0xD800 && code <= 0xDFFF)
             continue;
-        const std::string utf8 = EncodeCodePoint(code);
+        std::string utf8;
+        ReferenceAppendCodePoint(utf8, code);
         const std::u16string utf16 = Utf16OfCodePoint(code);
         if (Utf16ToUtf8(utf16) != utf8 || Utf8ToUtf16(utf8) != utf16 || Utf8SequenceLength(utf8, 0) != int(utf8.size())) {
             FAIL_CHECK("code point of UTF-16 " << Hex(utf16) << " and UTF-8 " << Hex(utf8) << ": to UTF-8 "
@@ -174,7 +129,7 @@ TEST_CASE("Strict UTF-8 agrees with decoding and range checks on every short seq
     // E0 to EF, and four-byte sequences of every lead and second byte.
     std::string bytes;
     const auto check = [&]() {
-        const int expected = ReferenceSequenceLength(bytes);
+        const int expected = ReferenceSequenceLength(bytes, 0);
         if (Utf8SequenceLength(bytes, 0) != expected) {
             FAIL_CHECK(Hex(bytes) << ": " << Utf8SequenceLength(bytes, 0) << ", expected " << expected);
             return false;

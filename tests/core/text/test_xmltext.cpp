@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "TextTestSupport.h"
 
+#include "tests/common/JsonReader.h"
 #include "text/Error.h"
 #include "text/Unicode.h"
 #include "text/XmlText.h"
@@ -330,10 +331,9 @@ TEST_CASE("JsonQuote round-trips every character")
     text += u"\U0001F0A1";
     const std::string utf8 = Utf16ToUtf8(text);
 
-    std::vector<std::pair<std::string, std::string>> members;
-    REQUIRE(ParseFlatJson("[" + Utf16ToUtf8(JsonQuote(text)) + "]", members));
-    REQUIRE(members.size() == 1);
-    CHECK(members[0].second == utf8);
+    std::string value;
+    REQUIRE(TJsonReader(Utf16ToUtf8(JsonQuote(text))).ReadString(value));
+    CHECK(value == utf8);
 
     std::string quoted;
     AppendJsonQuoted(quoted, utf8);
