@@ -256,6 +256,31 @@ void Click(HWND control)
     ClickAt({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
 }
 
+namespace {
+// The pixels of the width x height area at the origin of a device context, top
+// row first, as 32-bit BGRX values; false when the copy failed.
+bool CopyPixels(HDC dc, int width, int height, std::vector<DWORD> &pixels)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const bool copied = BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    pixels.assign(static_cast<DWORD *>(bits), static_cast<DWORD *>(bits) + std::size_t(width) * height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return copied;
+}
+}
+
 // PrintWindow is not used: Wine's leaves out the controls.
 std::wstring SaveWindowPicture(HWND window, const wchar_t *fileName, int &width, int &height,
                                std::vector<DWORD> &pixels)
@@ -268,23 +293,8 @@ std::wstring SaveWindowPicture(HWND window, const wchar_t *fileName, int &width,
     GetWindowRect(window, &frame);
     width = frame.right - frame.left;
     height = frame.bottom - frame.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
     HDC windowDc = GetWindowDC(window);
-    HDC memory = CreateCompatibleDC(windowDc);
-    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    const bool copied = BitBlt(memory, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
-    GdiFlush();
-    pixels.assign(static_cast<DWORD *>(bits), static_cast<DWORD *>(bits) + std::size_t(width) * height);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    const bool copied = CopyPixels(windowDc, width, height, pixels);
     ReleaseDC(window, windowDc);
     if (!copied)
         return {};
@@ -344,29 +354,13 @@ std::size_t DarkPixels(HWND control)
 {
     RECT client{};
     GetClientRect(control, &client);
-    const int width = client.right, height = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
     HDC controlDc = GetDC(control);
-    HDC memory = CreateCompatibleDC(controlDc);
-    HBITMAP bitmap = CreateDIBSection(controlDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, controlDc, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::size_t dark = 0;
-    for (int i = 0; i < width * height; ++i) {
-        const DWORD pixel = static_cast<DWORD *>(bits)[i];
-        dark += ((pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF)) < 3 * 0x60;
-    }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    std::vector<DWORD> pixels;
+    CopyPixels(controlDc, client.right, client.bottom, pixels);
     ReleaseDC(control, controlDc);
+    std::size_t dark = 0;
+    for (const DWORD pixel : pixels)
+        dark += ((pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF)) < 3 * 0x60;
     return dark;
 }
 
