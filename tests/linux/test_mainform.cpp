@@ -89,29 +89,31 @@ QHash<QString, QWidget *> Fields(const TMainForm &form)
 const QString LanguageSchema = QStringLiteral(
     "CREATE TABLE Language (Property TEXT PRIMARY KEY, Lang1 TEXT, Lang2 TEXT, Lang3 TEXT, Lang4 TEXT, Lang5 TEXT);");
 
-// Runs the action on the modal box as soon as it is up (the box runs its own
-// event loop, so the action is queued before the box is opened).
-class TModalAction : public QObject
+// Runs the action on the modal dialog of type T as soon as it is up (the dialog
+// runs its own event loop, so the action is queued before it is opened).
+template <typename T>
+class TModalDialogAction : public QObject
 {
 public:
-    explicit TModalAction(std::function<void(QMessageBox *)> action) : FAction(std::move(action))
+    explicit TModalDialogAction(std::function<void(T *)> action) : FAction(std::move(action))
     {
         connect(&FTimer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
+            auto *dialog = dynamic_cast<T *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
                 return;
             FTimer.stop();
             Done = true;
-            FAction(box);
+            FAction(dialog);
         });
         FTimer.start(10);
     }
     bool Done = false;
 
 private:
-    std::function<void(QMessageBox *)> FAction;
+    std::function<void(T *)> FAction;
     QTimer FTimer;
 };
+using TModalAction = TModalDialogAction<QMessageBox>;
 
 QStringList ButtonTexts(const QMessageBox *box)
 {
@@ -174,30 +176,6 @@ QList<QWidget *> InputControls(const TMainForm &form)
             controls << control;
     return controls;
 }
-
-// Runs the action on the modal dialog of type T as soon as it is up.
-template <typename T>
-class TModalDialogAction : public QObject
-{
-public:
-    explicit TModalDialogAction(std::function<void(T *)> action) : FAction(std::move(action))
-    {
-        connect(&FTimer, &QTimer::timeout, this, [this] {
-            auto *dialog = dynamic_cast<T *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            FTimer.stop();
-            Done = true;
-            FAction(dialog);
-        });
-        FTimer.start(10);
-    }
-    bool Done = false;
-
-private:
-    std::function<void(T *)> FAction;
-    QTimer FTimer;
-};
 
 // The labels and check boxes, whose captions must show whole.
 QList<QWidget *> Captioned(const TMainForm &form)
