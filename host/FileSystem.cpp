@@ -4,6 +4,7 @@
 
 #include "host/FilePrimitives.h"
 #include "text/Error.h"
+#include "text/Path.h"
 
 namespace {
 // The journal files SQLite may keep beside a database.
@@ -18,6 +19,10 @@ std::u16string WithSuffix(std::u16string_view path, std::u16string_view suffix)
 {
     return std::u16string(path) + std::u16string(suffix);
 }
+
+// The name of the copy in its folder: always the same, so that the next run can
+// clear what a killed one left.
+constexpr std::u16string_view CopyName = u"v6.db";
 }
 
 std::u16string BuildPath(std::u16string_view destPath) { return std::u16string(destPath) + u".importing"; }
@@ -59,4 +64,39 @@ void RemoveLeftovers(std::u16string_view destPath)
             DeleteFileIfAny(aside);
     }
     RemoveDatabaseFile(BuildPath(destPath));
+    RemoveDatabaseCopy(SourceCopyFolder(destPath));
+}
+
+std::u16string SourceCopyFolder(std::u16string_view destPath) { return std::u16string(destPath) + u".v6-copy"; }
+
+std::u16string DryRunCopyFolder()
+{
+    const std::string number = std::to_string(CurrentProcessNumber());
+    return JoinPath(TemporaryFolder(), u"velmora7-import-" + std::u16string(number.begin(), number.end()));
+}
+
+std::u16string CopyDatabaseFiles(std::u16string_view source, std::u16string_view folder)
+{
+    // A copy left by a run that was killed is never read: the folder starts empty.
+    RemoveDatabaseCopy(folder);
+    const std::u16string copy = JoinPath(folder, CopyName);
+    std::u16string reason;
+    bool copied = CreatePrivateFolder(folder, reason);
+    for (const std::u16string_view suffix : {u"", u"-journal", u"-wal"}) {
+        const std::u16string from = WithSuffix(source, suffix);
+        if (copied && (suffix.empty() || NameExists(from)))
+            copied = CopyFileBytes(from, WithSuffix(copy, suffix), reason);
+    }
+    if (!copied) {
+        RemoveDatabaseCopy(folder);
+        throw EError(u"Cannot make a private copy of \"" + std::u16string(source) + u"\" in \"" + std::u16string(folder)
+                     + u"\" to read it. " + reason);
+    }
+    return copy;
+}
+
+void RemoveDatabaseCopy(std::u16string_view folder)
+{
+    RemoveDatabaseFile(JoinPath(folder, CopyName));
+    RemoveEmptyFolder(folder);
 }

@@ -45,6 +45,23 @@ void ReplaceDatabaseFile(std::u16string_view built, std::u16string_view dest);
 // happened). Touches only files whose names this program makes.
 void RemoveLeftovers(std::u16string_view destPath);
 
+// A version-6 database that can be read only by changing it (a transaction never
+// finished to roll back, a log to recover where its index cannot be written) is
+// read from a private copy of its files, which SQLite then settles; the
+// version-6 files stay as they are. The copy is made in a folder of its own:
+// - SourceCopyFolder names it for an import into dest, beside the destination
+//   file ("<dest>.v6-copy"); RemoveLeftovers removes it;
+// - DryRunCopyFolder names one in the system's temporary folder, for a dry run,
+//   which writes nothing in the destination folder;
+// - CopyDatabaseFiles copies the database and its "-journal" and "-wal" there
+//   and returns the copy's path; it raises EError, naming the file and the
+//   reason, when the copy cannot be made;
+// - RemoveDatabaseCopy removes the copy and its folder.
+std::u16string SourceCopyFolder(std::u16string_view destPath);
+std::u16string DryRunCopyFolder();
+std::u16string CopyDatabaseFiles(std::u16string_view source, std::u16string_view folder);
+void RemoveDatabaseCopy(std::u16string_view folder);
+
 // An exclusive lock on a folder, held until the object goes away: one import run
 // at a time per destination folder. No file is added to the folder: on Linux the
 // lock is taken on the folder itself, on Windows it is a named mutex derived from

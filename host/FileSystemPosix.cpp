@@ -4,8 +4,10 @@
 
 #include "text/Error.h"
 #include "text/Path.h"
+#include "text/Unicode.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -110,6 +112,56 @@ bool ReplaceFileDurably(std::u16string_view from, std::u16string_view to, std::u
 }
 
 void DeleteFileIfAny(std::u16string_view path) { ::unlink(NativePath(path).c_str()); }
+
+bool CreatePrivateFolder(std::u16string_view path, std::u16string &reason)
+{
+    if (::mkdir(NativePath(path).c_str(), 0700) == 0)
+        return true;
+    reason = LastSystemError();
+    return false;
+}
+
+void RemoveEmptyFolder(std::u16string_view path) { ::rmdir(NativePath(path).c_str()); }
+
+bool CopyFileBytes(std::u16string_view from, std::u16string_view to, std::u16string &reason)
+{
+    const int source = ::open(NativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) {
+        reason = LastSystemError();
+        return false;
+    }
+    const int target = ::open(NativePath(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool copied = target >= 0;
+    static thread_local char buffer[1 << 16];
+    while (copied) {
+        const ssize_t read = ::read(source, buffer, sizeof buffer);
+        if (read == 0)
+            break;
+        copied = read > 0;
+        for (ssize_t written = 0; copied && written < read;) {
+            const ssize_t piece = ::write(target, buffer + written, std::size_t(read - written));
+            copied = piece > 0;
+            written += piece;
+        }
+    }
+    if (!copied)
+        reason = LastSystemError();
+    // A full disk may show itself only when the file is closed.
+    if (target >= 0 && ::close(target) != 0 && copied) {
+        reason = LastSystemError();
+        copied = false;
+    }
+    ::close(source);
+    return copied;
+}
+
+std::u16string TemporaryFolder()
+{
+    const char *folder = std::getenv("TMPDIR");
+    return DecodeUtf8Escaping(folder && *folder == '/' ? folder : "/tmp");
+}
+
+unsigned long CurrentProcessNumber() { return static_cast<unsigned long>(::getpid()); }
 
 TFolderLock::~TFolderLock()
 {

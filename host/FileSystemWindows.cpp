@@ -56,6 +56,57 @@ bool ReplaceFileDurably(std::u16string_view from, std::u16string_view to, std::u
 
 void DeleteFileIfAny(std::u16string_view path) { WinPlatform::DeleteFileIfExists(path); }
 
+bool CreatePrivateFolder(std::u16string_view path, std::u16string &reason)
+{
+    if (CreateDirectoryW(NativePath(path).c_str(), nullptr))
+        return true;
+    reason = LastSystemError();
+    return false;
+}
+
+void RemoveEmptyFolder(std::u16string_view path) { RemoveDirectoryW(NativePath(path).c_str()); }
+
+bool CopyFileBytes(std::u16string_view from, std::u16string_view to, std::u16string &reason)
+{
+    // Read as the imports read version-6 files: others may read it meanwhile, not
+    // write it. CopyFileW is not used: it would copy a read-only attribute too.
+    const HANDLE source = CreateFileW(NativePath(from).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (source == INVALID_HANDLE_VALUE) {
+        reason = LastSystemError();
+        return false;
+    }
+    const HANDLE target = CreateFileW(NativePath(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool copied = target != INVALID_HANDLE_VALUE;
+    static thread_local char buffer[1 << 16];
+    while (copied) {
+        DWORD read = 0;
+        copied = ReadFile(source, buffer, sizeof buffer, &read, nullptr);
+        if (!copied || read == 0)
+            break;
+        DWORD written = 0;
+        copied = WriteFile(target, buffer, read, &written, nullptr) && written == read;
+    }
+    if (!copied)
+        reason = LastSystemError();
+    if (target != INVALID_HANDLE_VALUE && !CloseHandle(target) && copied) {
+        reason = LastSystemError();
+        copied = false;
+    }
+    CloseHandle(source);
+    return copied;
+}
+
+std::u16string TemporaryFolder()
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    return std::u16string(WithoutTrailingSeparator(std::u16string(folder, folder + length)));
+}
+
+unsigned long CurrentProcessNumber() { return GetCurrentProcessId(); }
+
 TFolderLock::~TFolderLock() { delete static_cast<WinPlatform::TFolderLock *>(FHandle); }
 
 bool TFolderLock::TryAcquire(std::u16string_view folder)

@@ -145,10 +145,10 @@ void CopyPlayers(TSQLite3Database &source, TSQLite3Database &dest, const TAttach
 
 void CopyAccounts(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
-    TSQLite3Database source;
-    source.OpenReadOnly(sourcePath);
+    TSourceDatabase sourceFile(sourcePath, context);
+    TSQLite3Database &source = sourceFile.Database();
     context.SetTotal(CountRows(source, {u"House", u"Admin", u"Players"}));
-    const TAttachedSource attached(dest, sourcePath);
+    const TAttachedSource attached(dest, sourceFile);
     CopyPairs(source, dest, attached, u"House", context);
     CopyPairs(source, dest, attached, u"Admin", context);
     CopyPlayers(source, dest, attached, context);

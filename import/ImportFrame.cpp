@@ -5,6 +5,7 @@
 #include "text/Path.h"
 #include "text/Unicode.h"
 
+#include <atomic>
 #include <charconv>
 #include <new>
 
@@ -13,6 +14,9 @@ constexpr std::u16string_view MetaStatements[] = {
     u"CREATE TABLE Meta (Name TEXT PRIMARY KEY, Value TEXT)",
     u"INSERT INTO Meta (Name, Value) VALUES(\"Version\", \"7.00\")",
 };
+
+// Whether a table may be copied inside SQLite (AllowCopiesInsideSQLite).
+std::atomic<bool> CopiesInside{true};
 
 // The host hears of the progress at most this often.
 constexpr auto ProgressInterval = std::chrono::milliseconds(100);
@@ -44,8 +48,8 @@ std::u16string WithRowid(std::u16string_view querySql)
 }
 }
 
-TImportContext::TImportContext(THost &host, const TImportFrame &frame)
-    : FHost(host), FFrame(frame), FStart(std::chrono::steady_clock::now()), FLastReport(FStart)
+TImportContext::TImportContext(THost &host, const TImportFrame &frame, std::u16string copyFolder)
+    : FHost(host), FFrame(frame), FCopyFolder(std::move(copyFolder)), FStart(std::chrono::steady_clock::now()), FLastReport(FStart)
 {
 }
 
@@ -141,7 +145,7 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
         return notImported();
     }
 
-    TImportContext context(host, frame);
+    TImportContext context(host, frame, folders.DryRun ? DryRunCopyFolder() : SourceCopyFolder(destPath));
     context.Start();
     try {
         copy(dest, sourcePath, context);
@@ -224,9 +228,53 @@ std::u16string StoredText(std::u16string_view column)
     return u"CAST(ifnull(" + quoted + u"\", '') AS TEXT)";
 }
 
-TAttachedSource::TAttachedSource(TSQLite3Database &dest, std::u16string_view sourcePath) : FDest(dest)
+void AllowCopiesInsideSQLite(bool allow) { CopiesInside = allow; }
+
+TSourceDatabase::TSourceDatabase(std::u16string_view sourcePath, TImportContext &context) : FReadPath(sourcePath)
 {
-    FAttached = FDest.AttachReadOnly(sourcePath, u"v6");
+    FDatabase.OpenReadOnly(sourcePath);
+    const TSQLite3Database::TReadState state = FDatabase.ReadState();
+    if (state == TSQLite3Database::TReadState::InPlace)
+        return;
+    FDatabase.Close();
+    FCopyFolder = context.CopyFolder();
+    FReadPath = CopyDatabaseFiles(sourcePath, FCopyFolder);
+    try {
+        // Opened for writing, the copy is settled at its first read: the
+        // transaction rolled back, or the log recovered.
+        FDatabase.Open(FReadPath);
+        FDatabase.Execute(u"PRAGMA schema_version");
+    } catch (...) {
+        FDatabase.Close();
+        RemoveDatabaseCopy(FCopyFolder);
+        throw;
+    }
+    const std::u16string &file = context.SourceFile();
+    context.Warn(state == TSQLite3Database::TReadState::UnfinishedTransaction
+                     ? file + u" held a transaction that was never finished; it was imported as it stood before that "
+                              u"transaction. The version-6 files were not changed."
+                     : file + u" keeps data in its log (" + file
+                           + u"-wal), which could not be read where it lies; it was imported with that data from a "
+                             u"private copy. The version-6 files were not changed.");
+}
+
+TSourceDatabase::~TSourceDatabase()
+{
+    FDatabase.Close();
+    if (!FCopyFolder.empty())
+        RemoveDatabaseCopy(FCopyFolder);
+}
+
+TAttachedSource::TAttachedSource(TSQLite3Database &dest, TSourceDatabase &source) : FDest(dest)
+{
+    // A source whose encoding cannot even be read is attached all the same:
+    // attaching says what is wrong with it, as the row by row reading would.
+    std::u16string encoding = u"UTF-8";
+    try {
+        encoding = source.Database().TextEncoding();
+    } catch (const EError &) {
+    }
+    FAttached = CopiesInside && encoding == u"UTF-8" && FDest.AttachReadOnly(source.ReadPath(), u"v6");
 }
 
 TAttachedSource::~TAttachedSource()
@@ -321,14 +369,14 @@ void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_
             const std::string_view rowid = query->ColumnUtf8(row.Columns);
             std::from_chars(rowid.data(), rowid.data() + rowid.size(), row.Rowid);
         }
-        row.Key = {};
+        row.Key.reset();
         if (!bindRow(*query, *insert, row)) {
             context.Skip(table, false, row.Rowid, row.SkipReason, row.SkipDetail);
         } else if (insert->StoreRow()) {
             ++context.Counts.Stored;
         } else {
-            std::string key(row.Key);
-            for (std::size_t i = 0; row.Key.empty() && i < row.KeyColumns.size(); ++i)
+            std::string key(row.Key.value_or(""));
+            for (std::size_t i = 0; !row.Key && i < row.KeyColumns.size(); ++i)
                 key.append(i ? " / " : "").append(query->ColumnUtf8(row.KeyColumns[i]));
             context.Skip(table, false, row.Rowid, u"duplicate key", key);
         }

@@ -45,9 +45,12 @@ struct TImportFrame
 class TImportContext
 {
 public:
-    TImportContext(THost &host, const TImportFrame &frame);
+    TImportContext(THost &host, const TImportFrame &frame, std::u16string copyFolder = {});
 
     TImportCounts Counts;
+    // Where a copy step may make a private copy of its version-6 file
+    // (TSourceDatabase): a folder that does not exist yet.
+    const std::u16string &CopyFolder() const { return FCopyFolder; }
     THost &Host() const { return FHost; }
     const std::u16string &Label() const { return FFrame.Label; }
     const std::u16string &SourceFile() const { return FFrame.SourceFile; }
@@ -71,6 +74,7 @@ private:
 
     THost &FHost;
     const TImportFrame &FFrame;
+    std::u16string FCopyFolder;
     std::int64_t FTotal = 0;
     std::uint32_t FAdvanced = 0;
     std::chrono::steady_clock::time_point FStart;
@@ -119,14 +123,38 @@ bool StoreRecord(TSQLite3Statement &insert, TImportContext &context, std::int64_
 // the copies of database sources.
 void UseCopyPageCache(TSQLite3Database &dest);
 
+// The version-6 database of a copy step, open for reading. A file that can be
+// read only by changing it (a transaction never finished, to roll back; a log
+// to recover where its index cannot be written) is read from a private copy of
+// its files in the context's CopyFolder, which SQLite settles there; the import
+// warns that it did so, and the copy goes with this object. The version-6 files
+// are never changed.
+class TSourceDatabase
+{
+public:
+    TSourceDatabase(std::u16string_view sourcePath, TImportContext &context);
+    ~TSourceDatabase();
+    TSourceDatabase(const TSourceDatabase &) = delete;
+    TSourceDatabase &operator=(const TSourceDatabase &) = delete;
+
+    TSQLite3Database &Database() { return FDatabase; }
+    // The file read: the version-6 file, or its private copy.
+    const std::u16string &ReadPath() const { return FReadPath; }
+
+private:
+    TSQLite3Database FDatabase;
+    std::u16string FReadPath;
+    std::u16string FCopyFolder; // empty while the file is read where it lies
+};
+
 // One row of a version-6 table as the copy sees it.
 struct TSourceRow
 {
     int Columns = 0;               // the columns of the query (a rowid the copy adds is not one of them)
     std::int64_t Rowid = 0;        // 0 when the table has none
-    // The row's key for the report of a row left out: the text a binder sets, or
-    // else the values of the key columns, joined by " / ".
-    std::string_view Key;
+    // The row's key for the report of a row left out: the text a binder sets (an
+    // empty one included), or else the values of the key columns, joined by " / ".
+    std::optional<std::string_view> Key;
     std::vector<int> KeyColumns{0};
     std::u16string SkipReason;     // set by a binder that leaves the row out
     std::string SkipDetail;
@@ -158,11 +186,13 @@ std::int64_t CountRows(TSQLite3Database &source, std::initializer_list<std::u16s
 
 // The version-6 database attached (schema "v6") to the destination's connection
 // while this object lives. Attached() is false where the source's path has no
-// form for that (a very long Windows path): the copies are then row by row.
+// form for that (a very long Windows path), or where the source keeps its texts
+// in UTF-16 (SQLite attaches only a database of the destination's encoding): the
+// copies are then row by row.
 class TAttachedSource
 {
 public:
-    TAttachedSource(TSQLite3Database &dest, std::u16string_view sourcePath);
+    TAttachedSource(TSQLite3Database &dest, TSourceDatabase &source);
     ~TAttachedSource();
     TAttachedSource(const TAttachedSource &) = delete;
     TAttachedSource &operator=(const TAttachedSource &) = delete;
@@ -172,6 +202,10 @@ private:
     TSQLite3Database &FDest;
     bool FAttached = false;
 };
+
+// Whether the copies of version-6 tables may go inside SQLite (the default).
+// Off, every table is copied row by row: the tests compare the two ways so.
+void AllowCopiesInsideSQLite(bool allow);
 
 // One table's copy inside SQLite.
 struct TInsideCopy

@@ -13,10 +13,10 @@ const TImportFrame LanguageSettingsFrame{
 namespace {
 void CopyLanguage(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
-    TSQLite3Database source;
-    source.OpenReadOnly(sourcePath);
+    TSourceDatabase sourceFile(sourcePath, context);
+    TSQLite3Database &source = sourceFile.Database();
     context.SetTotal(CountRows(source, {u"Language"}));
-    const TAttachedSource attached(dest, sourcePath);
+    const TAttachedSource attached(dest, sourceFile);
     std::u16string values;
     for (const char16_t *column : {u"Property", u"Lang1", u"Lang2", u"Lang3", u"Lang4", u"Lang5"})
         values += (values.empty() ? u"" : u", ") + StoredText(column);

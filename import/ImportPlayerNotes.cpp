@@ -23,10 +23,10 @@ constexpr int NoteColumn = 4;
 
 void CopyNotes(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
-    TSQLite3Database source;
-    source.OpenReadOnly(sourcePath);
+    TSourceDatabase sourceFile(sourcePath, context);
+    TSQLite3Database &source = sourceFile.Database();
     context.SetTotal(CountRows(source, {u"Notes"}));
-    const TAttachedSource attached(dest, sourcePath);
+    const TAttachedSource attached(dest, sourceFile);
     // Inside SQLite the note is scrambled by velmora_note(), from the same bytes.
     dest.CreateTextFunction("velmora_note", [](std::string_view note, std::string &buffer) {
         return EncodeNoteTextInto(buffer, note);

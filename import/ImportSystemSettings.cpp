@@ -100,8 +100,8 @@ std::string HashApiValue(std::string_view value)
 
 void CopySettings(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
-    TSQLite3Database source;
-    source.OpenReadOnly(sourcePath);
+    TSourceDatabase sourceFile(sourcePath, context);
+    TSQLite3Database &source = sourceFile.Database();
     context.SetTotal(CountRows(source, {u"Settings"}));
     std::string hashed;
     CopyTable(source, dest, u"Settings", u"SELECT Property, Value FROM Settings",

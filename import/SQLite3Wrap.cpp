@@ -94,6 +94,30 @@ void TSQLite3Database::OpenReadOnly(std::u16string_view fileName)
     OpenWith(fileName, SQLiteFileName(fileName), SQLITE_OPEN_READONLY);
 }
 
+TSQLite3Database::TReadState TSQLite3Database::ReadState()
+{
+    RequireConnection();
+    if (sqlite3_exec(FHandle, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return TReadState::InPlace;
+    const int code = sqlite3_extended_errcode(FHandle);
+    if (code == SQLITE_READONLY_ROLLBACK)
+        return TReadState::UnfinishedTransaction;
+    // A log that needs recovering while its index cannot be written where it
+    // lies (a folder or a medium that cannot be written).
+    if (((code & 0xff) == SQLITE_READONLY || (code & 0xff) == SQLITE_CANTOPEN)
+        && FileExists(FFileName + u"-wal"))
+        return TReadState::LogToRecover;
+    if ((code & 0xff) == SQLITE_READONLY)
+        return TReadState::UnfinishedTransaction;
+    return TReadState::InPlace;
+}
+
+std::u16string TSQLite3Database::TextEncoding()
+{
+    auto query = Prepare(u"PRAGMA encoding");
+    return query->NextRow() ? query->ColumnText(0) : u"UTF-8";
+}
+
 void TSQLite3Database::OpenInMemory()
 {
     OpenWith(u":memory:", ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY);

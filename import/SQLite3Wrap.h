@@ -44,6 +44,17 @@ public:
     // could read only by changing it (an unfinished transaction to roll back)
     // raises an error that names the file at the first read.
     void OpenReadOnly(std::u16string_view fileName);
+    // What reading a file opened with OpenReadOnly takes, found by reading its
+    // schema version.
+    enum class TReadState {
+        InPlace,               // it reads as it stands (or fails for a reason reading tells)
+        UnfinishedTransaction, // a transaction never finished must first be rolled back
+        LogToRecover,          // its log must be recovered, which cannot be done where it lies
+    };
+    TReadState ReadState();
+    // The text encoding the database keeps its texts in: "UTF-8", "UTF-16le" or
+    // "UTF-16be".
+    std::u16string TextEncoding();
     // Closes the current connection, then opens a new database in memory, which
     // goes with the connection.
     void OpenInMemory();

@@ -111,6 +111,18 @@ void TScriptedHost::ReportCounts(std::u16string_view label, const TImportCounts 
         OnCounts(label);
 }
 
+void TScriptedHost::ReportSkipped(const TSkippedRecord &record)
+{
+    Skipped.push_back(U8(record.Import) + "|" + U8(record.Source) + "|" + (record.InFile ? "line" : "row") + "|"
+                      + std::to_string(record.Position) + "|" + U8(record.Reason) + "|" + U8(record.Detail) + "|"
+                      + (record.Record ? "record" : "element"));
+}
+
+void TScriptedHost::ReportWarning(std::u16string_view label, std::u16string_view text)
+{
+    Warnings.push_back(U8(label) + ": " + U8(text));
+}
+
 std::vector<std::string> TScriptedHost::BoxLines() const
 {
     static const char *const names[] = {"Error", "Warning", "Confirm", "Information"};

@@ -68,6 +68,9 @@ public:
     std::vector<std::string> FolderPaths;   // paths the folder picker was opened at
     std::function<bool(std::u16string &)> PickFolder; // the picker's answer; false when unset
     std::vector<std::string> Counts;        // "label: R read, S stored, K skipped" per import
+    std::vector<std::string> Warnings;      // "label: text"
+    // "label|source|line or row|position|reason|detail|record or element", in order
+    std::vector<std::string> Skipped;
     // Called after a box is recorded, before its answer is given, and after the
     // counts of an import are recorded: where a test acts in the middle of a run
     // (asks it to stop, for example).
@@ -82,6 +85,8 @@ public:
     TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override;
     void ShowError(std::u16string_view message, std::u16string_view context) override;
     void ReportCounts(std::u16string_view label, const TImportCounts &counts) override;
+    void ReportSkipped(const TSkippedRecord &record) override;
+    void ReportWarning(std::u16string_view label, std::u16string_view text) override;
 
     // The boxes as "Kind: text" lines in UTF-8, for compact comparisons.
     std::vector<std::string> BoxLines() const;

@@ -141,6 +141,22 @@ private:
     QTemporaryDir FDir;
 };
 
+// Leaves the database as a process killed in the middle of a transaction
+// leaves it: its changes partly written, and the journal that undoes them. A
+// page cache of one page makes the change spill into the file at once.
+bool LeaveUnfinishedTransaction(const QString &database, const QString &change)
+{
+    QProcess writer;
+    writer.start(QStringLiteral("sqlite3"), {database});
+    if (!writer.waitForStarted())
+        return false;
+    writer.write(QStringLiteral("PRAGMA cache_size = 1; BEGIN; %1; SELECT 'changed';\n").arg(change).toUtf8());
+    const bool changed = writer.waitForReadyRead(60000);
+    writer.kill();
+    writer.waitForFinished();
+    return changed && QFile::exists(database + QStringLiteral("-journal"));
+}
+
 bool CanRun(const QStringList &command)
 {
     QProcess probe;
@@ -184,6 +200,107 @@ private slots:
                                  .toUtf8());
         QCOMPARE(result.Out, QByteArray("Language settings NOT imported\nRing game settings NOT found/imported\n"));
         QCOMPARE(result.ExitCode, 1);
+        QCOMPARE(fault.SnapshotSource(), before);
+    }
+
+    // A version-6 database that can be read only by changing it, in a folder
+    // that cannot be written (a read-only mount, a disc, a snapshot): a log
+    // whose index cannot be made there, or a transaction never finished. It is
+    // imported from a private copy beside the destination, with a warning; the
+    // version-6 files stay as they were and the copy goes.
+    void unsettledSourceInReadOnlyFolder_data()
+    {
+        QTest::addColumn<bool>("log");
+        QTest::newRow("log to recover") << true;
+        QTest::newRow("transaction never finished") << false;
+    }
+    void unsettledSourceInReadOnlyFolder()
+    {
+        QFETCH(bool, log);
+        TFaultCase fault;
+        const QString live = fault.Path(QStringLiteral("live.db"));
+        const QString source = fault.Source(QStringLiteral("Language.db"));
+        // 2000 rows whose Lang1 is the number in their Property.
+        const char *const Rows = "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
+                                 "INSERT INTO Language SELECT 'P' || i, i, '', '', '', '' FROM c;";
+        QString warning;
+        if (log) {
+            // Every row is in the log.
+            ExecSql(live, QStringLiteral("PRAGMA journal_mode = WAL;") + LanguageSchema);
+            QProcess writer;
+            writer.start(QStringLiteral("sqlite3"), {live, QStringLiteral(".dbconfig no_ckpt_on_close on"),
+                                                     QString::fromLatin1(Rows)});
+            QVERIFY(writer.waitForFinished() && writer.exitCode() == 0);
+            warning = QStringLiteral("Language.db keeps data in its log (Language.db-wal), which could not be read "
+                                     "where it lies; it was imported with that data from a private copy.");
+        } else {
+            // A transaction that changed every row, never finished: a process
+            // killed in the middle of it leaves its journal behind.
+            ExecSql(live, LanguageSchema + QString::fromLatin1(Rows));
+            QVERIFY(LeaveUnfinishedTransaction(live, QStringLiteral("UPDATE Language SET Lang1 = 'changed'")));
+            QFile::copy(live, source);
+            QFile::copy(live + QStringLiteral("-journal"), source + QStringLiteral("-journal"));
+            warning = QStringLiteral("Language.db held a transaction that was never finished; it was imported as it "
+                                     "stood before that transaction.");
+        }
+        if (log) {
+            QFile::copy(live, source);
+            QFile::copy(live + QStringLiteral("-wal"), source + QStringLiteral("-wal"));
+        }
+        for (const QString &name : FolderEntries(fault.Path(QStringLiteral("v6"))))
+            ::chmod(QFile::encodeName(fault.Source(name)).constData(), 0444);
+        ::chmod(QFile::encodeName(fault.Path(QStringLiteral("v6"))).constData(), 0555);
+        ::chmod(QFile::encodeName(fault.Path(QStringLiteral("v7"))).constData(), 0777);
+        QStringList wrapper;
+        if (::geteuid() == 0) {
+            // Root may write a folder whatever its rights: run as another user.
+            wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                       QStringLiteral("--clear-groups")};
+            if (!CanRun(wrapper + QStringList{QStringLiteral(CLI_PATH), QStringLiteral("--version")}))
+                QSKIP("cannot run the program as user 65534 here (setpriv, or the build folder not readable)");
+        }
+        const auto before = fault.SnapshotSource();
+        const TResult result = fault.Run(QStringLiteral("language"), wrapper);
+        ::chmod(QFile::encodeName(fault.Path(QStringLiteral("v6"))).constData(), 0755);
+
+        QCOMPARE(result.ExitCode, 0);
+        QCOMPARE(result.Out, QByteArray("Language settings imported\n"));
+        QVERIFY2(result.Err.contains((QStringLiteral("Warning: Language settings: ") + warning
+                                      + QStringLiteral(" The version-6 files were not changed.\n"))
+                                         .toUtf8()),
+                 result.Err.constData());
+        QCOMPARE(QueryRows(fault.Dest(QStringLiteral("Language.db")),
+                           QStringLiteral("SELECT count(*), sum(Lang1 = substr(Property, 2)) FROM Language")),
+                 QStringList{QStringLiteral("2000|2000")});
+        QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList{QStringLiteral("Language.db")});
+        QCOMPARE(fault.SnapshotSource(), before);
+    }
+
+    // Killed while it reads a private copy of its source, a run leaves the copy
+    // behind; the next run clears it and imports.
+    void killedWhileReadingACopy()
+    {
+        TFaultCase fault;
+        fault.WriteLanguage(400000);
+        const QString source = fault.Source(QStringLiteral("Language.db"));
+        // A transaction never finished, of a few thousand rows.
+        QVERIFY(LeaveUnfinishedTransaction(source, QStringLiteral("UPDATE Language SET Lang2 = 'x' WHERE rowid <= 5000")));
+        const auto before = fault.SnapshotSource();
+        QProcess process;
+        fault.Start(process, fault.Cli(QStringLiteral("language")));
+        const QString copy = fault.Dest(QStringLiteral("Language.db.v6-copy"));
+        for (int i = 0; i < 20000 && process.state() != QProcess::NotRunning && !QFile::exists(copy); ++i)
+            ::usleep(500);
+        process.kill();
+        QVERIFY(process.waitForFinished());
+        QVERIFY(QFile::exists(copy));
+
+        const TResult result = fault.Run(QStringLiteral("language"));
+        QCOMPARE(result.ExitCode, 0);
+        QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList{QStringLiteral("Language.db")});
+        QCOMPARE(QueryRows(fault.Dest(QStringLiteral("Language.db")),
+                           QStringLiteral("SELECT count(*), sum(Lang2 = '') FROM Language")),
+                 QStringList{QStringLiteral("400000|400000")});
         QCOMPARE(fault.SnapshotSource(), before);
     }
 

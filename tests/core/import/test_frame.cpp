@@ -102,6 +102,20 @@ struct TFrameFixture : TImportFixture
         return Capture([this] { return ImportLanguageSettings(Folders, Host); });
     }
     void WriteLanguageSource(const std::string &rows) { ExecSql(SourcePath("Language.db"), LanguageSchema + rows); }
+    // A Language.db of 2000 rows, with the journal of an update of every row
+    // that was never finished: what a server that stopped in the middle of that
+    // transaction leaves.
+    void WriteHotLanguageSource()
+    {
+        TLiveDatabase live(Dir.Path("live.db"));
+        live.Exec(LanguageSchema
+                  + "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
+                    "INSERT INTO Language SELECT 'P' || i, hex(randomblob(40)), '', '', '', '' FROM c;");
+        live.Exec("PRAGMA cache_size = 1; BEGIN; UPDATE Language SET Lang2 = hex(randomblob(40));");
+        live.CopyFilesTo(SourcePath("Language.db"));
+        live.Exec("ROLLBACK;");
+        REQUIRE(Exists(SourcePath("Language.db-journal")));
+    }
     std::vector<std::string> DestEntries() const { return FolderEntries(Folders.Dest); }
 };
 }
@@ -253,33 +267,72 @@ TEST_CASE_FIXTURE(TFrameFixture, "a version-6 database in log mode without its l
     CHECK(ReadAll(source) == file);
 }
 
-// A version-6 database with a transaction that was never finished could only be
-// read by rolling it back, which would change it: the import refuses.
-TEST_CASE_FIXTURE(TFrameFixture, "a source with an unfinished transaction is refused unchanged")
+// A version-6 database with a transaction that was never finished (its server
+// stopped in the middle of one) can be read only by rolling that transaction
+// back: the import rolls it back in a private copy of the files, beside the
+// destination (in the system's temporary folder for a dry run), imports from
+// the copy and removes it, whatever ends the import. The version-6 files stay
+// as they were.
+TEST_CASE_FIXTURE(TFrameFixture, "a source with an unfinished transaction is imported as it stood before it")
 {
     const std::u16string source = SourcePath("Language.db");
-    {
-        TLiveDatabase live(Dir.Path("live.db"));
-        live.Exec(LanguageSchema
-                  + "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
-                    "INSERT INTO Language SELECT 'P' || i, hex(randomblob(40)), '', '', '', '' FROM c;");
-        live.Exec("PRAGMA cache_size = 1; BEGIN; UPDATE Language SET Lang2 = hex(randomblob(40));");
-        live.CopyFilesTo(source);
-        live.Exec("ROLLBACK;");
-    }
-    REQUIRE(Exists(source + u"-journal"));
+    WriteHotLanguageSource();
     const std::string file = ReadAll(source);
     const std::string journal = ReadAll(source + u"-journal");
-
-    const TOutcome outcome = ImportLanguage();
-    CHECK(!outcome.Result);
-    CHECK(outcome.Error
-          == "Cannot read \"" + U8(source)
-                 + "\" without changing it: it holds a transaction that was never finished. Let version 6 open it "
-                   "once, then import again.");
+    const std::string warning = "Language settings: Language.db held a transaction that was never finished; it was "
+                                "imported as it stood before that transaction. The version-6 files were not changed.";
+    struct TStoppingHost : TScriptedHost
+    {
+        void ReportWarning(std::u16string_view label, std::u16string_view text) override
+        {
+            TScriptedHost::ReportWarning(label, text);
+            RequestStop();
+        }
+    } stopping;
+    THost *host = &Host;
+    std::vector<std::string> destEntries{"Language.db"};
+    SUBCASE("imported") {}
+    SUBCASE("in a dry run")
+    {
+        Folders.DryRun = true;
+        destEntries.clear();
+    }
+    SUBCASE("stopped after the copy is made")
+    {
+        host = &stopping;
+        destEntries.clear();
+    }
+    SUBCASE("a copy that a killed run left is cleared first")
+    {
+        MakeFolder(SourceCopyFolder(DestPath("Language.db")));
+        WriteAll(SourceCopyFolder(DestPath("Language.db")) + PathSeparator + u"v6.db", "left by a killed run");
+        WriteAll(SourceCopyFolder(DestPath("Language.db")) + PathSeparator + u"v6.db-journal", "and its journal");
+    }
+    bool stopped = false;
+    TOutcome outcome;
+    try {
+        outcome = Capture([&] { return ImportLanguageSettings(Folders, *host); });
+    } catch (const TStopRequested &) {
+        stopped = true;
+    }
+    ClearStopRequest();
+    auto &warnings = host == &Host ? Host.Warnings : stopping.Warnings;
+    CHECK(outcome.Error == "");
+    CHECK(warnings == std::vector<std::string>{warning});
+    if (host == &Host) {
+        CHECK(outcome.Result);
+        CHECK(Host.Counts == std::vector<std::string>{"Language settings: 2000 read, 2000 stored, 0 skipped"});
+    } else {
+        CHECK(stopped);
+    }
+    if (!destEntries.empty())
+        CHECK(QueryRows(DestPath("Language.db"), "SELECT count(*), sum(Lang2 = '') FROM Language")
+              == std::vector<std::string>{"2000|2000"});
+    CHECK(DestEntries() == destEntries);
+    CHECK(!Exists(DryRunCopyFolder()));
+    CHECK(FolderEntries(Folders.Source) == std::vector<std::string>{"Language.db", "Language.db-journal"});
     CHECK(ReadAll(source) == file);
     CHECK(ReadAll(source + u"-journal") == journal);
-    CHECK(DestEntries().empty());
 }
 
 // Whatever ends an import after the operator agreed to replace its file, the
@@ -299,19 +352,15 @@ TEST_CASE_FIXTURE(TFrameFixture, "a failed import keeps the old file and its jou
         source = "CREATE TABLE Language (Property, Lang1);";
         error = "SQLite3 error: no such column: Lang2";
     }
-    SUBCASE("a transaction never finished")
+    SUBCASE("a transaction never finished, and no room for the copy that rolls it back")
     {
         source = "<hot>";
-        error = "Cannot read \"" + U8(SourcePath("Language.db")) + "\" without changing it";
+        error = "Cannot make a private copy of \"" + U8(SourcePath("Language.db")) + "\" in \""
+                + U8(SourceCopyFolder(DestPath("Language.db"))) + "\" to read it. ";
     }
     if (source == "<hot>") {
-        TLiveDatabase live(Dir.Path("live.db"));
-        live.Exec(LanguageSchema
-                  + "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
-                    "INSERT INTO Language SELECT 'P' || i, hex(randomblob(40)), '', '', '', '' FROM c;");
-        live.Exec("PRAGMA cache_size = 1; BEGIN; UPDATE Language SET Lang2 = hex(randomblob(40));");
-        live.CopyFilesTo(SourcePath("Language.db"));
-        live.Exec("ROLLBACK;");
+        WriteHotLanguageSource();
+        WriteAll(SourceCopyFolder(DestPath("Language.db")), "a file where the copy's folder would be");
     } else if (source[0] == '!') {
         WriteAll(SourcePath("Language.db"), Repeated(source.substr(1), 200));
     } else {

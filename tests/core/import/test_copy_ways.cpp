@@ -1,0 +1,431 @@
+// The two ways a version-6 table is copied, inside SQLite and row by row,
+// compared on generated version-6 databases: every text encoding, page sizes of
+// 512 and 65536 bytes besides the default, auto-vacuum, a rollback journal or a
+// log (with its file, or without it), values of every storage class in every
+// column, repeated keys anywhere, and tables of no row, one row or many. For
+// each of the four database imports, both ways must end alike: the same error
+// or none, the same rows with the same types and bytes, the same counts, the
+// same records left out and the same warnings. The seeds are fixed, so every
+// run generates the same databases.
+#include "TestSupport.h"
+
+#include "import/Imports.h"
+#include "text/Path.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+namespace {
+enum class TJournal { Rollback, Log, LogWithoutFile };
+
+struct TVariant
+{
+    const char *Encoding;
+    int PageSize; // 0 for SQLite's default
+    bool AutoVacuum;
+    TJournal Journal;
+};
+
+// Every combination of the storage variants, one a seed.
+constexpr int Seeds = 54;
+
+TVariant VariantOf(int seed)
+{
+    static const char *const encodings[] = {"UTF-8", "UTF-16le", "UTF-16be"};
+    static const int pageSizes[] = {0, 512, 65536};
+    return {encodings[seed % 3], pageSizes[seed / 3 % 3], seed / 9 % 2 == 1, TJournal(seed / 18 % 3)};
+}
+
+// A value of any storage class, bound as such.
+struct TValue
+{
+    int Type = SQLITE_NULL;
+    std::int64_t Integer = 0;
+    double Real = 0;
+    std::string Bytes; // of a text (UTF-8, or not) or a BLOB
+};
+
+struct TTable
+{
+    std::string Name;
+    std::vector<std::string> Columns; // each with its declared type
+    std::vector<std::vector<TValue>> Rows;
+};
+
+class TGenerator
+{
+public:
+    explicit TGenerator(int seed) : FRandom(std::uint64_t(seed) * 7919 + 17) {}
+
+    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(FRandom); }
+
+    // No row, one, or many.
+    int RowCount()
+    {
+        switch (Below(4)) {
+        case 0:
+            return 0;
+        case 1:
+            return 1;
+        default:
+            return 20 + Below(150);
+        }
+    }
+
+    // A column's declared type: its affinity turns integers into texts and texts
+    // into numbers as they are stored.
+    std::string Declared(const std::string &name)
+    {
+        static const char *const types[] = {"", " TEXT", " INTEGER", " REAL", " NUMERIC", " BLOB"};
+        return "\"" + name + "\"" + types[Below(6)];
+    }
+
+    TValue Value()
+    {
+        TValue value;
+        switch (Below(10)) {
+        case 0:
+            break;
+        case 1: {
+            static const std::int64_t integers[] = {0, 1, -1, 42, std::numeric_limits<std::int64_t>::max(),
+                                                    std::numeric_limits<std::int64_t>::min()};
+            value.Type = SQLITE_INTEGER;
+            value.Integer = Below(2) ? integers[Below(6)] : std::int64_t(FRandom());
+            break;
+        }
+        case 2: {
+            static const double reals[] = {0.5, -0.0, 1e300, -2.5e-7, 3.0, 123456789.125};
+            value.Type = SQLITE_FLOAT;
+            value.Real = Below(2) ? reals[Below(6)] : std::uniform_real_distribution<double>(-1e6, 1e6)(FRandom);
+            break;
+        }
+        case 3:
+            value.Type = SQLITE_TEXT;
+            for (int i = Below(12); i > 0; --i)
+                value.Bytes += char(' ' + Below(95));
+            break;
+        case 4: {
+            static const char *const texts[] = {"Gr\xC3\xBC\xC3\x9F" "e", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x82\xA1",
+                                                "a\r\nb", "\"q\" 'x'", ""};
+            value.Type = SQLITE_TEXT;
+            value.Bytes = texts[Below(6)];
+            break;
+        }
+        case 5:
+            value.Type = SQLITE_TEXT;
+            value.Bytes = Below(2) ? std::string("a\0b", 3) : std::string(1, '\0');
+            break;
+        case 6: {
+            static const char *const invalid[] = {"\xC3\x28", "\xFF", "A\xE6\x97", "\xED\xA0\x80", "\xC0\xAF"};
+            value.Type = SQLITE_TEXT;
+            value.Bytes = invalid[Below(5)];
+            break;
+        }
+        case 7:
+            value.Type = SQLITE_BLOB;
+            for (int i = Below(9); i > 0; --i)
+                value.Bytes += char(Below(256));
+            break;
+        case 8: {
+            static const char *const numeric[] = {"12", " 7 ", "1e3", "0x10", "-0", "3.0"};
+            value.Type = SQLITE_TEXT;
+            value.Bytes = numeric[Below(6)];
+            break;
+        }
+        default:
+            value.Type = SQLITE_TEXT;
+            value.Bytes = "v" + std::to_string(Below(1000));
+            break;
+        }
+        return value;
+    }
+
+    // A value of several MiB, text or BLOB.
+    TValue Large()
+    {
+        TValue value;
+        value.Type = Below(2) ? SQLITE_TEXT : SQLITE_BLOB;
+        value.Bytes.resize(3 * 1024 * 1024 + std::size_t(Below(1000)));
+        for (char &c : value.Bytes)
+            c = char(value.Type == SQLITE_TEXT ? 'a' + Below(26) : Below(256));
+        return value;
+    }
+
+    // A table whose key columns take their values from a small pool (extra keys
+    // besides), so that keys repeat anywhere: first, in the middle, last.
+    TTable Table(std::string name, const std::vector<std::string> &columns, const std::vector<std::size_t> &keys,
+                 const std::vector<std::string> &extraKeys = {})
+    {
+        TTable table{std::move(name), {}, {}};
+        for (const std::string &column : columns)
+            table.Columns.push_back(Declared(column));
+        const int rows = RowCount();
+        std::vector<TValue> pool(std::size_t(rows / 3 + 1));
+        for (TValue &key : pool)
+            key = Value();
+        for (const std::string &extra : extraKeys)
+            pool.push_back(TValue{SQLITE_TEXT, 0, 0, extra});
+        for (int row = 0; row < rows; ++row) {
+            std::vector<TValue> values;
+            for (std::size_t column = 0; column < columns.size(); ++column)
+                values.push_back(std::find(keys.begin(), keys.end(), column) != keys.end()
+                                     ? pool[std::size_t(Below(int(pool.size())))]
+                                     : Value());
+            table.Rows.push_back(std::move(values));
+        }
+        if (rows > 0 && Below(8) == 0)
+            table.Rows[std::size_t(Below(rows))][columns.size() - 1] = Large();
+        return table;
+    }
+
+private:
+    std::mt19937_64 FRandom;
+};
+
+void Exec(sqlite3 *db, const std::string &sql)
+{
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    REQUIRE_MESSAGE(rc == SQLITE_OK, sql << ": " << message);
+}
+
+// Writes the version-6 database in the variant's encoding, page size and
+// journal. With a log kept as a file, every row stays in it.
+void WriteSource(const std::u16string &path, const TVariant &variant, const std::vector<TTable> &tables)
+{
+    sqlite3 *db = nullptr;
+    REQUIRE(sqlite3_open(SQLiteFileName(path).c_str(), &db) == SQLITE_OK);
+    Exec(db, std::string("PRAGMA encoding = '") + variant.Encoding + "'");
+    if (variant.PageSize)
+        Exec(db, "PRAGMA page_size = " + std::to_string(variant.PageSize));
+    if (variant.AutoVacuum)
+        Exec(db, "PRAGMA auto_vacuum = FULL");
+    if (variant.Journal != TJournal::Rollback)
+        Exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+    if (variant.Journal == TJournal::Log)
+        REQUIRE(sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK);
+    for (const TTable &table : tables) {
+        std::string columns, parameters;
+        for (const std::string &column : table.Columns) {
+            columns += (columns.empty() ? "" : ", ") + column;
+            parameters += parameters.empty() ? "?" : ", ?";
+        }
+        Exec(db, "CREATE TABLE " + table.Name + " (" + columns + ")");
+        Exec(db, "BEGIN");
+        sqlite3_stmt *insert = nullptr;
+        const std::string sql = "INSERT INTO " + table.Name + " VALUES (" + parameters + ")";
+        REQUIRE(sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr) == SQLITE_OK);
+        for (const std::vector<TValue> &row : table.Rows) {
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const TValue &value = row[i];
+                const int parameter = int(i + 1);
+                if (value.Type == SQLITE_INTEGER)
+                    sqlite3_bind_int64(insert, parameter, value.Integer);
+                else if (value.Type == SQLITE_FLOAT)
+                    sqlite3_bind_double(insert, parameter, value.Real);
+                else if (value.Type == SQLITE_TEXT)
+                    sqlite3_bind_text(insert, parameter, value.Bytes.data(), int(value.Bytes.size()), SQLITE_TRANSIENT);
+                else if (value.Type == SQLITE_BLOB)
+                    sqlite3_bind_blob(insert, parameter, value.Bytes.data(), int(value.Bytes.size()), SQLITE_TRANSIENT);
+                else
+                    sqlite3_bind_null(insert, parameter);
+            }
+            REQUIRE(sqlite3_step(insert) == SQLITE_DONE);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        Exec(db, "COMMIT");
+    }
+    REQUIRE(sqlite3_close(db) == SQLITE_OK);
+    REQUIRE(Exists(path + u"-wal") == (variant.Journal == TJournal::Log));
+}
+
+// Every row of every table of a database, each value as its type and the hex
+// of its bytes, in the order of the rows.
+std::vector<std::string> DumpDatabase(const std::u16string &path)
+{
+    std::vector<std::string> rows;
+    if (!Exists(path))
+        return rows;
+    sqlite3 *db = nullptr;
+    REQUIRE(sqlite3_open_v2(SQLiteFileName(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK);
+    std::vector<std::string> tables;
+    for (const std::string &name : QueryRows(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))
+        tables.push_back(name);
+    static const char *const types[] = {"", "integer", "real", "text", "blob", "null"};
+    for (const std::string &table : tables) {
+        rows.push_back("table " + table);
+        sqlite3_stmt *query = nullptr;
+        REQUIRE(sqlite3_prepare_v2(db, ("SELECT * FROM \"" + table + "\" ORDER BY rowid").c_str(), -1, &query,
+                                   nullptr)
+                == SQLITE_OK);
+        while (sqlite3_step(query) == SQLITE_ROW) {
+            std::string row;
+            for (int column = 0; column < sqlite3_column_count(query); ++column) {
+                const int type = sqlite3_column_type(query, column);
+                const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(query, column));
+                row += std::string(column ? "|" : "") + types[type] + ":";
+                for (int i = 0; i < sqlite3_column_bytes(query, column); ++i) {
+                    static const char digits[] = "0123456789ABCDEF";
+                    row += digits[bytes[i] >> 4];
+                    row += digits[bytes[i] & 15];
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// The first place where two lists differ, briefly, or the empty text.
+std::string FirstDifference(const std::vector<std::string> &a, const std::vector<std::string> &b)
+{
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const std::string left = i < a.size() ? a[i] : "<none>";
+        const std::string right = i < b.size() ? b[i] : "<none>";
+        if (left != right)
+            return "line " + std::to_string(i) + ": " + left.substr(0, 200) + " <> " + right.substr(0, 200);
+    }
+    return {};
+}
+
+struct TImport
+{
+    bool (*Function)(const ImportFolders &, THost &);
+    const char *SourceFile;
+    const char *DestFile;
+};
+
+struct TOutcome
+{
+    std::string Error;
+    std::vector<std::string> Counts, Skipped, Warnings, Rows;
+};
+
+TOutcome RunImport(const TImport &import, const std::u16string &source, const std::u16string &dest, bool inside)
+{
+    MakeFolder(dest);
+    ImportFolders folders{source, dest, false};
+    TScriptedHost host;
+    TOutcome outcome;
+    AllowCopiesInsideSQLite(inside);
+    try {
+        if (!import.Function(folders, host))
+            outcome.Error = "<false>";
+    } catch (const EError &error) {
+        outcome.Error = U8(error.Message());
+    }
+    AllowCopiesInsideSQLite(true);
+    outcome.Counts = host.Counts;
+    outcome.Skipped = host.Skipped;
+    outcome.Warnings = host.Warnings;
+    outcome.Rows = DumpDatabase(JoinPath(dest, U16(import.DestFile)));
+    return outcome;
+}
+
+// Runs the import both ways on the tables, in the variant of the seed, and
+// compares. An error is expected only where the tables call for one.
+void CompareWays(const TImport &import, int seed, const std::vector<TTable> &tables, bool errorExpected = false)
+{
+    const TVariant variant = VariantOf(seed);
+    CAPTURE(seed);
+    const std::string encoding = variant.Encoding;
+    CAPTURE(encoding);
+    CAPTURE(variant.PageSize);
+    CAPTURE(variant.AutoVacuum);
+    CAPTURE(int(variant.Journal));
+    TTempFolder dir;
+    const std::u16string source = dir.Path("v6");
+    MakeFolder(source);
+    const std::u16string sourceFile = JoinPath(source, U16(import.SourceFile));
+    WriteSource(sourceFile, variant, tables);
+    std::map<std::string, std::string> before = Snapshot(source);
+    before.erase(std::string(import.SourceFile) + "-shm");
+
+    const TOutcome inside = RunImport(import, source, dir.Path("inside"), true);
+    const TOutcome byRow = RunImport(import, source, dir.Path("by-row"), false);
+    CHECK(inside.Error == byRow.Error);
+    CHECK(FirstDifference(inside.Rows, byRow.Rows) == "");
+    CHECK(inside.Counts == byRow.Counts);
+    CHECK(FirstDifference(inside.Skipped, byRow.Skipped) == "");
+    CHECK(inside.Warnings == byRow.Warnings);
+
+    // Nothing read is refused or lost: every row is read, and stored or left out.
+    if (!errorExpected) {
+        std::size_t rows = 0;
+        for (const TTable &table : tables)
+            rows += table.Rows.size();
+        CHECK(byRow.Error == "");
+        REQUIRE(byRow.Counts.size() == 1);
+        CHECK(byRow.Counts[0].find(": " + std::to_string(rows) + " read, ") != std::string::npos);
+    }
+    // The version-6 files stay as they were (a log's index may appear beside them).
+    std::map<std::string, std::string> after = Snapshot(source);
+    after.erase(std::string(import.SourceFile) + "-shm");
+    CHECK(after == before);
+}
+}
+
+TEST_CASE("system settings: both ways alike on generated databases")
+{
+    const TImport import{ImportSystemSettings, "System.db", "System.db"};
+    for (int seed = 0; seed < Seeds; ++seed) {
+        TGenerator generate(seed);
+        CompareWays(import, seed,
+                    {generate.Table("Settings", {"Property", "Value"}, {0},
+                                    {"APIHash", "AdminHash", "customcaption", "InternetIP", "apihash"})});
+    }
+}
+
+TEST_CASE("language settings: both ways alike on generated databases")
+{
+    const TImport import{ImportLanguageSettings, "Language.db", "Language.db"};
+    for (int seed = 0; seed < Seeds; ++seed) {
+        TGenerator generate(seed);
+        CompareWays(import, seed,
+                    {generate.Table("Language", {"Property", "Lang1", "Lang2", "Lang3", "Lang4", "Lang5"}, {0})});
+    }
+}
+
+TEST_CASE("player notes: both ways alike on generated databases")
+{
+    const TImport import{ImportPlayerNotes, "PlayerNotes.db", "PlayerData.db"};
+    for (int seed = 0; seed < Seeds; ++seed) {
+        TGenerator generate(seed);
+        CompareWays(import, seed, {generate.Table("Notes", {"Author", "Subject", "Color", "Chat", "Note"}, {0, 1})});
+    }
+}
+
+TEST_CASE("accounts: both ways alike on generated databases")
+{
+    const TImport import{ImportAccounts, "Accounts.db", "Accounts.db"};
+    // Version-6 player columns: the key anywhere, names in any letter case,
+    // Custom beside Custom1, and now and then one that version 7 lacks.
+    static const char *const known[] = {"Title", "REALNAME", "Balance", "Custom", "Custom1", "Email",
+                                        "Suspend", "Creator", "tfees2", "Note", "Logins"};
+    for (int seed = 0; seed < Seeds; ++seed) {
+        TGenerator generate(seed);
+        std::vector<std::string> players{generate.Below(2) ? "Player" : "player"};
+        for (const char *column : known)
+            if (generate.Below(3) == 0)
+                players.insert(players.begin() + generate.Below(int(players.size()) + 1), column);
+        const bool unknown = generate.Below(6) == 0;
+        if (unknown)
+            players.push_back("Nickname");
+        std::size_t key = 0;
+        while (players[key] != "Player" && players[key] != "player")
+            ++key;
+        const std::vector<TTable> tables{generate.Table("House", {"Name", "Value"}, {0}),
+                                         generate.Table("Admin", {"Name", "Value"}, {0}),
+                                         generate.Table("Players", players, {key})};
+        CompareWays(import, seed, tables, unknown && !tables[2].Rows.empty());
+    }
+}
