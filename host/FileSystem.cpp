@@ -4,6 +4,9 @@
 
 #include "host/FilePrimitives.h"
 #include "text/Error.h"
+
+#include <cstdlib>
+#include <cstring>
 #include "text/Path.h"
 
 namespace {
@@ -41,28 +44,33 @@ void ReplaceDatabaseFile(std::u16string_view built, std::u16string_view dest)
         if (NameExists(journal) && !RenameFile(journal, MovedAsidePath(dest, suffix)))
             DeleteFileIfAny(journal);
     }
+    StopPoint("moved-aside");
     std::u16string reason;
     if (!ReplaceFileDurably(built, dest, reason)) {
-        RemoveLeftovers(dest); // puts the old journal files back
+        // The journals moved aside belong to the old file, which is whole
+        // without them: they go back only where nothing took their place.
+        for (const std::u16string_view suffix : JournalSuffixes)
+            if (!NameExists(WithSuffix(dest, suffix)))
+                RenameFile(MovedAsidePath(dest, suffix), WithSuffix(dest, suffix));
+        RemoveLeftovers(dest);
         throw EError(u"Cannot replace file \"" + std::u16string(dest) + u"\". " + reason);
     }
+    StopPoint("replaced");
     for (const std::u16string_view suffix : JournalSuffixes)
         DeleteFileIfAny(MovedAsidePath(dest, suffix));
 }
 
+void StopPoint(const char *name)
+{
+    const char *stopAt = std::getenv("VELMORA_TEST_STOP_AT");
+    if (stopAt && std::strcmp(stopAt, name) == 0)
+        std::_Exit(99);
+}
+
 void RemoveLeftovers(std::u16string_view destPath)
 {
-    // Old journal files moved aside: the replacement had not happened while the
-    // new file is still waiting beside the old one.
-    const bool replaced = !NameExists(BuildPath(destPath));
-    for (const std::u16string_view suffix : JournalSuffixes) {
-        const std::u16string aside = MovedAsidePath(destPath, suffix);
-        if (!NameExists(aside))
-            continue;
-        const std::u16string journal = WithSuffix(destPath, suffix);
-        if (replaced || NameExists(journal) || !RenameFile(aside, journal))
-            DeleteFileIfAny(aside);
-    }
+    for (const std::u16string_view suffix : JournalSuffixes)
+        DeleteFileIfAny(MovedAsidePath(destPath, suffix));
     RemoveDatabaseFile(BuildPath(destPath));
     RemoveDatabaseCopy(SourceCopyFolder(destPath));
 }

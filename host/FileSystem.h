@@ -34,16 +34,23 @@ std::u16string BuildPath(std::u16string_view destPath);
 // ("-journal", "-wal", "-shm"); what does not exist is skipped.
 void RemoveDatabaseFile(std::u16string_view path);
 // Replaces dest by the finished, closed database built: the journal files of the
-// old destination are first moved aside (so that none can ever be played back
-// into the new file), the new file takes the old one's place in one step that
+// old destination (which hold nothing once it is settled) are first moved aside
+// (so that none can ever be played back into the new file), the new file takes the old one's place in one step that
 // is written through to the disk, and the old journal files are deleted. Raises
 // EError when the replacement fails; dest is then unchanged.
 void ReplaceDatabaseFile(std::u16string_view built, std::u16string_view dest);
 // Clears what an earlier run that was killed left of the database for dest: a
-// file being built and its journals, and the old journal files moved aside by
-// a replacement that did not finish (put back when the replacement had not yet
-// happened). Touches only files whose names this program makes.
+// file being built and its journals, the private copy of a source, and journal
+// files moved aside by a replacement that did not finish. Those are never put
+// back: the old file was made whole in itself before they were moved (see
+// SettleDatabaseFile), and a journal put back could meet a file it does not
+// belong to. Touches only files whose names this program makes.
 void RemoveLeftovers(std::u16string_view destPath);
+
+// A point of a replacement where a test may have the program stop dead, as a
+// kill or a power cut would: when the environment variable VELMORA_TEST_STOP_AT
+// names the point, the process ends there at once, cleaning nothing up.
+void StopPoint(const char *name);
 
 // A version-6 database that can be read only by changing it (a transaction never
 // finished to roll back, a log to recover where its index cannot be written) is

@@ -97,6 +97,7 @@ bool ReplaceFileDurably(std::u16string_view from, std::u16string_view to, std::u
         return false;
     }
     ::close(file);
+    StopPoint("synced");
     if (!RenameFile(from, to)) {
         reason = LastSystemError();
         return false;

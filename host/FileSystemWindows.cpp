@@ -48,6 +48,7 @@ bool ReplaceFileDurably(std::u16string_view from, std::u16string_view to, std::u
         return false;
     }
     CloseHandle(file);
+    StopPoint("synced");
     if (WinPlatform::ReplaceFile(from, to))
         return true;
     reason = LastSystemError();

@@ -2,6 +2,7 @@
 #include "import/ImportFrame.h"
 
 #include "host/FileSystem.h"
+#include "text/InputFile.h"
 #include "text/Path.h"
 #include "text/Unicode.h"
 
@@ -150,8 +151,10 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
     try {
         copy(dest, sourcePath, context);
         dest.Close();
-        if (!folders.DryRun)
+        if (!folders.DryRun) {
+            SettleDatabaseFile(destPath);
             ReplaceDatabaseFile(buildPath, destPath);
+        }
     } catch (const TStopRequested &) {
         dest.Close(); // rolls back what the copy had not committed
         if (!folders.DryRun)
@@ -171,6 +174,52 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
         host.ReportDryRun(dryRun);
     }
     return true;
+}
+
+namespace {
+// True unless the file has a header, and not that of an SQLite database: SQLite
+// would delete a log beside such a file as it opens it.
+bool MayBeDatabase(const std::u16string &path)
+{
+    try {
+        TInputFile file(path);
+        char header[16] = {};
+        std::size_t read = 0;
+        while (read < sizeof header) {
+            const std::size_t piece = file.Read(header + read, sizeof header - read);
+            if (piece == 0)
+                return read == 0;
+            read += piece;
+        }
+        return std::string_view(header, sizeof header) == std::string_view("SQLite format 3\0", 16);
+    } catch (const EError &) {
+        return true; // opening it says what is wrong
+    }
+}
+}
+
+void SettleDatabaseFile(const std::u16string &path)
+{
+    if (!FileExists(path) || !MayBeDatabase(path))
+        return;
+    TSQLite3Database old;
+    try {
+        // Reading rolls back a transaction left unfinished; the checkpoint
+        // empties a log into the file, and closing the last connection deletes
+        // the emptied log.
+        old.Open(path);
+        old.Execute(u"PRAGMA schema_version");
+        old.Execute(u"PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const ESQLite3Error &error) {
+        old.Close();
+        // A file that is not a database has no data of its own in a journal.
+        if (old.LastErrorWasNotADatabase())
+            return;
+        throw EError(u"Cannot replace file \"" + path + u"\": its data could not be made whole in the file first. "
+                     + error.Message());
+    }
+    old.Close();
+    StopPoint("settled");
 }
 
 bool NextRow(TSQLite3Statement &query, TImportContext &context)
@@ -282,6 +331,11 @@ TAttachedSource::~TAttachedSource()
     if (!FAttached)
         return;
     try {
+        // A copy that failed or was stopped left its transaction open, which
+        // would keep the file attached (and, on Windows, undeletable) until the
+        // destination closes: nothing of it is kept anyway.
+        if (FDest.InTransaction())
+            FDest.Rollback();
         FDest.Detach(u"v6");
     } catch (const EError &) {
         // Closing the connection lets the file go all the same.

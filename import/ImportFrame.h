@@ -102,6 +102,15 @@ using TCopyStep =
 // what was found (ReportDryRun).
 bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THost &host, const TCopyStep &copy);
 
+// Makes an existing database file whole in itself before a new one takes its
+// place: SQLite rolls back a transaction left unfinished in it, or empties its
+// log into it, and the emptied log goes. So at every moment of the replacement
+// the name holds a complete database, the old one or the new, and no journal of
+// the old one is left that could meet the new one. A file that is not a
+// database is left as it is. Raises EError when SQLite cannot do so; the file is
+// then replaced by nothing.
+void SettleDatabaseFile(const std::u16string &path);
+
 // TSQLite3Statement::NextRow, counting the row read. Raises TStopRequested when
 // the run was asked to stop.
 bool NextRow(TSQLite3Statement &query, TImportContext &context);

@@ -36,7 +36,13 @@ std::u16string TSQLite3Database::ErrorText() const
     return std::u16string(ErrorPrefix) + SQLiteText(sqlite3_errmsg(FHandle));
 }
 
-void TSQLite3Database::RaiseError() const { throw ESQLite3Error(ErrorText()); }
+bool TSQLite3Database::LastErrorWasNotADatabase() const { return FLastErrorCode == SQLITE_NOTADB; }
+
+void TSQLite3Database::RaiseError()
+{
+    FLastErrorCode = sqlite3_errcode(FHandle) & 0xff;
+    throw ESQLite3Error(ErrorText());
+}
 
 void TSQLite3Database::RequireConnection() const
 {
@@ -91,7 +97,7 @@ void TSQLite3Database::OpenReadOnly(std::u16string_view fileName)
             return;
         }
     }
-    OpenWith(fileName, SQLiteFileName(fileName), SQLITE_OPEN_READONLY);
+    OpenWith(fileName, SQLiteFileName(AbsolutePath(fileName)), SQLITE_OPEN_READONLY);
 }
 
 TSQLite3Database::TReadState TSQLite3Database::ReadState()
@@ -133,6 +139,10 @@ void TSQLite3Database::OpenWith(std::u16string_view fileName, const std::string 
         sqlite3_close(handle);
         throw ESQLite3Error(std::u16string(ErrorPrefix) + message);
     }
+    // A database's schema may call no function with side effects, nor any of
+    // the program's own; nor may it change the file's structure behind SQLite.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     FHandle = handle;
     FFileName = fileName;
     FReadOnly = (flags & SQLITE_OPEN_READONLY) != 0;
@@ -187,8 +197,10 @@ void TSQLite3Database::CreateTextFunction(const char *name,
         }
         sqlite3_result_text64(context, result.data(), result.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     };
-    if (sqlite3_create_function_v2(FHandle, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, function.get(), call,
-                                   nullptr, nullptr, nullptr)
+    // Direct-only: a statement of the program's may call it, never a view or a
+    // trigger of a database's schema.
+    if (sqlite3_create_function_v2(FHandle, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                   function.get(), call, nullptr, nullptr, nullptr)
         != SQLITE_OK)
         RaiseError();
 }
@@ -208,7 +220,8 @@ void TSQLite3Database::CreateCallFunction(const char *name, std::function<void()
         }
         sqlite3_result_int(context, 1);
     };
-    if (sqlite3_create_function_v2(FHandle, name, 0, SQLITE_UTF8, function.get(), call, nullptr, nullptr, nullptr)
+    if (sqlite3_create_function_v2(FHandle, name, 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, function.get(), call, nullptr,
+                                   nullptr, nullptr)
         != SQLITE_OK)
         RaiseError();
 }

@@ -89,11 +89,13 @@ public:
     void Close() noexcept;
 
     bool IsConnected() const { return FHandle != nullptr; }
+    // True when the last error raised was SQLite's "file is not a database".
+    bool LastErrorWasNotADatabase() const;
     bool InTransaction() const { return FTransactionOpen; }
 
 private:
     friend class TSQLite3Statement;
-    [[noreturn]] void RaiseError() const;
+    [[noreturn]] void RaiseError();
     // The message of the connection's last error.
     std::u16string ErrorText() const;
     void RequireConnection() const;
@@ -102,6 +104,7 @@ private:
     struct TFunction;
 
     sqlite3 *FHandle = nullptr;
+    int FLastErrorCode = 0; // SQLite's primary code of the last error raised
     std::u16string FFileName;
     std::u16string FAttachedFile; // a file attached for reading only
     bool FReadOnly = false;

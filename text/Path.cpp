@@ -23,15 +23,19 @@ namespace {
 // The bytes of a path in a URI: "%", "?" and "#" would end or change it.
 std::string UriPath(std::string_view bytes)
 {
+    // Every byte but the unreserved ones and "/" is percent-encoded, so that no
+    // part of a file name can read as a query, a fragment or an authority.
     static constexpr char Hex[] = "0123456789ABCDEF";
     std::string uri;
     for (const char c : bytes) {
-        if (c == '%' || c == '?' || c == '#') {
-            uri += '%';
-            uri += Hex[static_cast<unsigned char>(c) >> 4];
-            uri += Hex[static_cast<unsigned char>(c) & 0xF];
-        } else {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || c == '-'
+            || c == '.' || c == '_' || c == '~' || c == '/') {
             uri += c;
+        } else {
+            uri += '%';
+            uri += Hex[byte >> 4];
+            uri += Hex[byte & 0xF];
         }
     }
     return uri;
@@ -150,7 +154,9 @@ std::string SQLiteFileName(std::u16string_view path) { return NativePath(path); 
 
 std::string SQLiteFileUri(std::u16string_view path, std::string_view parameters)
 {
-    return "file:" + UriPath(NativePath(AbsolutePath(path))) + "?" + std::string(parameters);
+    // An empty authority ("file://"), then the absolute path: a path that starts
+    // with "//" stays a path.
+    return "file://" + UriPath(NativePath(AbsolutePath(path))) + "?" + std::string(parameters);
 }
 
 std::u16string AbsolutePath(std::u16string_view path)

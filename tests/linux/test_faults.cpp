@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -302,6 +303,64 @@ private slots:
                            QStringLiteral("SELECT count(*), sum(Lang2 = '') FROM Language")),
                  QStringList{QStringLiteral("400000|400000")});
         QCOMPARE(fault.SnapshotSource(), before);
+    }
+
+    // A version-7 file whose newest rows are only in its log (its server
+    // stopped abruptly), replaced by a run that is stopped dead at each step of
+    // the replacement: the name holds, at every stop, the whole old database
+    // (every row, wherever SQLite keeps it) or the whole new one. The next run
+    // finishes the job; a next run that keeps the file keeps every row of it,
+    // including one its server wrote after the stop.
+    void replacementStoppedDead_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("old file settled") << QStringLiteral("settled") << false;
+        QTest::newRow("old journals moved aside") << QStringLiteral("moved-aside") << false;
+        QTest::newRow("new file synced") << QStringLiteral("synced") << false;
+        QTest::newRow("new file in place") << QStringLiteral("replaced") << true;
+    }
+    void replacementStoppedDead()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, replaced);
+        TFaultCase fault;
+        fault.WriteLanguage(3);
+        const QString dest = fault.Dest(QStringLiteral("Language.db"));
+        ExecSql(dest, QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE Old (X); INSERT INTO Old VALUES (1);"));
+        QProcess server;
+        server.start(QStringLiteral("sqlite3"), {dest, QStringLiteral(".dbconfig no_ckpt_on_close on"),
+                                                 QStringLiteral("INSERT INTO Old VALUES (2);")});
+        QVERIFY(server.waitForFinished() && server.exitCode() == 0);
+        QVERIFY(QFileInfo(dest + QStringLiteral("-wal")).size() > 0);
+        const QString oldRows = QStringLiteral("SELECT group_concat(X) FROM Old");
+        QCOMPARE(QueryRows(dest, oldRows), QStringList{QStringLiteral("1,2")});
+        const QString newRows = QStringLiteral("SELECT count(*) FROM Language");
+
+        QProcess stopped;
+        qputenv("VELMORA_TEST_STOP_AT", step.toUtf8());
+        fault.Start(stopped, fault.Cli(QStringLiteral("language")));
+        qunsetenv("VELMORA_TEST_STOP_AT");
+        QVERIFY(stopped.waitForFinished());
+        QCOMPARE(stopped.exitCode(), 99);
+        if (replaced) {
+            QCOMPARE(QueryRows(dest, newRows), QStringList{QStringLiteral("3")});
+        } else {
+            QCOMPARE(QueryRows(dest, oldRows), QStringList{QStringLiteral("1,2")});
+            // Its server writes to it again, then a run keeps it.
+            ExecSql(dest, QStringLiteral("INSERT INTO Old VALUES (3);"));
+            QProcess kept;
+            fault.Start(kept, {QStringLiteral(CLI_PATH), QStringLiteral("-s"), fault.Path(QStringLiteral("v6")),
+                               QStringLiteral("-d"), fault.Path(QStringLiteral("v7")), QStringLiteral("-o"),
+                               QStringLiteral("language")});
+            QVERIFY(kept.waitForFinished());
+            QCOMPARE(QueryRows(dest, oldRows), QStringList{QStringLiteral("1,2,3")});
+            QCOMPARE(QueryRows(dest, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+        }
+        const TResult result = fault.Run(QStringLiteral("language"));
+        QCOMPARE(result.ExitCode, 0);
+        QCOMPARE(QueryRows(dest, newRows), QStringList{QStringLiteral("3")});
+        QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList{QStringLiteral("Language.db")});
     }
 
     // Stopped by a signal in the middle of an import: the imports before it

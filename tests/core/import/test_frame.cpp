@@ -503,7 +503,9 @@ TEST_CASE_FIXTURE(TFrameFixture, "the leftovers of a killed run are cleared")
 }
 
 // The old file's journal files are moved aside before the new file takes its
-// place, and deleted after; a run killed in between is finished by the next.
+// place, and deleted after; a run killed in between is finished by the next,
+// which never puts a journal back: the old file was made whole without it, and
+// may have changed since.
 TEST_CASE_FIXTURE(TFrameFixture, "a replacement killed halfway is finished by the next run")
 {
     bool renamed = false; // whether the new file was already in place
@@ -515,13 +517,50 @@ TEST_CASE_FIXTURE(TFrameFixture, "a replacement killed halfway is finished by th
     if (!renamed)
         WriteAll(BuildPath(dest), "new");
     RemoveLeftovers(dest);
-    if (renamed) {
-        CHECK(DestEntries() == std::vector<std::string>{"Language.db"});
-    } else {
-        CHECK(DestEntries() == std::vector<std::string>{"Language.db", "Language.db-wal"});
-        CHECK(ReadAll(dest + u"-wal") == "old log");
-    }
+    CHECK(DestEntries() == std::vector<std::string>{"Language.db"});
     CHECK(ReadAll(dest) == (renamed ? "new" : "old"));
+}
+
+// An old file whose newest rows are only in its log, or with a transaction
+// never finished, is made whole in itself before it is replaced; a file that
+// is not a database is left as it is, and one SQLite cannot settle is not
+// replaced.
+TEST_CASE_FIXTURE(TFrameFixture, "an old file is made whole before it is replaced")
+{
+    const std::u16string dest = DestPath("Language.db");
+    SUBCASE("rows in its log")
+    {
+        TLiveDatabase live(Dir.Path("live.db"));
+        live.Exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; CREATE TABLE Old (X);"
+                  "INSERT INTO Old VALUES (1), (2);");
+        live.CopyFilesTo(dest);
+        REQUIRE(ReadAll(dest + u"-wal").size() > 0);
+        SettleDatabaseFile(dest);
+        CHECK(DestEntries() == std::vector<std::string>{"Language.db"});
+        CHECK(QueryRows(dest, "SELECT group_concat(X) FROM Old") == std::vector<std::string>{"1,2"});
+    }
+    SUBCASE("a transaction never finished")
+    {
+        TLiveDatabase live(Dir.Path("live.db"));
+        live.Exec(LanguageSchema
+                  + "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) "
+                    "INSERT INTO Language SELECT 'P' || i, '1', '', '', '', '' FROM c;");
+        live.Exec("PRAGMA cache_size = 1; BEGIN; UPDATE Language SET Lang1 = hex(randomblob(40));");
+        live.CopyFilesTo(dest);
+        live.Exec("ROLLBACK;");
+        SettleDatabaseFile(dest);
+        CHECK(DestEntries() == std::vector<std::string>{"Language.db"});
+        CHECK(QueryRows(dest, "SELECT count(*), sum(Lang1 = '1') FROM Language")
+              == std::vector<std::string>{"2000|2000"});
+    }
+    SUBCASE("not a database")
+    {
+        WriteAll(dest, std::string(4096, 'x'));
+        WriteAll(dest + u"-wal", "not a log");
+        const auto before = Snapshot(Folders.Dest);
+        SettleDatabaseFile(dest);
+        CHECK(Snapshot(Folders.Dest) == before);
+    }
 }
 
 // The new file cannot take the destination's place (a folder appeared there
@@ -639,3 +678,42 @@ TEST_CASE_FIXTURE(TFrameFixture, "refused inserts are skipped only for constrain
     CHECK(QueryRows(DestPath("T.db"), "SELECT K FROM T ORDER BY rowid") == std::vector<std::string>{"a", "b", "c"});
     CHECK(DestEntries() == std::vector<std::string>{"T.db"});
 }
+
+// A folder text is a folder, whatever it holds: never an SQLite address. A
+// folder spelled with a leading "//" or named like an address ("file:src",
+// relative to the current folder) is read as that folder, both ways of copying.
+#ifndef _WIN32
+TEST_CASE_FIXTURE(TFrameFixture, "folder texts are never read as SQLite addresses")
+{
+    std::u16string spelled;
+    SUBCASE("a leading double separator") { spelled = PathSeparator + Folders.Source; }
+    SUBCASE("a relative folder named like an address")
+    {
+        spelled = u"file:v6";
+        MakeFolder(Dir.Path("file:v6"));
+        Folders.Source = Dir.Path("file:v6");
+    }
+    SUBCASE("reserved characters in the name")
+    {
+        Folders.Source = Dir.Path("v6 %41?mode=rw#x&@:");
+        MakeFolder(Folders.Source);
+        spelled = Folders.Source;
+    }
+    WriteLanguageSource("INSERT INTO Language VALUES ('A', '1', '', '', '', '');");
+    const std::filesystem::path current = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(Dir.Path()));
+    for (const bool inside : {true, false}) {
+        CAPTURE(inside);
+        Folders.Source = spelled;
+        AllowCopiesInsideSQLite(inside);
+        Host.Answers = {TAnswer::Yes};
+        const TOutcome outcome = ImportLanguage();
+        AllowCopiesInsideSQLite(true);
+        CHECK(outcome.Error == "");
+        CHECK(outcome.Result);
+        CHECK(QueryRows(DestPath("Language.db"), "SELECT Property, Lang1 FROM Language")
+              == std::vector<std::string>{"A|1"});
+    }
+    std::filesystem::current_path(current);
+}
+#endif

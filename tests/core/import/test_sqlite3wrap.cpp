@@ -172,3 +172,33 @@ TEST_CASE("opening closes the previous connection")
     CHECK_NOTHROW(db.Prepare(u"SELECT A FROM Two"));
     CHECK(QueryRows(dir.Path("one.db"), "SELECT count(*) FROM One") == std::vector<std::string>{"0"});
 }
+
+// A version-6 database's schema never reaches the program's own functions: a
+// view or a trigger that names one is refused, while the program's statements
+// call it; nor may a schema change the file behind SQLite's back.
+TEST_CASE("a database's schema cannot call the program's functions")
+{
+    TTempFolder dir;
+    const std::u16string path = dir.Path("v6.db");
+    ExecSql(path, "CREATE TABLE T (A); INSERT INTO T VALUES (1);"
+                  "CREATE VIEW Counted AS SELECT velmora_row() AS A FROM T;"
+                  "CREATE VIEW Encoded AS SELECT velmora_note(A) AS A FROM T;");
+    TSQLite3Database db;
+    db.Open(dir.Path("dest.db"));
+    int calls = 0;
+    db.CreateCallFunction("velmora_row", [&calls] { ++calls; });
+    db.CreateTextFunction("velmora_note", [&calls](std::string_view text, std::string &) {
+        ++calls;
+        return text;
+    });
+    REQUIRE(db.AttachReadOnly(path, u"v6"));
+    CHECK(SQLiteErrorOf([&] { db.Prepare(u"SELECT A FROM v6.Counted"); })
+          == "SQLite3 error: unsafe use of velmora_row()");
+    CHECK(SQLiteErrorOf([&] { db.Prepare(u"SELECT A FROM v6.Encoded"); })
+          == "SQLite3 error: unsafe use of velmora_note()");
+    CHECK(calls == 0);
+    CHECK(db.ExecuteChanges(u"SELECT velmora_row(), velmora_note(A) FROM v6.T") == 0);
+    CHECK(calls == 2);
+    CHECK(SQLiteErrorOf([&] { db.Execute(u"PRAGMA writable_schema = ON; DELETE FROM sqlite_master"); })
+          != "<no error>");
+}
