@@ -77,9 +77,9 @@ public:
         FHost.ShowError(message, context);
     }
     void ShowSummary(std::u16string_view summary, std::u16string_view details,
-                     const std::function<std::string()> &reportJson) override
+                     const TReportToSave &report) override
     {
-        FHost.ShowSummary(summary, details, reportJson);
+        FHost.ShowSummary(summary, details, report);
     }
     void ReportCounts(std::u16string_view label, const TImportCounts &counts) override
     {
@@ -197,6 +197,29 @@ TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, s
     return report;
 }
 
+std::u16string ReportPathRefusal(std::u16string_view path, std::u16string_view sourceText,
+                                 std::u16string_view destText)
+{
+    const std::u16string source(WithoutTrailingSeparator(TrimControls(sourceText)));
+    const std::u16string dest(WithoutTrailingSeparator(TrimControls(destText)));
+    if (SameFolder(path, source) || SameFolder(path, dest))
+        return u"The report cannot take the place of a data folder:\r" + std::u16string(path);
+    const std::u16string folder = ParentFolder(path);
+    if (SameFolder(folder, source))
+        return u"The report cannot be written into the version 6 data folder, which is only ever read:\r"
+               + std::u16string(path);
+    if (SameFolder(folder, dest)) {
+        // A database file, its journals, or a file the imports make beside it.
+        const std::u16string name = FileNameOf(path);
+        for (const TRunTableRow &row : RunTable)
+            if (SameFolderText(name.substr(0, row.Frame->DestFile.size()), row.Frame->DestFile))
+                return u"The report cannot take the place of a version 7 database file, nor of a file beside one "
+                       u"that the imports use:\r"
+                       + std::u16string(path);
+    }
+    return {};
+}
+
 std::u16string InvalidPathMessage(std::u16string_view path)
 {
     return u"Data folder path is not valid UTF-8 text:\r" + ShowEscapedBytes(path);
@@ -215,8 +238,11 @@ TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16s
 
     std::size_t running = RunTable.size(); // the import under way
     const auto showSummary = [&] {
-        host.ShowSummary(result.Summary, RunReportDetails(report),
-                         [&report] { return RunReportJson(report); });
+        TReportToSave toSave([&report] { return RunReportJson(report); });
+        toSave.Refusal = [sourceText, destText](std::u16string_view path) {
+            return ReportPathRefusal(path, sourceText, destText);
+        };
+        host.ShowSummary(result.Summary, RunReportDetails(report), toSave);
     };
     const auto fail = [&](std::u16string_view message, std::u16string_view context) {
         setStatus(u"");

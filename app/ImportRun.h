@@ -90,6 +90,14 @@ void ShowEscapedError(THost &host, std::exception_ptr escaped);
 TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, std::u16string_view sourceText,
                         std::u16string_view destText);
 
+// Why the report of a run from sourceText into destText (the folder texts as
+// given) may not be written at path: a file of the version-6 folder, which is
+// only ever read; a version-7 database file of the destination folder, or a
+// file beside it whose name begins with one (its journals, the files the
+// imports make); either folder itself. The empty text where it may.
+std::u16string ReportPathRefusal(std::u16string_view path, std::u16string_view sourceText,
+                                 std::u16string_view destText);
+
 // The error that refuses a folder path holding bytes that are not UTF-8 (see
 // DecodeUtf8Escaping), with those bytes shown as \xNN.
 std::u16string InvalidPathMessage(std::u16string_view path);

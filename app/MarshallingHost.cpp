@@ -75,9 +75,9 @@ void TMarshallingHost::ShowError(std::u16string_view message, std::u16string_vie
 }
 
 void TMarshallingHost::ShowSummary(std::u16string_view summary, std::u16string_view details,
-                                   const std::function<std::string()> &reportJson)
+                                   const TReportToSave &report)
 {
-    Call(FCall, [&] { FHost.ShowSummary(summary, details, reportJson); });
+    Call(FCall, [&] { FHost.ShowSummary(summary, details, report); });
 }
 
 void TMarshallingHost::ReportCounts(std::u16string_view label, const TImportCounts &counts)

@@ -26,8 +26,7 @@ public:
     bool SelectFolder(std::u16string_view title, std::u16string &path) override;
     TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override;
     void ShowError(std::u16string_view message, std::u16string_view context) override;
-    void ShowSummary(std::u16string_view summary, std::u16string_view details,
-                     const std::function<std::string()> &reportJson) override;
+    void ShowSummary(std::u16string_view summary, std::u16string_view details, const TReportToSave &report) override;
     void ReportCounts(std::u16string_view label, const TImportCounts &counts) override;
     void ReportProgress(const TImportProgress &progress) override;
     void ReportSkipped(const TSkippedRecord &record) override;

@@ -28,6 +28,33 @@ std::u16string WithSuffix(std::u16string_view path, std::u16string_view suffix)
 constexpr std::u16string_view CopyName = u"v6.db";
 }
 
+namespace {
+std::size_t LastSeparator(std::u16string_view path)
+{
+#ifdef _WIN32
+    return path.find_last_of(u"\\/");
+#else
+    return path.find_last_of(u'/');
+#endif
+}
+}
+
+std::u16string ParentFolder(std::u16string_view path)
+{
+    const std::size_t separator = LastSeparator(path);
+    if (separator == path.npos)
+        return u".";
+    // The root keeps its separator: "/" or "C:\".
+    const bool root = separator == 0 || (separator == 2 && path[1] == u':');
+    return std::u16string(path.substr(0, root ? separator + 1 : separator));
+}
+
+std::u16string FileNameOf(std::u16string_view path)
+{
+    const std::size_t separator = LastSeparator(path);
+    return std::u16string(separator == path.npos ? path : path.substr(separator + 1));
+}
+
 std::u16string BuildPath(std::u16string_view destPath) { return std::u16string(destPath) + u".importing"; }
 
 void RemoveDatabaseFile(std::u16string_view path)

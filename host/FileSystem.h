@@ -22,6 +22,11 @@ bool FolderExists(std::u16string_view path);
 bool CreateFolderPath(std::u16string_view path);
 // True when both paths name the same existing folder by file identity.
 bool SameFolder(std::u16string_view a, std::u16string_view b);
+// The folder of a path and the name in it: the text before and after its last
+// separator ("." and the whole path when it has none; on Windows "/" is a
+// separator too, and a drive's root keeps its backslash).
+std::u16string ParentFolder(std::u16string_view path);
+std::u16string FileNameOf(std::u16string_view path);
 
 // A version-7 database is built aside, in a file of its own in the destination
 // folder, and replaces the destination file only once it is complete:

@@ -18,14 +18,6 @@ bool Stat(std::u16string_view path, struct stat &info)
 {
     return !path.empty() && ::stat(NativePath(path).c_str(), &info) == 0;
 }
-
-std::u16string ParentFolder(std::u16string_view path)
-{
-    const std::size_t slash = path.find_last_of(u'/');
-    if (slash == path.npos)
-        return u".";
-    return slash == 0 ? u"/" : std::u16string(path.substr(0, slash));
-}
 }
 
 bool FileExists(std::u16string_view path)

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 enum class TMessageKind { Error, Warning, Confirmation, Information };
 enum class TAnswer { OK, Yes, No, Cancel };
@@ -57,6 +59,23 @@ struct TDryRunReport
     bool WouldImport = false;  // false when the source is missing or the destination is kept
 };
 
+// The report of a run as the summary box offers to save it: its JSON, and why
+// a path chosen for it may not take it (a file of the version-6 folder, a
+// version-7 database file or one beside it, either folder itself), which is
+// the empty text where it may.
+struct TReportToSave
+{
+    TReportToSave() = default;
+    template <typename TJson, typename = std::enable_if_t<std::is_invocable_r_v<std::string, TJson>>>
+    TReportToSave(TJson json) : Json(std::move(json))
+    {
+    }
+    std::function<std::string()> Json;
+    std::function<std::u16string(std::u16string_view path)> Refusal;
+    explicit operator bool() const { return static_cast<bool>(Json); }
+    std::u16string RefusalOf(std::u16string_view path) const { return Refusal ? Refusal(path) : std::u16string(); }
+};
+
 class THost
 {
 public:
@@ -83,11 +102,10 @@ public:
     // The summary box at the end of a run: an information box with the summary;
     // a window may offer the details (the count lines and the records left out)
     // and the report, as JSON, to save.
-    virtual void ShowSummary(std::u16string_view summary, std::u16string_view details,
-                             const std::function<std::string()> &reportJson)
+    virtual void ShowSummary(std::u16string_view summary, std::u16string_view details, const TReportToSave &report)
     {
         (void)details;
-        (void)reportJson;
+        (void)report;
         ShowMessageBox(TMessageKind::Information, summary);
     }
     // Told after each import that stored its data.

@@ -1,6 +1,8 @@
 // The command line's process on each platform; see Process.h.
 #include "host/Process.h"
 
+#include "host/FilePrimitives.h"
+
 #include "text/Error.h"
 #include "text/Path.h"
 #include "text/Unicode.h"
@@ -23,6 +25,16 @@ std::atomic<int> Signal{0};
 }
 
 int StopSignal() { return Signal.load(); }
+
+bool TOutputFile::Finish(bool written, std::u16string &reason)
+{
+    if (written && RenameFile(FAside, FPath))
+        return true;
+    if (written)
+        reason = LastSystemError();
+    DeleteFileIfAny(FAside);
+    return false;
+}
 
 #ifdef _WIN32
 
@@ -70,16 +82,20 @@ void CatchStopSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 TOutputFile::~TOutputFile()
 {
-    if (FHandle != nullptr)
-        CloseHandle(FHandle);
+    std::u16string reason;
+    if (IsOpen() && Close(reason))
+        DeleteFileIfAny(FAside);
 }
 
 bool TOutputFile::Open(std::u16string_view path, std::u16string &reason)
 {
-    const std::wstring native = NativePath(path);
-    const HANDLE handle = native.empty() ? INVALID_HANDLE_VALUE
-                                         : CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    FPath = path;
+    FAside = FPath + u".writing";
+    const std::wstring native = NativePath(FAside);
+    const HANDLE handle = native.empty() || NativePath(path).empty()
+                              ? INVALID_HANDLE_VALUE
+                              : CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         reason = LastSystemError();
         return false;
@@ -89,6 +105,15 @@ bool TOutputFile::Open(std::u16string_view path, std::u16string &reason)
 }
 
 bool TOutputFile::IsOpen() const { return FHandle != nullptr; }
+
+bool TOutputFile::Close(std::u16string &reason)
+{
+    const bool closed = CloseHandle(FHandle) != 0;
+    if (!closed)
+        reason = LastSystemError();
+    FHandle = nullptr;
+    return closed;
+}
 
 bool TOutputFile::WriteAndClose(std::string_view bytes, std::u16string &reason)
 {
@@ -101,12 +126,7 @@ bool TOutputFile::WriteAndClose(std::string_view bytes, std::u16string &reason)
     }
     if (!written)
         reason = LastSystemError();
-    if (!CloseHandle(FHandle) && written) {
-        reason = LastSystemError();
-        written = false;
-    }
-    FHandle = nullptr;
-    return written;
+    return Finish(Close(reason) && written, reason);
 }
 
 #else
@@ -139,19 +159,31 @@ void CatchStopSignals()
 
 TOutputFile::~TOutputFile()
 {
-    if (FHandle >= 0)
-        ::close(FHandle);
+    std::u16string reason;
+    if (IsOpen() && Close(reason))
+        DeleteFileIfAny(FAside);
 }
 
 bool TOutputFile::Open(std::u16string_view path, std::u16string &reason)
 {
-    FHandle = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    FPath = path;
+    FAside = FPath + u".writing";
+    FHandle = ::open(NativePath(FAside).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (FHandle < 0)
         reason = LastSystemError();
     return FHandle >= 0;
 }
 
 bool TOutputFile::IsOpen() const { return FHandle >= 0; }
+
+bool TOutputFile::Close(std::u16string &reason)
+{
+    const bool closed = ::close(FHandle) == 0;
+    if (!closed)
+        reason = LastSystemError();
+    FHandle = -1;
+    return closed;
+}
 
 bool TOutputFile::WriteAndClose(std::string_view bytes, std::u16string &reason)
 {
@@ -166,12 +198,7 @@ bool TOutputFile::WriteAndClose(std::string_view bytes, std::u16string &reason)
     }
     if (!written)
         reason = LastSystemError();
-    if (::close(FHandle) != 0 && written) {
-        reason = LastSystemError();
-        written = false;
-    }
-    FHandle = -1;
-    return written;
+    return Finish(Close(reason) && written, reason);
 }
 
 #endif

@@ -30,13 +30,25 @@ public:
     TOutputFile(const TOutputFile &) = delete;
     TOutputFile &operator=(const TOutputFile &) = delete;
 
-    // False, with the system's reason in reason, when the file cannot be created.
+    // Creates the file that will take the path's place: written aside, under the
+    // path's name with ".writing" added, so that whatever is at the path stays
+    // as it is until the file is complete. False, with the system's reason in
+    // reason, when it cannot be created.
     bool Open(std::u16string_view path, std::u16string &reason);
     bool IsOpen() const;
-    // Writes the bytes and closes the file; false, with the reason, when that fails.
+    // Writes the bytes, closes the file and puts it in the path's place; false,
+    // with the reason, when that fails (the file written aside is then gone). A
+    // file never written goes with this object.
     bool WriteAndClose(std::string_view bytes, std::u16string &reason);
 
 private:
+    // Closes the file; false, with the reason, when that fails.
+    bool Close(std::u16string &reason);
+    // After a write: puts the file in place, or removes it when written is false.
+    bool Finish(bool written, std::u16string &reason);
+
+    std::u16string FPath;
+    std::u16string FAside;
 #ifdef _WIN32
     void *FHandle = nullptr;
 #else

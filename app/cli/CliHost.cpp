@@ -52,7 +52,7 @@ TAnswer TCliHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
     return answer;
 }
 
-void TCliHost::ShowSummary(std::u16string_view summary, std::u16string_view, const std::function<std::string()> &)
+void TCliHost::ShowSummary(std::u16string_view summary, std::u16string_view, const TReportToSave &)
 {
     // A dry run imported nothing: its lines are written after the run instead.
     if (!FSettings.DryRun)

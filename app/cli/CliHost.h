@@ -32,8 +32,7 @@ public:
     explicit TCliHost(const TCliSettings &settings);
 
     TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override;
-    void ShowSummary(std::u16string_view summary, std::u16string_view details,
-                     const std::function<std::string()> &reportJson) override;
+    void ShowSummary(std::u16string_view summary, std::u16string_view details, const TReportToSave &report) override;
     // "<label>: 1,204 read, 1,203 stored, 1 skipped (duplicate key)" on standard
     // error, in place of the progress line; with anything left out and no
     // --report, " (use --report FILE to list them)" after it.
@@ -71,7 +70,7 @@ public:
     bool SelectFolder(std::u16string_view, std::u16string &) override { return false; }
     TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override;
     void ShowError(std::u16string_view message, std::u16string_view context) override;
-    void ShowSummary(std::u16string_view, std::u16string_view, const std::function<std::string()> &) override {}
+    void ShowSummary(std::u16string_view, std::u16string_view, const TReportToSave &) override {}
 };
 
 // The progress line of an import: "<label>: 42%, 512,000 records, 85,300

@@ -333,8 +333,13 @@ int main(int argc, char *argv[])
             }
         }
     }
-    // The report's file is made before the run: a run of an hour is not to end
-    // without its report.
+    // The report never takes the place of a file the run reads or makes.
+    if (options.Report && !options.Report->empty() && !noDefault) {
+        if (const std::u16string refusal = ReportPathRefusal(*options.Report, source, dest); !refusal.empty())
+            return UsageError(LineBreaksToLf(refusal));
+    }
+    // The report's file is made before the run (aside: it takes its place at
+    // the end): a run of an hour is not to end without its report.
     TOutputFile reportFile;
     if (options.Report) {
         std::u16string reason;

@@ -266,8 +266,7 @@ void TQtHost::ShowError(std::u16string_view message, std::u16string_view context
     box.exec();
 }
 
-void TQtHost::ShowSummary(std::u16string_view summary, std::u16string_view details,
-                          const std::function<std::string()> &reportJson)
+void TQtHost::ShowSummary(std::u16string_view summary, std::u16string_view details, const TReportToSave &report)
 {
     const TLook &look = LookOf(TMessageKind::Information);
     TMessageBox box(look.Icon, QString::fromLatin1(look.Title), ToQString(LineBreaksToLf(summary)),
@@ -279,7 +278,7 @@ void TQtHost::ShowSummary(std::u16string_view summary, std::u16string_view detai
             text.chop(1);
         box.setDetailedText(text);
     }
-    if (reportJson) {
+    if (report) {
         auto *save = new QPushButton(QStringLiteral("Save report..."), &box);
         box.addButton(save, QMessageBox::ActionRole);
         // Saving does not answer the box: the button is taken from the box's own
@@ -296,7 +295,12 @@ void TQtHost::ShowSummary(std::u16string_view summary, std::u16string_view detai
                                                                 QStringLiteral("JSON files (*.json);;All files (*)"));
             if (path.isEmpty())
                 return;
-            const std::string json = reportJson();
+            if (const std::u16string refusal = report.RefusalOf(FromQString(path)); !refusal.empty()) {
+                ShowMessageBox(TMessageKind::Error, refusal);
+                return;
+            }
+            const std::string json = report.Json();
+            // Written aside and put in place once complete.
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(json.data(), qint64(json.size())) != qint64(json.size())
                 || !file.commit())

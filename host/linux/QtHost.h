@@ -25,8 +25,7 @@ public:
     // The information box of the summary, with the details behind "Show
     // Details..." and a "Save report..." button that writes the report's JSON to
     // a file the operator chooses; the box stays open after saving.
-    void ShowSummary(std::u16string_view summary, std::u16string_view details,
-                     const std::function<std::string()> &reportJson) override;
+    void ShowSummary(std::u16string_view summary, std::u16string_view details, const TReportToSave &report) override;
 
     // The owner of the boxes when no window of the program is active (the
     // operator has gone to another program during a run).

@@ -5,6 +5,8 @@
 
 #include "host/windows/WindowsHost.h"
 
+#include "host/Process.h"
+
 #include "text/TextUtil.h"
 
 #include <algorithm>
@@ -167,48 +169,33 @@ std::wstring ChooseReportFile(HWND owner)
     return file;
 }
 
-// The whole file written anew; a file that could not be written whole is removed.
-bool WriteWholeFile(const std::wstring &path, const std::string &bytes)
+void SaveReport(HWND summaryBox, const TReportToSave &report)
 {
-    const HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    std::size_t written = 0;
-    bool ok = true;
-    while (ok && written < bytes.size()) {
-        DWORD step = 0;
-        const DWORD chunk = DWORD(std::min<std::size_t>(bytes.size() - written, 1u << 20));
-        ok = WriteFile(file, bytes.data() + written, chunk, &step, nullptr) && step > 0;
-        written += step;
-    }
-    ok = CloseHandle(file) && ok;
-    if (!ok)
-        DeleteFileW(path.c_str());
-    return ok;
-}
-
-void SaveReport(HWND summaryBox, const std::function<std::string()> &reportJson)
-{
-    const std::wstring path = ChooseReportFile(summaryBox);
-    if (path.empty())
+    const std::wstring chosen = ChooseReportFile(summaryBox);
+    if (chosen.empty())
         return;
+    const std::u16string path(chosen.begin(), chosen.end());
+    if (const std::u16string refusal = report.RefusalOf(path); !refusal.empty()) {
+        ShowBox(summaryBox, TMessageKind::Error, refusal);
+        return;
+    }
+    // Written aside and put in place once complete.
     bool saved = false;
     try {
-        saved = WriteWholeFile(path, reportJson());
+        TOutputFile file;
+        std::u16string reason;
+        saved = file.Open(path, reason) && file.WriteAndClose(report.Json(), reason);
     } catch (...) {
         // Told below, as a file that could not be written.
     }
-    if (!saved) {
-        const std::u16string text = u"Cannot save the report:\r" + std::u16string(path.begin(), path.end());
-        ShowBox(summaryBox, TMessageKind::Error, text);
-    }
+    if (!saved)
+        ShowBox(summaryBox, TMessageKind::Error, u"Cannot save the report:\r" + path);
 }
 
 HRESULT CALLBACK SummaryCallback(HWND box, UINT notification, WPARAM wParam, LPARAM, LONG_PTR data)
 {
     if (notification == TDN_BUTTON_CLICKED && int(wParam) == SaveReportButton) {
-        SaveReport(box, *reinterpret_cast<const std::function<std::string()> *>(data));
+        SaveReport(box, *reinterpret_cast<const TReportToSave *>(data));
         return S_FALSE; // the summary stays up
     }
     return S_OK;
@@ -231,7 +218,7 @@ TAnswer TWindowsHost::ShowMessageBox(TMessageKind kind, std::u16string_view text
 }
 
 void TWindowsHost::ShowSummary(std::u16string_view summary, std::u16string_view details,
-                               const std::function<std::string()> &reportJson)
+                               const TReportToSave &report)
 {
     const TTaskDialogIndirect taskDialog = TaskDialogFunction();
     if (!taskDialog) {
@@ -254,11 +241,11 @@ void TWindowsHost::ShowSummary(std::u16string_view summary, std::u16string_view 
     config.pszContent = content.c_str();
     config.dwCommonButtons = TDCBF_OK_BUTTON;
     config.nDefaultButton = IDOK;
-    if (reportJson) {
+    if (report) {
         config.pButtons = saveButton;
         config.cButtons = 1;
         config.pfCallback = SummaryCallback;
-        config.lpCallbackData = reinterpret_cast<LONG_PTR>(&reportJson);
+        config.lpCallbackData = reinterpret_cast<LONG_PTR>(&report);
     }
     // The details are collapsed at first.
     if (!expanded.empty()) {

@@ -16,8 +16,7 @@ public:
     // The information box of the summary, with the details collapsed under it
     // and "Save report..." beside OK: the report goes, as JSON, to a file the
     // operator chooses, and the box stays up.
-    void ShowSummary(std::u16string_view summary, std::u16string_view details,
-                     const std::function<std::string()> &reportJson) override;
+    void ShowSummary(std::u16string_view summary, std::u16string_view details, const TReportToSave &report) override;
 
     // The window that owns the boxes and the picker; while none is set (or it
     // is gone), the active window of the calling thread.

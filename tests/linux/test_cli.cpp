@@ -936,6 +936,59 @@ private slots:
         QCOMPARE(ReportLines(report), notRun);
     }
 
+    // The report never takes the place of a file the run only reads or makes: a
+    // path in the version-6 folder (however spelt), a version-7 database, a file
+    // beside one that the imports use, or either folder is refused before
+    // anything is done. Anywhere else the report is written aside and takes its
+    // place when complete.
+    void reportNeverReplacesAFileOfTheRun_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("refusal"); // empty: the report is written
+        const QString intoSource = QStringLiteral(
+            "The report cannot be written into the version 6 data folder, which is only ever read:");
+        const QString overDatabase = QStringLiteral("The report cannot take the place of a version 7 database file, "
+                                                    "nor of a file beside one that the imports use:");
+        const QString overFolder = QStringLiteral("The report cannot take the place of a data folder:");
+        QTest::newRow("a version-6 database") << "<v6>/Language.db" << intoSource;
+        QTest::newRow("a new file in the version-6 folder") << "<v6>/report.json" << intoSource;
+        QTest::newRow("the version-6 folder spelt otherwise") << "<v7>/../v6/Language.db" << intoSource;
+        QTest::newRow("a version-7 database") << "<v7>/System.db" << overDatabase;
+        QTest::newRow("a version-7 log") << "<v7>/System.db-wal" << overDatabase;
+        QTest::newRow("a file being built") << "<v7>/Language.db.importing" << overDatabase;
+        QTest::newRow("the version-6 folder") << "<v6>" << overFolder;
+        QTest::newRow("the version-7 folder") << "<v7>/" << overFolder;
+        QTest::newRow("another file of the version-7 folder") << "<v7>/report.json" << QString();
+        QTest::newRow("an existing report") << "<root>/report.json" << QString();
+    }
+    void reportNeverReplacesAFileOfTheRun()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, refusal);
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        ExecSql(folders.Path(QStringLiteral("v7/System.db")), QStringLiteral("CREATE TABLE Old (x);"));
+        WriteAll(folders.Path(QStringLiteral("v7/System.db-wal")), "the old file's log");
+        WriteAll(folders.Path(QStringLiteral("report.json")), "an earlier report");
+        const auto source = folders.Snapshot(QStringLiteral("v6"));
+        const auto dest = folders.Snapshot();
+        const TCliResult result = folders.Run({"-y", "-s", "<v6>", "-d", "<v7>", "-o", "language", "--report", report});
+        QCOMPARE(folders.Snapshot(QStringLiteral("v6")), source);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(result.ExitCode, 2);
+            QCOMPARE(result.Out, QByteArray());
+            QCOMPARE(result.Err, (refusal + u'\n' + folders.Expand(report)
+                                  + QStringLiteral("\nTry 'velmora7-import-cli --help' for more information.\n"))
+                                     .toUtf8());
+            QCOMPARE(folders.Snapshot(), dest);
+            return;
+        }
+        QCOMPARE(result.ExitCode, 0);
+        QCOMPARE(ReadReport(folders.Expand(report)).value(QStringLiteral("outcome")).toString(),
+                 QStringLiteral("completed"));
+        QVERIFY(!QFileInfo::exists(folders.Expand(report) + QStringLiteral(".writing")));
+    }
+
     // A dry run: the checks, each selected import read into memory, its findings
     // on standard output; nothing written, not even the version 7 folder, and its
     // leftovers left as they were. Its exit status is that of the real run on the

@@ -417,13 +417,18 @@ private slots:
         ExecSql(fault.Dest(QStringLiteral("Language.db")), QStringLiteral("CREATE TABLE Old (X);"));
         const QByteArray old = ReadAll(fault.Dest(QStringLiteral("Language.db")));
 
+        // The report of the killed run would have replaced an earlier one only
+        // once complete.
+        const QString report = fault.Path(QStringLiteral("report.json"));
+        WriteAll(report, "an earlier report");
         QProcess process;
-        fault.Start(process, fault.Cli(QStringLiteral("language")));
+        fault.Start(process, fault.Cli(QStringLiteral("language")) << QStringLiteral("--report") << report);
         QVERIFY(fault.WaitForBuilding(QStringLiteral("Language.db"), process));
         ::usleep(100000);
         process.kill();
         QVERIFY(process.waitForFinished());
         QCOMPARE(ReadAll(fault.Dest(QStringLiteral("Language.db"))), old);
+        QCOMPARE(ReadAll(report), QByteArray("an earlier report"));
 
         const TResult result = fault.Run(QStringLiteral("language"));
         QCOMPARE(result.ExitCode, 0);

@@ -1306,7 +1306,9 @@ private slots:
 
         TQtHost host;
         QStringList suggestions;
-        QStringList chosen{QString(), folder + QStringLiteral("/report.json")}; // cancelled, then a file
+        // Cancelled, then a version-6 file (refused), then a file of its own.
+        QStringList chosen{QString(), v6 + QStringLiteral("/Language.db"), folder + QStringLiteral("/report.json")};
+        const QByteArray v6File = ReadAll(v6 + QStringLiteral("/Language.db"));
         host.ChooseReportFile = [&](QWidget *parent, const QString &suggested) {
             [&] { QVERIFY(qobject_cast<QMessageBox *>(parent)); }();
             suggestions << suggested;
@@ -1321,7 +1323,7 @@ private slots:
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
-        QString question, title, text, details, defaultButton;
+        QString question, title, text, details, defaultButton, refusal;
         QStringList buttons;
         int icon = -1;
         bool openAfterSaving = false;
@@ -1343,6 +1345,15 @@ private slots:
                 QVERIFY(save);
                 save->click(); // cancelled
                 QVERIFY(!QFile::exists(folder + QStringLiteral("/report.json")));
+                {
+                    // A box of its own, over the summary: the script's timer
+                    // does not fire again while its action runs.
+                    TModalAction refused([&](QMessageBox *error) {
+                        refusal = error->windowTitle() + u':' + error->text();
+                        ButtonOf(error, QStringLiteral("OK"))->click();
+                    });
+                    save->click();
+                }
                 save->click();
                 openAfterSaving = box->isVisible();
                 ButtonOf(box, QStringLiteral("OK"))->click();
@@ -1352,6 +1363,10 @@ private slots:
         form.WaitForRun();
 
         QCOMPARE(script.Handled, 2);
+        QCOMPARE(refusal, QStringLiteral("Error:The report cannot be written into the version 6 data folder, which is "
+                                         "only ever read:\n")
+                              + v6 + QStringLiteral("/Language.db"));
+        QCOMPARE(ReadAll(v6 + QStringLiteral("/Language.db")), v6File);
         QCOMPARE(question, QStringLiteral("WARNING: Language.db database file already exists in destination folder. "
                                           "Do you want to overwrite it?"));
         QCOMPARE(title, QStringLiteral("Information"));
@@ -1368,7 +1383,7 @@ private slots:
         QVERIFY(lines[2].contains(QStringLiteral("Bye")));
 
         QVERIFY(openAfterSaving);
-        QCOMPARE(suggestions, QStringList(2, Root(QStringLiteral("home/Papers/velmora7-import-report.json"))));
+        QCOMPARE(suggestions, QStringList(3, Root(QStringLiteral("home/Papers/velmora7-import-report.json"))));
         QJsonParseError error;
         const QJsonDocument report = QJsonDocument::fromJson(ReadAll(folder + QStringLiteral("/report.json")), &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
