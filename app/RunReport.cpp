@@ -1,10 +1,13 @@
 // The report of a run; see RunReport.h.
 #include "app/RunReport.h"
 
+#include "text/Error.h"
+#include "text/TempFile.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
 #include "text/XmlText.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -129,6 +132,153 @@ private:
 };
 }
 
+// The records of the file, one after the other: the position (8 bytes), a byte
+// of flags (1: in a file, 2: a whole record), then the import, the source, the
+// reason and the detail, each as its length in UTF-16 code units (8 bytes; all
+// ones for "as in the record before") and the code units, in the byte order of
+// the machine: the file is read by the process that writes it.
+struct TSkippedRecords::TSpill
+{
+    TTempFile File;
+    TSkippedRecord Last;  // the record written last
+    bool HasLast = false;
+    std::string Bytes;    // reused for each record
+};
+
+namespace {
+constexpr std::uint64_t SameAsBefore = ~std::uint64_t(0);
+constexpr unsigned char InFileFlag = 1;
+constexpr unsigned char RecordFlag = 2;
+
+template <typename Number>
+void AppendNumber(std::string &bytes, Number number)
+{
+    char raw[sizeof number];
+    std::memcpy(raw, &number, sizeof number);
+    bytes.append(raw, sizeof number);
+}
+
+void AppendText(std::string &bytes, const std::u16string &text, const std::u16string *before)
+{
+    if (before && *before == text) {
+        AppendNumber(bytes, SameAsBefore);
+        return;
+    }
+    AppendNumber(bytes, std::uint64_t(text.size()));
+    bytes.append(reinterpret_cast<const char *>(text.data()), text.size() * sizeof(char16_t));
+}
+
+std::size_t TextBytes(const TSkippedRecord &record)
+{
+    return (record.Import.size() + record.Source.size() + record.Reason.size() + record.Detail.size())
+           * sizeof(char16_t);
+}
+}
+
+void TSkippedRecords::push_back(const TSkippedRecord &record)
+{
+    FReasons.Add(record);
+    const std::size_t bytes = TextBytes(record);
+    if (FSpilled == 0 && FFirst.size() < InMemory && FFirstBytes + bytes <= InMemoryBytes) {
+        FFirst.push_back(record);
+        FFirstBytes += bytes;
+        return;
+    }
+    TSpill &spill = OwnSpill();
+    std::string &out = spill.Bytes;
+    out.clear();
+    AppendNumber(out, record.Position);
+    AppendNumber(out, static_cast<unsigned char>((record.InFile ? InFileFlag : 0) | (record.Record ? RecordFlag : 0)));
+    const TSkippedRecord *before = spill.HasLast ? &spill.Last : nullptr;
+    AppendText(out, record.Import, before ? &before->Import : nullptr);
+    AppendText(out, record.Source, before ? &before->Source : nullptr);
+    AppendText(out, record.Reason, before ? &before->Reason : nullptr);
+    AppendText(out, record.Detail, before ? &before->Detail : nullptr);
+    spill.File.Append(out);
+    ReleaseLargeBuffer(out);
+    spill.Last = record;
+    spill.HasLast = true;
+    ++FSpilled;
+    FSpilledBytes = spill.File.Size();
+}
+
+TSkippedRecords::TSpill &TSkippedRecords::OwnSpill()
+{
+    if (FSpill && FSpill.use_count() == 1 && FSpill->File.Size() == FSpilledBytes)
+        return *FSpill;
+    auto own = std::make_shared<TSpill>();
+    // This list's records of the file it shares.
+    std::string piece;
+    for (std::uint64_t at = 0; at < FSpilledBytes;) {
+        piece.resize(std::size_t(std::min<std::uint64_t>(FSpilledBytes - at, std::uint64_t(1) << 20)));
+        FSpill->File.Read(at, piece.data(), piece.size());
+        own->File.Append(piece);
+        at += piece.size();
+    }
+    FSpill = std::move(own);
+    return *FSpill;
+}
+
+TSkippedRecords::const_iterator::const_iterator(const TSkippedRecords *list, std::size_t index)
+    : FList(list), FIndex(index)
+{
+    if (FIndex >= FList->FFirst.size() && FIndex < FList->size())
+        Load();
+}
+
+const TSkippedRecord &TSkippedRecords::const_iterator::operator*() const
+{
+    return FIndex < FList->FFirst.size() ? FList->FFirst[FIndex] : FRecord;
+}
+
+TSkippedRecords::const_iterator &TSkippedRecords::const_iterator::operator++()
+{
+    ++FIndex;
+    if (FIndex >= FList->FFirst.size() && FIndex < FList->size())
+        Load();
+    return *this;
+}
+
+std::string_view TSkippedRecords::const_iterator::Take(std::size_t size)
+{
+    constexpr std::size_t Piece = std::size_t(64) << 10;
+    if (FOffset < FBufferAt || FOffset + size > FBufferAt + FBuffer.size()) {
+        FBufferAt = FOffset;
+        FBuffer.resize(std::max(size, Piece));
+        FBuffer.resize(FList->FSpill->File.Read(FOffset, FBuffer.data(), FBuffer.size()));
+        if (FBuffer.size() < size)
+            throw EError(u"The records left out could not be read back from their temporary file.");
+    }
+    const std::string_view bytes = std::string_view(FBuffer).substr(std::size_t(FOffset - FBufferAt), size);
+    FOffset += size;
+    return bytes;
+}
+
+void TSkippedRecords::const_iterator::Load()
+{
+    const auto number = [this](auto &value) { std::memcpy(&value, Take(sizeof value).data(), sizeof value); };
+    const auto text = [&](std::u16string &value) {
+        std::uint64_t length = 0;
+        number(length);
+        if (length == SameAsBefore)
+            return;
+        const std::string_view units = Take(std::size_t(length) * sizeof(char16_t));
+        value.resize(std::size_t(length));
+        std::memcpy(value.data(), units.data(), units.size());
+    };
+    number(FRecord.Position);
+    unsigned char flags = 0;
+    number(flags);
+    FRecord.InFile = (flags & InFileFlag) != 0;
+    FRecord.Record = (flags & RecordFlag) != 0;
+    text(FRecord.Import);
+    text(FRecord.Source);
+    text(FRecord.Reason);
+    text(FRecord.Detail);
+    if (FBuffer.size() > (std::size_t(1) << 20) && FOffset >= FBufferAt + FBuffer.size())
+        ReleaseLargeBuffer(FBuffer), FBufferAt = FOffset; // a long detail's bytes
+}
+
 void TSkipReasons::Add(const TSkippedRecord &record)
 {
     if (!record.Record) {
@@ -181,10 +331,7 @@ std::u16string CountLine(std::u16string_view label, const TImportCounts &counts,
 
 std::u16string CountLine(const TImportReport &import)
 {
-    TSkipReasons reasons;
-    for (const TSkippedRecord &record : import.Skipped)
-        reasons.Add(record);
-    return CountLine(import.Label, import.Counts, reasons);
+    return CountLine(import.Label, import.Counts, import.Skipped.Reasons());
 }
 
 bool LeftOutAnything(const TImportCounts &counts, const TSkipReasons &reasons)
@@ -194,7 +341,20 @@ bool LeftOutAnything(const TImportCounts &counts, const TSkipReasons &reasons)
 
 std::string RunReportJson(const TRunReport &report)
 {
+    std::string text;
+    WriteRunReportJson(report, [&text](std::string_view piece) { text += piece; });
+    return text;
+}
+
+void WriteRunReportJson(const TRunReport &report, const std::function<void(std::string_view)> &write)
+{
+    // The text made so far goes to write once it is this long.
+    constexpr std::size_t Piece = std::size_t(1) << 20;
     TJson json;
+    const auto flush = [&] {
+        write(json.Text);
+        json.Text.clear();
+    };
     json.Open('{');
     json.Name("program").String(report.Program);
     json.Name("source").String(report.Source);
@@ -238,6 +398,8 @@ std::string RunReportJson(const TRunReport &report)
             json.Name("detail").String(record.Detail);
             json.Name("wholeRecord").Flag(record.Record);
             json.Close('}');
+            if (json.Text.size() >= Piece)
+                flush();
         }
         json.Close(']');
         json.Name("warnings").Open('[');
@@ -248,7 +410,8 @@ std::string RunReportJson(const TRunReport &report)
     }
     json.Close(']');
     json.Close('}');
-    return json.Text + '\n';
+    json.Text += '\n';
+    flush();
 }
 
 std::u16string RunReportDetails(const TRunReport &report, std::size_t maxRecords)
@@ -262,17 +425,17 @@ std::u16string RunReportDetails(const TRunReport &report, std::size_t maxRecords
         details += CountLine(import) + u"\r\n";
         for (const std::u16string &warning : import.Warnings)
             details += u"  Warning: " + warning + u"\r\n";
-        for (const TSkippedRecord &record : import.Skipped) {
-            if (listed == maxRecords) {
-                ++left;
-                continue;
-            }
-            ++listed;
-            details += u"  " + WhereText(record) + u": " + record.Reason;
-            if (!record.Detail.empty())
-                details += u": " + record.Detail;
+        // Those of the records beyond the first ones are only counted: they are
+        // not read back from their file.
+        std::size_t shown = 0;
+        for (auto record = import.Skipped.begin(); listed < maxRecords && shown < import.Skipped.size();
+             ++record, ++shown, ++listed) {
+            details += u"  " + WhereText(*record) + u": " + record->Reason;
+            if (!record->Detail.empty())
+                details += u": " + record->Detail;
             details += u"\r\n";
         }
+        left += import.Skipped.size() - shown;
     }
     if (left > 0)
         details += u"and " + FormatCount(std::int64_t(left)) + u" more\r\n";

@@ -6,6 +6,9 @@
 #include "host/Host.h"
 
 #include <cstdint>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +17,87 @@
 // What became of a kind in a run: not ticked; ticked but not reached (the run
 // stopped or failed before it); or what its import did.
 enum class TImportResult { NotSelected, NotRun, Imported, NotImported, Stopped, Failed };
+
+// The reasons of the records an import left out, each with its count, in the
+// order they were first met, and the parts of records left out (elements of a
+// record that was stored all the same).
+struct TSkipReasons
+{
+    std::vector<std::pair<std::u16string, std::int64_t>> Records;
+    std::int64_t Parts = 0;
+
+    void Add(const TSkippedRecord &record);
+};
+
+class TTempFile;
+
+// The records an import left out, in the order met. The first ones, as many as
+// the window's details list (RunReportDetails), are held in memory; the others
+// wait in a temporary file (TTempFile), from which the report is written, so
+// that an import that leaves out millions of records holds a thousand of them.
+// Copies share the file until one of them adds to it. Not for two threads at
+// once.
+class TSkippedRecords
+{
+public:
+    // The records held in memory at most, and the size of their texts in bytes.
+    static constexpr std::size_t InMemory = 1000;
+    static constexpr std::size_t InMemoryBytes = std::size_t(8) << 20;
+
+    void push_back(const TSkippedRecord &record);
+    std::size_t size() const { return FFirst.size() + FSpilled; }
+    bool empty() const { return size() == 0; }
+    // The reasons of the records, counted as they came.
+    const TSkipReasons &Reasons() const { return FReasons; }
+
+    // Goes through the records in order, reading those of the file as it comes
+    // to them. Raises EError when the file cannot be read.
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = TSkippedRecord;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TSkippedRecord *;
+        using reference = const TSkippedRecord &;
+
+        const TSkippedRecord &operator*() const;
+        const TSkippedRecord *operator->() const { return &**this; }
+        const_iterator &operator++();
+        bool operator==(const const_iterator &other) const { return FIndex == other.FIndex; }
+        bool operator!=(const const_iterator &other) const { return FIndex != other.FIndex; }
+
+    private:
+        friend class TSkippedRecords;
+        const_iterator(const TSkippedRecords *list, std::size_t index);
+        // Reads the record at FOffset of the file.
+        void Load();
+        // The next size bytes of the file, from FOffset.
+        std::string_view Take(std::size_t size);
+
+        const TSkippedRecords *FList = nullptr;
+        std::size_t FIndex = 0;
+        TSkippedRecord FRecord;     // the record of the file at FIndex
+        std::uint64_t FOffset = 0;  // where the next record of the file starts
+        std::string FBuffer;        // bytes of the file from FBufferAt
+        std::uint64_t FBufferAt = 0;
+    };
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+private:
+    struct TSpill;
+    // The file, made for this list alone when it is shared or holds records of
+    // another copy after this list's.
+    TSpill &OwnSpill();
+
+    std::vector<TSkippedRecord> FFirst;
+    std::size_t FFirstBytes = 0;
+    std::shared_ptr<TSpill> FSpill;
+    std::size_t FSpilled = 0;           // the records of the file that are this list's
+    std::uint64_t FSpilledBytes = 0;    // and their bytes, from the file's start
+    TSkipReasons FReasons;
+};
 
 struct TImportReport
 {
@@ -24,7 +108,7 @@ struct TImportReport
     TImportResult Result = TImportResult::NotSelected;
     bool Counted = false;       // the import read its source (Counts is what it did)
     TImportCounts Counts;
-    std::vector<TSkippedRecord> Skipped;
+    TSkippedRecords Skipped;
     std::vector<std::u16string> Warnings;
     TDryRunReport DryRun;       // in a dry run: what was found
 };
@@ -44,22 +128,14 @@ struct TRunReport
 // The report as one JSON document (UTF-8), indented, each record left out on a
 // line of its own; the README describes its fields.
 std::string RunReportJson(const TRunReport &report);
+// The same document in pieces, each given to write in turn as it is made, so
+// that a report of millions of records is never held whole.
+void WriteRunReportJson(const TRunReport &report, const std::function<void(std::string_view)> &write);
 
 // The report as text for the details of the window's summary: each import's
 // count line, its warnings, and the records it left out, at most maxRecords of
 // them in all, then "and N more".
 std::u16string RunReportDetails(const TRunReport &report, std::size_t maxRecords = 1000);
-
-// The reasons of the records an import left out, each with its count, in the
-// order they were first met, and the parts of records left out (elements of a
-// record that was stored all the same).
-struct TSkipReasons
-{
-    std::vector<std::pair<std::u16string, std::int64_t>> Records;
-    std::int64_t Parts = 0;
-
-    void Add(const TSkippedRecord &record);
-};
 
 // The counts of an import: "1,204 read, 1,203 stored, 1 skipped (duplicate key)".
 // The skips are a repeated key unless a reason says otherwise; one reason is

@@ -1,6 +1,7 @@
 // Blacklist: Blacklist.xml to Blacklist.db, each entry as six texts stored exactly
 // as they stand between their tags.
 #include "import/Imports.h"
+#include "text/TempFile.h"
 #include "text/Unicode.h"
 
 #include <array>
@@ -58,25 +59,71 @@ void CopyBlacklist(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
 {
     std::array<std::string, Fields.size()> values; // reused from entry to entry
     std::int64_t entryLine = 0; // the first field line of the entry under way; 0 when none
-    CopyFileLines(dest, sourcePath,
-                  u"INSERT INTO Blacklist (Date, Player, IP, PC, Match, Note) VALUES (?, ?, ?, ?, ?, ?)", context,
-                  [&](std::string_view line, std::int64_t lineNumber, TSQLite3Statement &insert) {
-                      std::size_t openAt = 0;
-                      if (const std::size_t i = FirstField(line, openAt); i < Fields.size()) {
-                          values[i].assign(TextBetweenTags(line, openAt, Fields[i].Open, Fields[i].Close));
-                          if (entryLine == 0)
-                              entryLine = lineNumber;
-                          return;
-                      }
-                      if (line.find("</Blacklist>") == line.npos)
-                          return;
-                      for (std::size_t i = 0; i < values.size(); ++i)
-                          insert.BindUtf8Unowned(int(i) + 1, values[i]);
-                      StoreRecord(insert, context, entryLine != 0 ? entryLine : lineNumber, {});
-                      for (std::string &value : values)
-                          value.clear();
-                      entryLine = 0;
-                  });
+    // A line in parts: where its tags stand (each field's opening and closing
+    // tags, then the end of an entry), and the text of the first field found.
+    TTagScan scan{Fields[0].Open, Fields[0].Close, Fields[1].Open, Fields[1].Close, Fields[2].Open,
+                  Fields[2].Close, Fields[3].Open, Fields[3].Close, Fields[4].Open, Fields[4].Close,
+                  Fields[5].Open, Fields[5].Close, "</Blacklist>"};
+    constexpr std::size_t EntryEndTag = 2 * Fields.size();
+    TTextBetweenTags text;
+
+    // What a line does: sets field i (when it holds one) to its text, or, with
+    // the end of an entry, stores the entry.
+    const auto line = [&](std::size_t i, std::string &fieldText, bool entryEnds, std::int64_t lineNumber,
+                          TSQLite3Statement &insert) {
+        if (i < Fields.size()) {
+            values[i].swap(fieldText);
+            if (entryLine == 0)
+                entryLine = lineNumber;
+            return;
+        }
+        if (!entryEnds)
+            return;
+        for (std::size_t f = 0; f < values.size(); ++f)
+            insert.BindUtf8Unowned(int(f) + 1, values[f]);
+        StoreRecord(insert, context, entryLine != 0 ? entryLine : lineNumber, {});
+        for (std::string &value : values)
+            ReleaseLargeBuffer(value);
+        entryLine = 0;
+    };
+
+    std::string fieldText;
+    CopyFileLines(
+        dest, sourcePath, u"INSERT INTO Blacklist (Date, Player, IP, PC, Match, Note) VALUES (?, ?, ?, ?, ?, ?)",
+        context, [&](TTextLineReader &lines, TSQLite3Statement &insert) {
+            std::string_view part;
+            if (!lines.NextPart(part) || lines.LastPart()) {
+                // The whole line at once.
+                std::size_t openAt = 0;
+                const std::size_t i = FirstField(part, openAt);
+                if (i < Fields.size())
+                    fieldText.assign(TextBetweenTags(part, openAt, Fields[i].Open, Fields[i].Close));
+                line(i, fieldText, i == Fields.size() && part.find("</Blacklist>") != part.npos, lines.LineNumber(),
+                     insert);
+                return;
+            }
+            // Part by part: only the text of the first field found so far is held.
+            scan.Start();
+            text.Start();
+            std::size_t first = Fields.size();
+            do {
+                scan.Feed(part);
+                std::size_t found = first;
+                for (std::size_t i = 0; i < first; ++i)
+                    if (scan.Found(2 * i)) {
+                        found = i;
+                        break;
+                    }
+                if (found != first) {
+                    first = found;
+                    text.Start();
+                }
+                if (first < Fields.size())
+                    text.Feed(part, scan, 2 * first, 2 * first + 1);
+            } while (lines.NextPart(part));
+            line(first, text.End(), first == Fields.size() && scan.Found(EntryEndTag), lines.LineNumber(), insert);
+            text.Start();
+        });
     if (entryLine != 0) {
         ++context.Counts.Read;
         context.Skip(context.SourceFile(), true, entryLine, u"cut off by the end of the file", values[1]);

@@ -1,5 +1,6 @@
 // Buddy lists: BuddyLists.xml to EMailLists.db, each list's buddies as one JSON array.
 #include "import/Imports.h"
+#include "text/TempFile.h"
 #include "text/Unicode.h"
 
 const TImportFrame BuddyListsFrame{
@@ -12,47 +13,104 @@ const TImportFrame BuddyListsFrame{
 };
 
 namespace {
+// The tags a buddy list line is looked at for, in the order they count.
+enum TBuddyTag { NameTag, NameEndTag, BuddyTag, BuddyEndTag, ListEndTag };
+
 // Each buddy list becomes one row: its name and a JSON array of its buddies.
 void CopyBuddyLists(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
     // The list text is opened at the start and after every list, so that buddy
     // and end lines met before any name line still form a well-formed array. The
-    // row is built in UTF-8, as it is stored; the buffers are reused.
+    // row is built in UTF-8, as it is stored; the buffers are reused. The array
+    // of a list that is never closed may grow with the rest of the file: beyond a
+    // few megabytes it waits in a temporary file.
     std::string name;
-    std::string list("[");
+    TSpilledText list;
+    list.End().assign(1, '[');
+    std::string whole;
     std::string decoded;
     int buddies = 0;
     std::int64_t listLine = 0; // where the list under way began; 0 when none is
-    CopyFileLines(dest, sourcePath, u"INSERT INTO Emails (Name, List) VALUES (?, ?)", context,
-                  [&](std::string_view line, std::int64_t lineNumber, TSQLite3Statement &insert) {
-                      if (const std::size_t at = line.find("<Name>"); at != line.npos) {
-                          if (buddies > 0)
-                              context.Skip(context.SourceFile(), true, listLine,
-                                           u"buddies dropped: a name line restarted the list", name,
-                                           false);
-                          name.assign(XmlDecodeEntities(TextBetweenTags(line, at, "<Name>", "</Name>"), decoded));
-                          list.assign(1, '[');
-                          buddies = 0;
-                          listLine = lineNumber;
-                      } else if (const std::size_t at = line.find("<Buddy>"); at != line.npos) {
-                          if (buddies > 0)
-                              list += ',';
-                          AppendJsonQuoted(list,
-                                           XmlDecodeEntities(TextBetweenTags(line, at, "<Buddy>", "</Buddy>"), decoded));
-                          ++buddies;
-                          if (listLine == 0)
-                              listLine = lineNumber;
-                      } else if (line.find("</List>") != line.npos) {
-                          list += ']';
-                          insert.BindUtf8Unowned(1, name);
-                          insert.BindUtf8Unowned(2, list);
-                          StoreRecord(insert, context, listLine != 0 ? listLine : lineNumber, name);
-                          name.clear();
-                          list.assign(1, '[');
-                          buddies = 0;
-                          listLine = 0;
-                      }
-                  });
+    // A line in parts: where its tags stand, and the text of the name or buddy.
+    TTagScan scan{"<Name>", "</Name>", "<Buddy>", "</Buddy>", "</List>"};
+    TTextBetweenTags nameText;
+    TTextBetweenTags buddyText;
+
+    // What a line does, given whether it holds each tag and the decoded text of
+    // its name or buddy.
+    const auto line = [&](const auto &holds, std::string_view text, std::int64_t lineNumber,
+                          TSQLite3Statement &insert) {
+        if (holds(NameTag)) {
+            if (buddies > 0)
+                context.Skip(context.SourceFile(), true, listLine, u"buddies dropped: a name line restarted the list",
+                             name, false);
+            name.assign(text);
+            list.Clear();
+            list.End().assign(1, '[');
+            buddies = 0;
+            listLine = lineNumber;
+        } else if (holds(BuddyTag)) {
+            std::string &json = list.End();
+            if (buddies > 0)
+                json += ',';
+            AppendJsonQuoted(json, text);
+            list.Settle();
+            ++buddies;
+            if (listLine == 0)
+                listLine = lineNumber;
+        } else if (holds(ListEndTag)) {
+            list.End() += ']';
+            insert.BindUtf8Unowned(1, name);
+            insert.BindUtf8Unowned(2, list.Whole(whole));
+            StoreRecord(insert, context, listLine != 0 ? listLine : lineNumber, name);
+            ReleaseLargeBuffer(name);
+            ReleaseLargeBuffer(whole);
+            list.Clear();
+            list.End().assign(1, '[');
+            buddies = 0;
+            listLine = 0;
+        }
+    };
+
+    CopyFileLines(
+        dest, sourcePath, u"INSERT INTO Emails (Name, List) VALUES (?, ?)", context,
+        [&](TTextLineReader &lines, TSQLite3Statement &insert) {
+            std::string_view part;
+            if (!lines.NextPart(part) || lines.LastPart()) {
+                // The whole line at once.
+                const std::size_t nameAt = part.find("<Name>");
+                const std::size_t buddyAt = nameAt == part.npos ? part.find("<Buddy>") : part.npos;
+                const auto holds = [&](TBuddyTag tag) {
+                    return tag == NameTag    ? nameAt != part.npos
+                           : tag == BuddyTag ? buddyAt != part.npos
+                                             : part.find("</List>") != part.npos;
+                };
+                const std::string_view text = nameAt != part.npos
+                                                  ? TextBetweenTags(part, nameAt, "<Name>", "</Name>")
+                                              : buddyAt != part.npos ? TextBetweenTags(part, buddyAt, "<Buddy>", "</Buddy>")
+                                                                     : std::string_view();
+                line(holds, XmlDecodeEntities(text, decoded), lines.LineNumber(), insert);
+                return;
+            }
+            // Part by part: only the text of a name, or of a buddy while no name
+            // tag has been seen, is held.
+            scan.Start();
+            nameText.Start();
+            buddyText.Start();
+            do {
+                scan.Feed(part);
+                nameText.Feed(part, scan, NameTag, NameEndTag);
+                if (scan.Found(NameTag))
+                    buddyText.Start();
+                else
+                    buddyText.Feed(part, scan, BuddyTag, BuddyEndTag);
+            } while (lines.NextPart(part));
+            std::string &text = scan.Found(NameTag) ? nameText.End() : buddyText.End();
+            XmlDecodeEntitiesInPlace(text);
+            line([&](TBuddyTag tag) { return scan.Found(tag); }, text, lines.LineNumber(), insert);
+            nameText.Start();
+            buddyText.Start();
+        });
     if (listLine != 0) {
         ++context.Counts.Read;
         context.Skip(context.SourceFile(), true, listLine, u"cut off by the end of the file", name);

@@ -249,9 +249,12 @@ void CopyTableEitherWay(TSQLite3Database &source, TSQLite3Database &dest, const 
                         const TInsideCopy &inside, TImportContext &context, const TBindRow &bindRow);
 
 // Copies the records of a version-6 XML file: the file is opened, the insert
-// prepared once, and each line, in file order, goes to onLine(line, lineNumber,
-// insert), which stores the records it finishes with StoreRow; all of it in one
-// transaction of the destination. The progress follows the bytes read.
+// prepared once, and each line, in file order, goes to onLine, which stores the
+// records it finishes with StoreRow; all of it in one transaction of the
+// destination. The progress follows the bytes read. onLine takes either the
+// whole line, onLine(line, lineNumber, insert), or the reader positioned at the
+// line, onLine(lines, insert), and reads its parts itself (NextPart): a line of
+// any length then costs only what onLine keeps of it.
 template <typename OnLine>
 void CopyFileLines(TSQLite3Database &dest, std::u16string_view sourcePath, std::u16string_view insertSql,
                    TImportContext &context, OnLine onLine)
@@ -260,10 +263,17 @@ void CopyFileLines(TSQLite3Database &dest, std::u16string_view sourcePath, std::
     context.SetTotal(lines->Size());
     auto insert = dest.Prepare(insertSql);
     dest.BeginTransaction();
-    std::string_view line;
-    while (lines->Next(line)) {
-        onLine(line, lines->LineNumber(), *insert);
-        context.Advance(lines->BytesRead());
+    if constexpr (std::is_invocable_v<OnLine &, TTextLineReader &, TSQLite3Statement &>) {
+        while (lines->NextLine()) {
+            onLine(*lines, *insert);
+            context.Advance(lines->BytesRead());
+        }
+    } else {
+        std::string_view line;
+        while (lines->Next(line)) {
+            onLine(line, lines->LineNumber(), *insert);
+            context.Advance(lines->BytesRead());
+        }
     }
     if (lines->Size() > 0 && context.Counts.Read == 0)
         context.Warn(u"The file " + context.SourceFile() + u" is not empty, but holds no record.");

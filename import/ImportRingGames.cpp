@@ -16,34 +16,37 @@ namespace {
 // of the record, in file order, as a string member.
 void CopyRingGames(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
-    // The row is built in UTF-8, as it is stored; the buffers are reused.
+    // The row is built in UTF-8, as it is stored; the buffers are reused. The
+    // object of a record that is never closed may grow with the rest of the file:
+    // beyond a few megabytes it waits in a temporary file.
     std::string key;
-    std::string settings;
-    std::string decoded;
-    std::string fullName;
+    TSpilledText settings;
+    std::string whole;
     TRecordScan scan(
         context, "<RingGame>", "</RingGame>",
         [&] {
-            key.clear();
-            settings.assign(1, '{');
+            ReleaseLargeBuffer(key);
+            settings.Clear();
+            settings.End().assign(1, '{');
         },
-        [&](std::string_view line) {
-            const TElementLine element = ParseElementLine(line);
-            const std::string_view name = element.FullName(fullName);
-            const std::string_view value = XmlDecodeEntities(element.Raw, decoded);
+        [&](std::string_view name, std::string_view value) {
             if (name == "GameID")
                 key.assign(value);
-            if (settings.size() > 1)
-                settings += ',';
-            AppendJsonQuoted(settings, name);
-            settings += ':';
-            AppendJsonQuoted(settings, value);
+            std::string &json = settings.End();
+            if (settings.Size() > 1)
+                json += ',';
+            AppendJsonQuoted(json, name);
+            json += ':';
+            AppendJsonQuoted(json, value);
+            settings.Settle();
         },
         [&](std::int64_t openLine, TSQLite3Statement &insert) {
-            settings += '}';
+            settings.End() += '}';
             insert.BindUtf8Unowned(1, key);
-            insert.BindUtf8Unowned(2, settings);
+            insert.BindUtf8Unowned(2, settings.Whole(whole));
             StoreRecord(insert, context, openLine, key);
+            settings.Clear();
+            ReleaseLargeBuffer(whole);
         });
     scan.CopyInto(dest, sourcePath, key);
 }

@@ -3,8 +3,6 @@
 #include "import/Imports.h"
 #include "import/XmlRecords.h"
 
-#include <vector>
-
 const TImportFrame TournamentsFrame{
     u"Tournaments.xml",
     u"",
@@ -20,51 +18,71 @@ constexpr std::int32_t DefaultTables = 1;
 
 // The settings of one tournament record, each entry "name=value"; an entry's name
 // is its text before the first "=". Names are looked up ignoring ASCII letter case,
-// the first match counting. The entries' texts are kept one after the other in one
-// text (UTF-8), reused from record to record.
+// the first match counting. The entries' texts are kept one after the other, each
+// ended by a NUL (which no line holds), in one text (UTF-8), reused from record
+// to record; a record that is never closed may make it grow with the rest of the
+// file, and beyond a few megabytes it waits in a temporary file. What the record's
+// end looks up is noted as the entries come.
 class TMemberList
 {
 public:
     void Clear()
     {
-        FText.clear();
-        FEntries.clear();
-    }
-    void Append(std::string_view name, std::string_view value) { FEntries.push_back(Write(name, value)); }
-
-    // The value of the entry found; valid until the list changes.
-    std::string_view Get(std::string_view name) const
-    {
-        const std::size_t at = Find(name);
-        return at == None ? std::string_view() : ValueOf(FEntries[at]);
-    }
-    void Set(std::string_view name, std::string_view value)
-    {
-        const std::size_t at = Find(name);
-        const TEntry entry = Write(name, value);
-        if (at == None)
-            FEntries.push_back(entry);
-        else
-            FEntries[at] = entry;
-    }
-    void Remove(std::string_view name)
-    {
-        const std::size_t at = Find(name);
-        if (at != None)
-            FEntries.erase(FEntries.begin() + std::ptrdiff_t(at));
+        FText.Clear();
+        FCount = 0;
+        FMaxEntrants = FAutoChop = FPropChop = None;
+        FAutoChopYes = FPropChopZero = false;
     }
 
-    // The JSON object of the entries, in list order, in UTF-8.
-    void WriteJson(std::string &json) const
+    void Append(std::string_view name, std::string_view value)
+    {
+        std::string &text = FText.End();
+        const std::size_t at = text.size();
+        text.append(name).append(1, '=').append(value).append(1, '\0');
+        const TEntry entry = Split(std::string_view(text).substr(at, text.size() - at - 1));
+        if (FMaxEntrants == None && SameTextIgnoringCase(entry.Name, std::string_view("MaxEntrants")))
+            FMaxEntrants = FCount;
+        if (FAutoChop == None && SameTextIgnoringCase(entry.Name, std::string_view("AutoChop")))
+            FAutoChop = FCount, FAutoChopYes = entry.Value == "Yes";
+        if (FPropChop == None && SameTextIgnoringCase(entry.Name, std::string_view("PropChop")))
+            FPropChop = FCount, FPropChopZero = entry.Value == "0";
+        ++FCount;
+        FText.Settle();
+    }
+
+    // The JSON object of the entries, in list order, in UTF-8, as the record's
+    // end makes them: the entrant limit the value of the first "MaxEntrants"
+    // (appended when there is none), the first "AutoChop" of "Yes" converted by
+    // the first "PropChop" ("Equal" for "0", else "50/50"), which goes. buffer
+    // holds the entries read back when they were written to the file.
+    void WriteJson(std::string &json, std::string_view maxEntrants, std::string &buffer)
     {
         json.assign(1, '{');
-        for (const TEntry &entry : FEntries) {
+        const auto member = [&json](std::string_view name, std::string_view value) {
             if (json.size() > 1)
                 json += ',';
-            AppendJsonQuoted(json, NameOf(entry));
+            AppendJsonQuoted(json, name);
             json += ':';
-            AppendJsonQuoted(json, ValueOf(entry));
+            AppendJsonQuoted(json, value);
+        };
+        const std::string_view chop = FPropChop != None && FPropChopZero ? "Equal" : "50/50";
+        const std::string_view text = FText.Whole(buffer);
+        std::size_t index = 0;
+        for (std::size_t at = 0; at < text.size(); ++index) {
+            const std::size_t end = text.find('\0', at);
+            const TEntry entry = Split(text.substr(at, end - at));
+            at = end + 1;
+            if (index == FPropChop)
+                continue;
+            if (index == FMaxEntrants)
+                member("MaxEntrants", maxEntrants);
+            else if (index == FAutoChop && FAutoChopYes)
+                member("AutoChop", chop);
+            else
+                member(entry.Name, entry.Value);
         }
+        if (FMaxEntrants == None)
+            member("MaxEntrants", maxEntrants);
         json += '}';
     }
 
@@ -73,32 +91,24 @@ private:
 
     struct TEntry
     {
-        std::size_t At;         // where the entry's text starts in FText
-        std::size_t NameLength; // up to its first "="
-        std::size_t Length;
+        std::string_view Name;
+        std::string_view Value;
     };
 
-    TEntry Write(std::string_view name, std::string_view value)
+    // An entry's text, split at its first "=".
+    static TEntry Split(std::string_view text)
     {
-        const std::size_t at = FText.size();
-        FText.append(name).append(1, '=').append(value);
-        return {at, std::string_view(FText).substr(at).find('='), name.size() + 1 + value.size()};
-    }
-    std::string_view NameOf(const TEntry &entry) const { return std::string_view(FText).substr(entry.At, entry.NameLength); }
-    std::string_view ValueOf(const TEntry &entry) const
-    {
-        return std::string_view(FText).substr(entry.At + entry.NameLength + 1, entry.Length - entry.NameLength - 1);
-    }
-    std::size_t Find(std::string_view name) const
-    {
-        for (std::size_t i = 0; i < FEntries.size(); ++i)
-            if (SameTextIgnoringCase(NameOf(FEntries[i]), name))
-                return i;
-        return None;
+        const std::size_t at = text.find('=');
+        return {text.substr(0, at), text.substr(at + 1)};
     }
 
-    std::string FText;
-    std::vector<TEntry> FEntries;
+    TSpilledText FText;
+    std::size_t FCount = 0;
+    std::size_t FMaxEntrants = None; // the first entry of each name, by its place
+    std::size_t FAutoChop = None;
+    std::size_t FPropChop = None;
+    bool FAutoChopYes = false;       // and the value it has
+    bool FPropChopZero = false;
 };
 
 // Each tournament becomes one row: its GameID and a JSON object of its elements,
@@ -109,22 +119,18 @@ void CopyTournaments(TSQLite3Database &dest, const std::u16string &sourcePath, T
     TMemberList members;
     std::string key;
     std::string settings;
-    std::string decoded;
-    std::string fullName;
+    std::string buffer;
     std::int32_t seats = DefaultSeats;
     std::int32_t tables = DefaultTables;
     TRecordScan scan(
         context, "<Tournament>", "</Tournament>",
         [&] {
-            key.clear();
+            ReleaseLargeBuffer(key);
             members.Clear();
             seats = DefaultSeats;
             tables = DefaultTables;
         },
-        [&](std::string_view line) {
-            const TElementLine element = ParseElementLine(line);
-            const std::string_view value = XmlDecodeEntities(element.Raw, decoded);
-            std::string_view name = element.FullName(fullName);
+        [&](std::string_view name, std::string_view value) {
             if (name == "GameID") {
                 key.assign(value);
             } else if (name == "Tables") {
@@ -141,14 +147,13 @@ void CopyTournaments(TSQLite3Database &dest, const std::u16string &sourcePath, T
         },
         [&](std::int64_t openLine, TSQLite3Statement &insert) {
             // The product is computed in 64 bits, so that it is always exact.
-            members.Set("MaxEntrants", std::to_string(std::int64_t(seats) * std::int64_t(tables)));
-            if (members.Get("AutoChop") == "Yes")
-                members.Set("AutoChop", members.Get("PropChop") == "0" ? "Equal" : "50/50");
-            members.Remove("PropChop");
-            members.WriteJson(settings);
+            members.WriteJson(settings, std::to_string(std::int64_t(seats) * std::int64_t(tables)), buffer);
+            members.Clear();
+            ReleaseLargeBuffer(buffer);
             insert.BindUtf8Unowned(1, key);
             insert.BindUtf8Unowned(2, settings);
             StoreRecord(insert, context, openLine, key);
+            ReleaseLargeBuffer(settings);
         });
     scan.CopyInto(dest, sourcePath, key);
 }

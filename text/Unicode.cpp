@@ -245,4 +245,21 @@ void AppendAnsiAsUtf8(std::string &out, std::string_view bytes)
     AppendCp1252AsUtf8(out, bytes);
 }
 
+std::size_t WholeAnsiCharacters(std::string_view bytes)
+{
+#ifdef _WIN32
+    static const bool singleByte = [] {
+        CPINFO info{};
+        return GetACP() == 1252 || (GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1);
+    }();
+    if (!singleByte) {
+        for (std::size_t i = bytes.size(); i-- > 0;)
+            if (static_cast<unsigned char>(bytes[i]) < 0x30)
+                return i + 1;
+        return 0;
+    }
+#endif
+    return bytes.size();
+}
+
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }

@@ -56,5 +56,12 @@ void AppendCp1252AsUtf8(std::string &out, std::string_view bytes);
 // any of these code pages, so a file can be split into lines first.
 void AppendAnsiAsUtf8(std::string &out, std::string_view bytes);
 
+// The number of leading bytes of ANSI text that end with a whole character, for
+// a text taken in parts: all of them where each character is one byte (as in
+// Windows-1252, and everywhere but Windows); else up to the last byte below 0x30,
+// which no multibyte code page that Windows takes as the ANSI code page ever
+// uses inside a character.
+std::size_t WholeAnsiCharacters(std::string_view bytes);
+
 // A text of ASCII characters (the program's own texts) as UTF-16.
 std::u16string Ascii(std::string_view text);

@@ -2,16 +2,33 @@
 
 #include "text/Error.h"
 #include "text/Scan.h"
+#include "text/TempFile.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
-// The file is read in pieces of this size; a line longer than a piece grows the
-// text held until its end is found.
-constexpr std::size_t Piece = std::size_t(1) << 20;
+// The file is read in pieces of this size (SetPieceSize); a line comes in parts of
+// at most what one piece decodes to.
+std::atomic<std::size_t> Piece{std::size_t(1) << 20};
+
+// The length of the UTF-8 sequence that the byte begins, by the byte alone; 0 for
+// a byte that begins none.
+int SequenceLengthOfLead(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
 
 // Appends the UTF-8 form of whole UTF-16 code units of the bytes; returns the
 // number of bytes used. A high surrogate whose partner may still come in the
@@ -36,6 +53,9 @@ std::size_t AppendUtf16AsUtf8(std::string &out, std::string_view bytes, bool big
     AppendUtf8(out, units);
     return last ? bytes.size() : i;
 }
+
+// Texts longer than this are quoted into room made for them at once.
+constexpr std::size_t LargeText = std::size_t(1) << 20;
 
 // The seven entity forms (lower case) and their characters, in the order they
 // are decoded.
@@ -105,6 +125,8 @@ void DecodeEntitiesInPlace(String &text)
 
 TTextLineReader::TTextLineReader(std::u16string_view path) : FFile(path) {}
 
+void TTextLineReader::SetPieceSize(std::size_t size) { Piece = std::max<std::size_t>(size, 1); }
+
 void TTextLineReader::RaiseNotUtf8() const
 {
     throw EError(u"Cannot read file \"" + FFile.FullPath() + u"\". It is not valid UTF-8 text.");
@@ -115,8 +137,9 @@ bool TTextLineReader::ReadPiece()
     ThrowIfStopRequested();
     FText.erase(0, FStart);
     FStart = 0;
-    FPiece.resize(Piece);
-    const std::size_t read = FFile.Read(FPiece.data(), Piece);
+    const std::size_t piece = Piece;
+    FPiece.resize(piece);
+    const std::size_t read = FFile.Read(FPiece.data(), piece);
     FBytesRead += std::int64_t(read);
     const bool last = read == 0;
     FPending.append(FPiece.data(), read);
@@ -142,7 +165,7 @@ bool TTextLineReader::ReadPiece()
             AppendUtf16AsUtf8(FText, FPending, FEncoding == TEncoding::Utf16BigEndian, last);
         FPending.erase(0, used);
     } else {
-        // UTF-8 and ANSI bytes are split into lines as they are, and each line is
+        // UTF-8 and ANSI bytes are split into lines as they are, and each part is
         // checked or converted when it is handed out.
         FText += FPending;
         FPending.clear();
@@ -150,24 +173,56 @@ bool TTextLineReader::ReadPiece()
     return !last;
 }
 
-std::string_view TTextLineReader::Decoded(std::string_view raw)
+std::size_t TTextLineReader::WholeCharacters(std::string_view raw, bool lineEnds) const
 {
     switch (FEncoding) {
-    case TEncoding::Utf8:
-        if (!IsValidUtf8(raw))
+    case TEncoding::Utf8: {
+        // A sequence cut by the end of the text in hand waits for the next piece;
+        // anything else that is not UTF-8 is an error.
+        const std::size_t valid = ValidUtf8Length(raw);
+        if (valid < raw.size() && (lineEnds || raw.size() - valid >= 4))
             RaiseNotUtf8();
-        return raw;
-    case TEncoding::Ansi:
-        if (AsciiPrefixLength(raw.data(), raw.size()) == raw.size())
-            return raw;
-        FAnsiBeyondAscii = true;
-        FAnsiValidUtf8 = FAnsiValidUtf8 && IsValidUtf8(raw);
-        FLine.clear();
-        AppendAnsiAsUtf8(FLine, raw);
-        return FLine;
-    default:
-        return raw;
+        return valid;
     }
+    case TEncoding::Ansi:
+        return lineEnds ? raw.size() : WholeAnsiCharacters(raw);
+    default:
+        return raw.size(); // converted from UTF-16 in whole characters
+    }
+}
+
+std::string_view TTextLineReader::Decoded(std::string_view raw)
+{
+    if (FEncoding != TEncoding::Ansi)
+        return raw;
+    const std::size_t ascii = AsciiPrefixLength(raw.data(), raw.size());
+    if (ascii == raw.size() && FAnsiLineCut.empty())
+        return raw;
+    // Whether the line's bytes would be valid UTF-8, with a sequence cut by the
+    // end of the part completed by the next one.
+    if (FAnsiLineValidUtf8) {
+        std::size_t i = 0;
+        while (!FAnsiLineCut.empty() && i < raw.size()) {
+            FAnsiLineCut += raw[i++];
+            const int length = SequenceLengthOfLead(static_cast<unsigned char>(FAnsiLineCut[0]));
+            if (Utf8SequenceLength(FAnsiLineCut, 0) > 0)
+                FAnsiLineCut.clear();
+            else if (length == 0 || FAnsiLineCut.size() >= std::size_t(length))
+                FAnsiLineValidUtf8 = false, FAnsiLineCut.clear();
+        }
+        const std::string_view rest = raw.substr(i);
+        const std::size_t valid = ValidUtf8Length(rest);
+        if (rest.size() - valid >= 4)
+            FAnsiLineValidUtf8 = false;
+        else
+            FAnsiLineCut.assign(rest.substr(valid));
+    }
+    if (ascii == raw.size())
+        return raw;
+    FAnsiLineBeyondAscii = true;
+    FLine.clear();
+    AppendAnsiAsUtf8(FLine, raw);
+    return FLine;
 }
 
 void TTextLineReader::CheckRestIsUtf8()
@@ -189,46 +244,121 @@ void TTextLineReader::CheckRestIsUtf8()
     }
 }
 
-bool TTextLineReader::Next(std::string_view &line)
+void TTextLineReader::EndLine()
+{
+    FInLine = false;
+    FLastPart = true;
+    if (FStart < FText.size()) {
+        const char end = FText[FStart];
+        if (end == '\0') {
+            FEnded = true; // the NUL stays, for CheckRestIsUtf8
+        } else {
+            ++FStart;
+            FSkipLf = end == '\r';
+        }
+    }
+    if (FEncoding == TEncoding::Ansi && FAnsiLineBeyondAscii) {
+        FAnsiBeyondAscii = true;
+        FAnsiValidUtf8 = FAnsiValidUtf8 && FAnsiLineValidUtf8 && FAnsiLineCut.empty();
+    }
+}
+
+bool TTextLineReader::NextLine()
 {
     ThrowIfStopRequested();
-    if (FEnded) {
-        CheckRestIsUtf8();
-        FText.clear();
-        FStart = 0;
-        return false;
+    std::string_view rest;
+    while (NextPart(rest)) {
     }
     for (;;) {
-        const char *data = FText.data() + FStart;
-        const std::size_t size = FText.size() - FStart;
-        const std::size_t end = FindLineEnd(data, size);
-        if (end == size && !FAtEnd) {
+        if (FEnded) {
+            CheckRestIsUtf8();
+            FText.clear();
+            FStart = 0;
+            return false;
+        }
+        if (FStart == FText.size()) {
+            if (FAtEnd) {
+                FEnded = true;
+                continue;
+            }
             FAtEnd = !ReadPiece();
             continue;
         }
-        if (end < size && data[end] == '\r' && end + 1 == size && !FAtEnd) {
-            FAtEnd = !ReadPiece(); // an LF may follow in the next piece
+        if (FSkipLf) {
+            FSkipLf = false;
+            if (FText[FStart] == '\n') {
+                ++FStart;
+                continue;
+            }
+        }
+        if (FText[FStart] == '\0') {
+            FEnded = true;
             continue;
         }
-        const std::string_view raw(data, end);
-        if (end == size || data[end] == '\0') {
-            // The end of the text: a last line without a line end, or the text
-            // before the first NUL.
-            FEnded = true;
-            FStart += end;
-            if (end == 0) {
-                CheckRestIsUtf8();
-                return false;
-            }
-        } else {
-            FStart += end + 1;
-            if (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
-                ++FStart;
+        break;
+    }
+    FInLine = true;
+    FLastPart = false;
+    FLineEnd = std::string::npos;
+    FAnsiLineBeyondAscii = false;
+    FAnsiLineValidUtf8 = true;
+    FAnsiLineCut.clear();
+    ++FLineNumber;
+    return true;
+}
+
+bool TTextLineReader::NextPart(std::string_view &part)
+{
+    if (!FInLine)
+        return false;
+    for (;;) {
+        const char *data = FText.data() + FStart;
+        const std::size_t size = FText.size() - FStart;
+        if (FLineEnd == std::string::npos) {
+            const std::size_t end = FindLineEnd(data, size);
+            if (end < size || FAtEnd)
+                FLineEnd = FStart + end;
         }
-        line = Decoded(raw);
-        ++FLineNumber;
+        const bool lineEnds = FLineEnd != std::string::npos;
+        const std::size_t end = lineEnds ? FLineEnd - FStart : size;
+        if (end == 0 && lineEnds) {
+            EndLine();
+            return false;
+        }
+        const std::size_t take = WholeCharacters(std::string_view(data, end), lineEnds);
+        if (take == 0) {
+            FAtEnd = !ReadPiece();
+            continue;
+        }
+        FStart += take;
+        FLastPart = lineEnds && FStart == FLineEnd;
+        part = Decoded(std::string_view(data, take));
         return true;
     }
+}
+
+bool TTextLineReader::Next(std::string_view &line)
+{
+    if (!NextLine())
+        return false;
+    std::string_view part;
+    if (!NextPart(part)) {
+        line = {};
+        return true;
+    }
+    if (LastPart()) {
+        // The line end is in hand: passing it changes no text.
+        std::string_view none;
+        NextPart(none);
+        line = part;
+        return true;
+    }
+    ReleaseLargeBuffer(FWhole);
+    FWhole.assign(part);
+    while (NextPart(part))
+        FWhole.append(part);
+    line = FWhole;
+    return true;
 }
 
 std::vector<std::u16string> ReadTextLines(std::u16string_view path)
@@ -267,13 +397,20 @@ TElementLine<Char> ParseElementLine(std::basic_string_view<Char> line)
         element.HalfCharacter = true;
         return element;
     }
-    // The closing tag "</name>", searched from the start of the line; it can only
-    // lie after the first ">".
-    const std::size_t size = element.Name.size();
-    for (std::size_t at = line.find(Char('<'), nameEnd + 1); at != line.npos; at = line.find(Char('<'), at + 1)) {
-        if (at + 2 + size < line.size() && line[at + 1] == Char('/') && line[at + 2 + size] == Char('>')
-            && line.substr(at + 2, size) == element.Name) {
-            element.Raw = line.substr(nameEnd + 1, at - nameEnd - 1);
+    // The first closing tag "</name>" after the first ">". The name holds no
+    // ">", so a closing tag ends at a ">" with no other one in the tag's length
+    // before it: only those are compared, and they never overlap, which keeps the
+    // search linear in the line whatever the name.
+    const std::size_t tagSize = element.Name.size() + 3;
+    std::size_t lastGt = nameEnd;
+    for (std::size_t at = line.find(Char('>'), nameEnd + 1); at != line.npos;
+         lastGt = at, at = line.find(Char('>'), at + 1)) {
+        if (at - lastGt < tagSize)
+            continue;
+        const std::size_t begin = at + 1 - tagSize;
+        if (line[begin] == Char('<') && line[begin + 1] == Char('/')
+            && line.substr(begin + 2, element.Name.size()) == element.Name) {
+            element.Raw = line.substr(nameEnd + 1, begin - nameEnd - 1);
             break;
         }
     }
@@ -292,6 +429,12 @@ std::string_view XmlDecodeEntities(std::string_view text, std::string &buffer)
     return buffer;
 }
 
+void XmlDecodeEntitiesInPlace(std::string &text)
+{
+    if (text.find('&') != text.npos)
+        DecodeEntitiesInPlace(text);
+}
+
 std::u16string XmlDecodeEntities(std::u16string_view text)
 {
     std::u16string decoded(text);
@@ -302,6 +445,19 @@ std::u16string XmlDecodeEntities(std::u16string_view text)
 void AppendJsonQuoted(std::string &out, std::string_view text)
 {
     static constexpr char Hex[] = "0123456789abcdef";
+    if (text.size() > LargeText) {
+        // Room for the whole literal at once: growing by doubling would hold
+        // the text's size twice over for a moment, and then room for it again.
+        std::size_t size = out.size() + text.size() + 2;
+        for (std::size_t i = FindJsonSpecial(text.data(), text.size()); i < text.size();
+             i += 1 + FindJsonSpecial(text.data() + i + 1, text.size() - i - 1)) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            const bool shortForm = c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '"'
+                                   || c == '/' || c == '\\';
+            size += shortForm ? 1 : 5;
+        }
+        out.reserve(size);
+    }
     out += '"';
     std::size_t i = 0;
     while (i < text.size()) {
@@ -333,4 +489,186 @@ std::u16string JsonQuote(std::u16string_view text)
     std::string quoted;
     AppendJsonQuoted(quoted, Utf16ToUtf8(text));
     return Utf8ToUtf16(quoted);
+}
+
+TTagScan::TTagScan(std::initializer_list<std::string_view> tags) : FTags(tags), FAt(tags.size(), None)
+{
+    for (const std::string_view tag : FTags)
+        FLongest = std::max(FLongest, tag.size());
+}
+
+void TTagScan::Start()
+{
+    std::fill(FAt.begin(), FAt.end(), None);
+    FCarry.clear();
+    FFed = 0;
+}
+
+void TTagScan::Match(std::string_view text, std::size_t at, std::uint64_t position, std::size_t skip)
+{
+    for (std::size_t i = 0; i < FTags.size(); ++i) {
+        const std::string_view tag = FTags[i];
+        if (FAt[i] == None && at + tag.size() > skip && text.compare(at, tag.size(), tag) == 0)
+            FAt[i] = position;
+    }
+}
+
+void TTagScan::Feed(std::string_view part)
+{
+    // Tags that begin in the bytes before the part and end in it. Those that end
+    // before it were found there.
+    if (!FCarry.empty()) {
+        FJoined.assign(FCarry).append(part.substr(0, FLongest - 1));
+        const std::uint64_t joinedAt = FFed - FCarry.size();
+        for (std::size_t at = FJoined.find('<'); at < FCarry.size(); at = FJoined.find('<', at + 1))
+            Match(FJoined, at, joinedAt + at, FCarry.size());
+    }
+    for (std::size_t at = part.find('<'); at != part.npos; at = part.find('<', at + 1))
+        Match(part, at, FFed + at, 0);
+    // The last bytes, where a tag may begin that ends in the next part.
+    const std::size_t keep = FLongest - 1;
+    if (part.size() >= keep) {
+        FCarry.assign(part.substr(part.size() - keep));
+    } else {
+        FCarry.append(part);
+        FCarry.erase(0, FCarry.size() - std::min(FCarry.size(), keep));
+    }
+    FFed += part.size();
+}
+
+void TTextBetweenTags::Start()
+{
+    ReleaseLargeBuffer(FText);
+    FDone = false;
+}
+
+void TTextBetweenTags::Feed(std::string_view part, const TTagScan &scan, std::size_t openTag, std::size_t closeTag)
+{
+    if (FDone || !scan.Found(openTag))
+        return;
+    const std::uint64_t from = scan.At(openTag) + scan.Tag(openTag).size();
+    const std::uint64_t closeAt = scan.At(closeTag);
+    const std::uint64_t partAt = scan.Fed() - part.size();
+    const std::uint64_t partEnd = scan.Fed();
+    if (closeAt != TTagScan::None && closeAt <= from) {
+        FText.clear();
+        FDone = true;
+        return;
+    }
+    // The opening tag ends in this part or an earlier one, which this text then
+    // has seen from there.
+    const std::uint64_t begin = std::max(from, partAt);
+    const std::uint64_t end = closeAt != TTagScan::None ? std::min(closeAt, partEnd) : partEnd;
+    if (end > begin)
+        FText.append(part.substr(std::size_t(begin - partAt), std::size_t(end - begin)));
+    if (closeAt != TTagScan::None) {
+        // The closing tag may have begun in an earlier part.
+        FText.resize(std::size_t(closeAt - from));
+        FDone = true;
+    }
+}
+
+std::string &TTextBetweenTags::End()
+{
+    if (!FDone)
+        FText.clear();
+    FDone = true;
+    return FText;
+}
+
+void TElementLineParts::Start()
+{
+    ReleaseLargeBuffer(Name);
+    ReleaseLargeBuffer(Raw);
+    HalfCharacter = false;
+    FState = TState::Leading;
+    FLastGt = -1;
+    FClosed = false;
+}
+
+void TElementLineParts::Feed(std::string_view part)
+{
+    std::size_t i = 0;
+    while (i < part.size()) {
+        switch (FState) {
+        case TState::Leading:
+            while (i < part.size() && static_cast<unsigned char>(part[i]) <= 0x20)
+                ++i;
+            if (i == part.size())
+                return;
+            if (part[i] == '>') {
+                // The name ends before it begins: it is empty.
+                ++i;
+                FState = TState::Raw;
+                break;
+            }
+            FFirstLength = std::max(1, SequenceLengthOfLead(static_cast<unsigned char>(part[i])));
+            FFirstLeft = FFirstLength;
+            FState = TState::FirstCharacter;
+            break;
+        case TState::FirstCharacter: {
+            const std::size_t skip = std::min<std::size_t>(std::size_t(FFirstLeft), part.size() - i);
+            i += skip;
+            FFirstLeft -= int(skip);
+            if (FFirstLeft == 0)
+                FState = TState::Name;
+            break;
+        }
+        case TState::Name: {
+            const std::size_t gt = part.find('>', i);
+            Name.append(part.substr(i, gt - i));
+            if (gt == part.npos)
+                return;
+            i = gt + 1;
+            // In UTF-16 the name starts with a lone half, which no closing tag can hold.
+            HalfCharacter = FFirstLength == 4;
+            FState = HalfCharacter ? TState::Done : TState::Raw;
+            break;
+        }
+        case TState::Raw:
+            FeedRaw(part.substr(i));
+            return;
+        case TState::Done:
+            return;
+        }
+    }
+}
+
+void TElementLineParts::FeedRaw(std::string_view part)
+{
+    // As ParseElementLine: a closing tag ends at a ">" with no other one in the
+    // tag's length before it; the raw text held so far holds the tag's bytes.
+    const std::size_t from = Raw.size();
+    Raw.append(part);
+    const std::size_t tagSize = Name.size() + 3;
+    for (std::size_t at = Raw.find('>', from); at != Raw.npos; at = Raw.find('>', at + 1)) {
+        const std::int64_t lastGt = FLastGt;
+        FLastGt = std::int64_t(at);
+        if (std::int64_t(at) - lastGt < std::int64_t(tagSize))
+            continue;
+        const std::size_t begin = at + 1 - tagSize;
+        if (Raw[begin] == '<' && Raw[begin + 1] == '/' && Raw.compare(begin + 2, Name.size(), Name) == 0) {
+            Raw.resize(begin);
+            FClosed = true;
+            FState = TState::Done;
+            return;
+        }
+    }
+}
+
+void TElementLineParts::End()
+{
+    if (FState != TState::Raw && FState != TState::Done)
+        Name.clear(); // no ">"
+    if (!FClosed)
+        Raw.clear();
+}
+
+std::string_view TElementLineParts::FullName(std::string &buffer) const
+{
+    if (!HalfCharacter)
+        return Name;
+    buffer.assign("\xEF\xBF\xBD");
+    buffer.append(Name);
+    return buffer;
 }

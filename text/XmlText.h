@@ -11,6 +11,7 @@
 #include "text/InputFile.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@
 // lone CR and a lone LF each end a line, a line end at the very end adds no empty
 // line, and the first NUL ends the text. A lone surrogate of a UTF-16 file reads
 // as U+FFFD.
+//
+// A line comes whole (Next) or in parts (NextLine, then NextPart): in parts, a
+// line of any length costs no more memory than a piece of the file, which is
+// what the imports hold of the lines they do not store.
 class TTextLineReader
 {
 public:
@@ -35,6 +40,17 @@ public:
     // and TStopRequested when the run was asked to stop.
     bool Next(std::string_view &line);
 
+    // Moves to the next line, whose text NextPart then gives; false after the
+    // last line. What is left of the line before is passed over. Raises as Next.
+    bool NextLine();
+    // The next part of the line's text, valid until the next call: whole UTF-8
+    // characters, never empty; false at the end of the line. LastPart tells
+    // whether the part just given ends the line. A part is at most what one
+    // piece of the file decodes to. Raises as Next, where the part holds what
+    // is not valid UTF-8.
+    bool NextPart(std::string_view &part);
+    bool LastPart() const { return FLastPart; }
+
     // How far the reading has come, in bytes of the file.
     std::int64_t BytesRead() const { return FBytesRead; }
     std::int64_t Size() const { return FFile.Size(); }
@@ -45,13 +61,22 @@ public:
     // file, which the rules read in the ANSI code page all the same.
     bool ReadAsAnsiButLooksLikeUtf8() const { return FAnsiBeyondAscii && FAnsiValidUtf8; }
 
+    // The size of the pieces the file is read in: 1 MiB. Tests make it small, so
+    // that short lines come in parts as long ones do.
+    static void SetPieceSize(std::size_t size);
+
 private:
     enum class TEncoding { Unknown, Utf8, Utf16LittleEndian, Utf16BigEndian, Ansi };
 
     // Reads the next piece of the file into FText; false at the end of the file.
     bool ReadPiece();
-    // The line's bytes as UTF-8: checked, or converted from the ANSI code page.
+    // The number of leading bytes of raw, the rest of the text in hand, that end
+    // with a whole character; raises when the bytes cannot be UTF-8.
+    std::size_t WholeCharacters(std::string_view raw, bool lineEnds) const;
+    // The part's bytes as UTF-8: checked, or converted from the ANSI code page.
     std::string_view Decoded(std::string_view raw);
+    // The end of the line: past its line end.
+    void EndLine();
     [[noreturn]] void RaiseNotUtf8() const;
     void CheckRestIsUtf8();
 
@@ -61,13 +86,21 @@ private:
     std::string FPending;    // bytes of the file not yet decoded (a cut character, a cut mark)
     std::string FText;       // decoded text (UTF-8, or ANSI bytes) not yet handed out, from FStart
     std::size_t FStart = 0;
-    std::string FLine;       // a converted line
+    std::string FLine;       // a converted part
+    std::string FWhole;      // a line gathered from its parts (Next)
     bool FAtEnd = false;     // the whole file is in FText
     bool FEnded = false;     // a NUL or the end of the text was met
+    bool FInLine = false;    // a line is under way: NextPart gives its parts
+    bool FLastPart = false;  // the part last given ends its line
+    bool FSkipLf = false;    // the last line ended with a CR: an LF right after it is part of its end
+    std::size_t FLineEnd = std::string::npos; // where the line under way ends in FText, once found
     std::int64_t FBytesRead = 0;
     std::int64_t FLineNumber = 0;
     bool FAnsiBeyondAscii = false; // an ANSI line held a byte of 0x80 or above
     bool FAnsiValidUtf8 = true;    // and every such line was valid UTF-8
+    bool FAnsiLineBeyondAscii = false; // the ANSI line under way: a byte of 0x80 or above so far
+    bool FAnsiLineValidUtf8 = true;    // and its bytes so far could be UTF-8,
+    std::string FAnsiLineCut;          // but for these, a sequence not yet complete
 };
 
 // Reads a whole file as a list of lines (see TTextLineReader), in UTF-16.
@@ -131,3 +164,94 @@ inline std::string_view TextBetweenTags(std::string_view line, std::size_t openA
     return closeAt != std::string_view::npos && closeAt > from ? line.substr(from, closeAt - from)
                                                                : std::string_view();
 }
+
+// Decodes the seven entity forms as XmlDecodeEntities does, in the text itself.
+void XmlDecodeEntitiesInPlace(std::string &text);
+
+// The operations above for a line that comes in parts (TTextLineReader::NextPart),
+// each holding no more of the line than what it gives.
+
+// Where each of a few tags first stands in the line, as std::string_view::find
+// finds it in the whole line. Each tag begins with "<" and is shorter than 64
+// bytes.
+class TTagScan
+{
+public:
+    static constexpr std::uint64_t None = std::uint64_t(-1);
+
+    // The tags, as texts that outlive the scan.
+    TTagScan(std::initializer_list<std::string_view> tags);
+
+    // A new line.
+    void Start();
+    // The line's next part.
+    void Feed(std::string_view part);
+    // Where the tag (by its place in the list) first stands; None while it has
+    // not been seen.
+    std::uint64_t At(std::size_t tag) const { return FAt[tag]; }
+    bool Found(std::size_t tag) const { return FAt[tag] != None; }
+    std::string_view Tag(std::size_t tag) const { return FTags[tag]; }
+    // The bytes of the line fed so far.
+    std::uint64_t Fed() const { return FFed; }
+
+private:
+    // Notes the tags not seen before that stand at text[at], which lies at
+    // position of the line; only those that end after skip bytes of text.
+    void Match(std::string_view text, std::size_t at, std::uint64_t position, std::size_t skip);
+
+    std::vector<std::string_view> FTags;
+    std::vector<std::uint64_t> FAt;
+    std::size_t FLongest = 0;
+    std::string FCarry;  // the last bytes fed, fewer than the longest tag
+    std::string FJoined; // FCarry and the start of the next part
+    std::uint64_t FFed = 0;
+};
+
+// TextBetweenTags: the text between the first opening tag and the first closing
+// tag of the line, both found by a scan that has seen each part before it is
+// fed here. Only what lies after the opening tag is held, up to the closing tag.
+class TTextBetweenTags
+{
+public:
+    // A new line (or the text between other tags of it; those found so far must
+    // not have been fed).
+    void Start();
+    void Feed(std::string_view part, const TTagScan &scan, std::size_t openTag, std::size_t closeTag);
+    // After the last part: the text, empty when the closing tag is missing or
+    // does not follow the opening one; the text may be changed until Start.
+    std::string &End();
+
+private:
+    std::string FText;
+    bool FDone = false; // the closing tag was seen: the text is complete
+};
+
+// ParseElementLine of the trimmed line, fed its parts untrimmed: the name and the
+// raw text, as ParseElementLine finds them in the UTF-8 of the whole line. Only
+// those two are held, the raw text from the first ">" until its closing tag.
+class TElementLineParts
+{
+public:
+    void Start();
+    void Feed(std::string_view part);
+    // After the last part: the element's name (empty when the line has no ">")
+    // and its raw text (empty without its closing tag); both may be changed
+    // until Start.
+    void End();
+    std::string Name;
+    std::string Raw;
+    bool HalfCharacter = false;
+
+    // The whole name: Name, or U+FFFD and Name written into buffer.
+    std::string_view FullName(std::string &buffer) const;
+
+private:
+    enum class TState { Leading, FirstCharacter, Name, Raw, Done };
+    void FeedRaw(std::string_view part);
+
+    TState FState = TState::Leading;
+    int FFirstLeft = 0;      // bytes of the first character still to pass
+    int FFirstLength = 0;    // the length of its UTF-8 sequence
+    std::int64_t FLastGt = -1; // the last ">" of the raw text so far, where -1 is the name's
+    bool FClosed = false;    // the closing tag was found
+};
