@@ -263,7 +263,11 @@ TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16s
         // files halfway. Held until the run ends. (A dry run may find no folder.)
         TFolderLock lock;
         if (!lock.TryAcquire(folders.Dest) && !(options.DryRun && !FolderExists(folders.Dest))) {
-            host.ShowMessageBox(TMessageKind::Error, std::u16string(AnotherRunMessage) + folders.Dest);
+            host.ShowMessageBox(TMessageKind::Error,
+                                lock.Failure().empty()
+                                    ? std::u16string(AnotherRunMessage) + folders.Dest
+                                    : u"Cannot use the version 7 data folder:\r" + folders.Dest + u"\r"
+                                          + WithClosingPeriod(lock.Failure()));
             return result;
         }
         if (!options.DryRun)

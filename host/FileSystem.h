@@ -52,6 +52,22 @@ void ReplaceDatabaseFile(std::u16string_view built, std::u16string_view dest);
 // belong to. Touches only files whose names this program makes.
 void RemoveLeftovers(std::u16string_view destPath);
 
+// The file a link names, through every link, where the path is a link to a
+// file; else the path itself (a broken link included). A version-7 file kept
+// elsewhere through a link is built beside its target and replaces it.
+std::u16string LinkTarget(std::u16string_view path);
+// Gives file the owner, group and rights of model, when model exists (on
+// Windows, its access control list). Where the owner cannot be given (a run
+// that may not give files away), the rights are given all the same, so that the
+// file is never readable by more than model was, and the result is a warning
+// that names the old owner and the new one; else the empty text.
+std::u16string TakeRightsOf(std::u16string_view file, std::u16string_view model);
+
+// Creates an empty file (replacing one of that name), for SQLite to make a new
+// database in: SQLite would only say that it could not open it, the system
+// says why. False, with the system's reason, when it cannot be created.
+bool CreateEmptyFile(std::u16string_view path, std::u16string &reason);
+
 // A point of a replacement where a test may have the program stop dead, as a
 // kill or a power cut would: when the environment variable VELMORA_TEST_STOP_AT
 // names the point, the process ends there at once, cleaning nothing up.
@@ -86,10 +102,13 @@ public:
     TFolderLock(const TFolderLock &) = delete;
     TFolderLock &operator=(const TFolderLock &) = delete;
 
-    // False when another process holds the lock (or the folder cannot be opened).
+    // False when another process holds the lock, or when the folder cannot be
+    // opened for it: then Failure() says why.
     bool TryAcquire(std::u16string_view folder);
+    const std::u16string &Failure() const { return FFailure; }
 
 private:
+    std::u16string FFailure;
 #ifdef _WIN32
     void *FHandle = nullptr;
 #else

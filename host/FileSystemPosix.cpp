@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +67,66 @@ bool SameFolder(std::u16string_view a, std::u16string_view b)
     struct stat first {}, second {};
     return Stat(a, first) && Stat(b, second) && S_ISDIR(first.st_mode) && S_ISDIR(second.st_mode)
            && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool CreateEmptyFile(std::u16string_view path, std::u16string &reason)
+{
+    // The rights SQLite gives the files it creates.
+    const int file = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0) {
+        reason = LastSystemError();
+        return false;
+    }
+    ::close(file);
+    return true;
+}
+
+std::u16string LinkTarget(std::u16string_view path)
+{
+    struct stat info {};
+    if (::lstat(NativePath(path).c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return std::u16string(path);
+    char *resolved = ::realpath(NativePath(path).c_str(), nullptr);
+    if (!resolved)
+        return std::u16string(path);
+    std::u16string target = DecodeUtf8Escaping(resolved);
+    std::free(resolved);
+    return target;
+}
+
+namespace {
+// A user's name, or its number where it has none.
+std::u16string UserName(uid_t user)
+{
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    std::string buffer(16384, '\0');
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return DecodeUtf8Escaping(found->pw_name);
+    const std::string number = std::to_string(user);
+    return std::u16string(number.begin(), number.end());
+}
+}
+
+std::u16string TakeRightsOf(std::u16string_view file, std::u16string_view model)
+{
+    struct stat old {};
+    if (::stat(NativePath(model).c_str(), &old) != 0)
+        return {};
+    const std::string native = NativePath(file);
+    // The owner first: giving a file away may clear its set-id bits.
+    struct stat made {};
+    const bool owned = ::stat(native.c_str(), &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid;
+    const bool given = owned || ::chown(native.c_str(), old.st_uid, old.st_gid) == 0;
+    if (!given)
+        ::chown(native.c_str(), uid_t(-1), old.st_gid); // the group, where it may be given
+    ::chmod(native.c_str(), old.st_mode & 07777);
+    if (given)
+        return {};
+    return u"The version 7 file " + FileNameOf(model) + u" belonged to " + UserName(old.st_uid)
+           + u"; its new file belongs to " + UserName(::geteuid())
+           + u", who ran the import, with the same rights. Give it back to " + UserName(old.st_uid)
+           + u" if the version 7 server runs as that user.";
 }
 
 bool NameExists(std::u16string_view path)
@@ -167,8 +229,10 @@ bool TFolderLock::TryAcquire(std::u16string_view folder)
     if (FHandle >= 0)
         return true;
     const int fd = ::open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        FFailure = LastSystemError();
         return false;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;

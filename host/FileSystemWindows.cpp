@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include "host/windows/WinPlatform.h"
 #include "text/Error.h"
 #include "text/Path.h"
@@ -24,6 +26,46 @@ bool CreateFolderPath(std::u16string_view path)
 }
 
 bool SameFolder(std::u16string_view a, std::u16string_view b) { return WinPlatform::SameFolder(a, b); }
+
+bool CreateEmptyFile(std::u16string_view path, std::u16string &reason)
+{
+    const HANDLE file = CreateFileW(NativePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        reason = LastSystemError();
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+}
+
+// Wine, where the program is tested, has no links; a link on Windows is
+// replaced by the new file, as before.
+std::u16string LinkTarget(std::u16string_view path) { return std::u16string(path); }
+
+std::u16string TakeRightsOf(std::u16string_view file, std::u16string_view model)
+{
+    // The old file's access control list, inherited or its own, goes to the new
+    // one; the owner stays the user who runs the import.
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::wstring modelPath = NativePath(model);
+    if (GetNamedSecurityInfoW(modelPath.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
+                              nullptr, &descriptor)
+        != ERROR_SUCCESS)
+        return {};
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    std::wstring filePath = NativePath(file);
+    SetNamedSecurityInfoW(filePath.data(), SE_FILE_OBJECT,
+                          DACL_SECURITY_INFORMATION
+                              | ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                               : UNPROTECTED_DACL_SECURITY_INFORMATION),
+                          nullptr, nullptr, acl, nullptr);
+    LocalFree(descriptor);
+    return {};
+}
 
 bool NameExists(std::u16string_view path)
 {
@@ -114,6 +156,10 @@ bool TFolderLock::TryAcquire(std::u16string_view folder)
 {
     if (FHandle)
         return true;
+    if (WinPlatform::TFolderLock::MutexNameFor(folder).empty()) {
+        FFailure = LastSystemError();
+        return false;
+    }
     auto *lock = new WinPlatform::TFolderLock;
     if (!lock->TryAcquire(folder)) {
         delete lock;

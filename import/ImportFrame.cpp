@@ -3,6 +3,7 @@
 
 #include "host/FileSystem.h"
 #include "text/InputFile.h"
+#include "text/TextUtil.h"
 #include "text/Path.h"
 #include "text/Unicode.h"
 
@@ -111,24 +112,41 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
     }
     dryRun.SourceFound = true;
 
+    // A destination that is a link to a file elsewhere: that file is replaced,
+    // and the link stays. Never one of the version-6 folder.
+    const std::u16string target = LinkTarget(destPath);
+    if (target != destPath && SameFolder(ParentFolder(target), folders.Source)) {
+        host.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath
+                                                     + u"\rIt is a link to a file of the version 6 data folder, "
+                                                       u"which is only ever read.");
+        return notImported();
+    }
+
     if (dryRun.DestExists && host.ShowMessageBox(TMessageKind::Warning, frame.OverwriteQuestion) != TAnswer::Yes)
         return notImported();
     ThrowIfStopRequested();
 
     // Built aside, under a name of its own; a file of that name can only be the
     // leftover of a run that was killed. A dry run builds in memory.
-    const std::u16string buildPath = BuildPath(destPath);
+    const std::u16string buildPath = BuildPath(target);
     if (!folders.DryRun)
-        RemoveLeftovers(destPath);
+        RemoveLeftovers(target);
     TSQLite3Database dest;
+    std::u16string rightsWarning;
     try {
         // A folder in the way could not be replaced by the new file.
         if (FolderExists(destPath))
-            throw EError(u"A folder has the destination file's name");
-        if (folders.DryRun)
+            throw EError(u"A folder has the destination file's name.");
+        if (folders.DryRun) {
             dest.OpenInMemory();
-        else
+        } else {
+            if (std::u16string reason; !CreateEmptyFile(buildPath, reason))
+                throw EError(WithClosingPeriod(reason));
             dest.Open(buildPath);
+            // The new file takes the old one's owner and rights before it holds
+            // anything: a file of passwords stays as private as it was.
+            rightsWarning = TakeRightsOf(buildPath, target);
+        }
         // The file being built needs no journal and no syncing of its own: what
         // fails or stops before it is complete drops it whole, and it is synced
         // once, complete, before it takes the destination's place.
@@ -139,21 +157,25 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
         for (const std::u16string &statement : frame.CreationStatements)
             dest.Execute(statement);
     } catch (...) {
+        // The box says why, on a line of its own after the path.
+        const std::u16string reason = WithContext(std::current_exception(), u"").Message();
         dest.Close();
         if (!folders.DryRun)
             RemoveDatabaseFile(buildPath);
-        host.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath);
+        host.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath + u"\r" + reason);
         return notImported();
     }
 
     TImportContext context(host, frame, folders.DryRun ? DryRunCopyFolder() : SourceCopyFolder(destPath));
+    if (!rightsWarning.empty())
+        context.Warn(rightsWarning);
     context.Start();
     try {
         copy(dest, sourcePath, context);
         dest.Close();
         if (!folders.DryRun) {
-            SettleDatabaseFile(destPath);
-            ReplaceDatabaseFile(buildPath, destPath);
+            SettleDatabaseFile(target);
+            ReplaceDatabaseFile(buildPath, target);
         }
     } catch (const TStopRequested &) {
         dest.Close(); // rolls back what the copy had not committed
@@ -204,10 +226,16 @@ void SettleDatabaseFile(const std::u16string &path)
         return;
     TSQLite3Database old;
     try {
+        old.Open(path);
+    } catch (const ESQLite3Error &) {
+        // A file this user may not open (the user of its server could): it is
+        // replaced as it stands.
+        return;
+    }
+    try {
         // Reading rolls back a transaction left unfinished; the checkpoint
         // empties a log into the file, and closing the last connection deletes
         // the emptied log.
-        old.Open(path);
         old.Execute(u"PRAGMA schema_version");
         old.Execute(u"PRAGMA wal_checkpoint(TRUNCATE)");
     } catch (const ESQLite3Error &error) {

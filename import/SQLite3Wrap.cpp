@@ -16,6 +16,12 @@ constexpr std::u16string_view ErrorPrefix = u"SQLite3 error: ";
 
 std::u16string SQLiteText(const char *utf8) { return Utf8ToUtf16(utf8 ? utf8 : ""); }
 
+std::u16string AsciiNumber(std::size_t number)
+{
+    const std::string digits = std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}
+
 [[noreturn]] void RaiseNotConnected() { throw ESQLite3Error(u"SQLite3 error: database is not connected."); }
 }
 
@@ -132,10 +138,20 @@ void TSQLite3Database::OpenInMemory()
 void TSQLite3Database::OpenWith(std::u16string_view fileName, const std::string &name, int flags)
 {
     Close();
+    // Where SQLite has a file system for long paths (on Windows), it is used: the
+    // plain one takes paths of a few hundred bytes at most.
+    const char *const vfsName = sqlite3_vfs_find("win32-longpath") ? "win32-longpath" : nullptr;
+    // A database's name needs room for its journal's ("-journal" added).
+    constexpr std::size_t JournalSuffix = 8;
+    if (const sqlite3_vfs *vfs = sqlite3_vfs_find(vfsName);
+        vfs && name.size() + JournalSuffix > std::size_t(vfs->mxPathname))
+        throw ESQLite3Error(std::u16string(ErrorPrefix) + u"the path is too long: SQLite takes paths of at most "
+                            + AsciiNumber(std::size_t(vfs->mxPathname) - JournalSuffix) + u" bytes here.");
     sqlite3 *handle = nullptr;
-    const int rc = sqlite3_open_v2(name.c_str(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &handle, flags | SQLITE_OPEN_NOMUTEX, vfsName);
     if (rc != SQLITE_OK) {
-        const std::u16string message = handle ? SQLiteText(sqlite3_errmsg(handle)) : SQLiteText(sqlite3_errstr(rc));
+        const std::u16string message =
+            handle ? SQLiteText(sqlite3_errmsg(handle)) : SQLiteText(sqlite3_errstr(rc));
         sqlite3_close(handle);
         throw ESQLite3Error(std::u16string(ErrorPrefix) + message);
     }

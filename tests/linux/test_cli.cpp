@@ -936,6 +936,34 @@ private slots:
         QCOMPARE(ReportLines(report), notRun);
     }
 
+    // Paths too long for the system or for SQLite say so, with the limit: a
+    // folder the system cannot open is no other run's, and a database path
+    // longer than SQLite takes fails its import with SQLite's limit.
+    void longPaths()
+    {
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        const QString tooLong = folders.Path(QStringLiteral("v7/") + QString(5000, u'x'));
+        TCliResult result = folders.Run({"-y", "-s", "<v6>", "-d", tooLong, "-o", "language"});
+        QCOMPARE(result.ExitCode, 3);
+        QCOMPARE(result.Err, QStringLiteral("Error: Cannot use the version 7 data folder:\n%1\nFile name too long.\n")
+                                 .arg(tooLong)
+                                 .toUtf8());
+
+        // Deep enough for SQLite, not for the system.
+        QString deep = folders.Path(QStringLiteral("v7"));
+        while (deep.size() < 600)
+            deep += QStringLiteral("/") + QString(100, u'd');
+        QVERIFY(QDir().mkpath(deep));
+        result = folders.Run({"-y", "-s", "<v6>", "-d", deep, "-o", "language"});
+        QCOMPARE(result.ExitCode, 1);
+        QCOMPARE(result.Err, QStringLiteral("Error: Error creating database file:\n%1/Language.db\nSQLite3 error: the "
+                                            "path is too long: SQLite takes paths of at most 504 bytes here.\n")
+                                 .arg(deep)
+                                 .toUtf8());
+        QCOMPARE(FolderEntries(deep), QStringList());
+    }
+
     // The report never takes the place of a file the run only reads or makes: a
     // path in the version-6 folder (however spelt), a version-7 database, a file
     // beside one that the imports use, or either folder is refused before

@@ -195,8 +195,8 @@ private slots:
         QFile::setPermissions(fault.Path(QStringLiteral("v7")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         // Each import says it could not create its file, and the run goes on.
-        QCOMPARE(result.Err, (QStringLiteral("Error: Error creating database file:\n%1\n"
-                                             "Error: Error creating database file:\n%2\n")
+        QCOMPARE(result.Err, (QStringLiteral("Error: Error creating database file:\n%1\nPermission denied.\n"
+                                             "Error: Error creating database file:\n%2\nPermission denied.\n")
                                   .arg(fault.Dest(QStringLiteral("Language.db")), fault.Dest(QStringLiteral("RingGames.db"))))
                                  .toUtf8());
         QCOMPARE(result.Out, QByteArray("Language settings NOT imported\nRing game settings NOT found/imported\n"));
@@ -361,6 +361,96 @@ private slots:
         QCOMPARE(result.ExitCode, 0);
         QCOMPARE(QueryRows(dest, newRows), QStringList{QStringLiteral("3")});
         QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList{QStringLiteral("Language.db")});
+    }
+
+    // A replaced file keeps its owner and rights: a file of passwords that only
+    // its server's user may read stays so. A run that may not give the file
+    // back to that user still keeps its rights, and says whose it was.
+    void replacedFileKeepsOwnerAndRights_data()
+    {
+        QTest::addColumn<bool>("asRoot");
+        QTest::newRow("by root") << true;
+        QTest::newRow("by another user") << false;
+    }
+    void replacedFileKeepsOwnerAndRights()
+    {
+        QFETCH(bool, asRoot);
+        if (::geteuid() != 0)
+            QSKIP("needs root, to give files to another user");
+        TFaultCase fault;
+        ExecSql(fault.Source(QStringLiteral("Accounts.db")),
+                QStringLiteral("CREATE TABLE House (Name, Value); CREATE TABLE Admin (Name, Value);"
+                               "CREATE TABLE Players (Player, PasswordHash); INSERT INTO Players VALUES ('a', 'h');"));
+        const QString dest = fault.Dest(QStringLiteral("Accounts.db"));
+        ExecSql(dest, QStringLiteral("CREATE TABLE Old (X);"));
+        // The old file is the other user's (65534) when root runs the import, and
+        // root's when that user does.
+        const uid_t owner = asRoot ? 65534 : 0;
+        QVERIFY(::chown(QFile::encodeName(dest).constData(), owner, owner) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dest).constData(), 0600) == 0);
+        ::chmod(QFile::encodeName(fault.Path(QStringLiteral("v7"))).constData(), 0777);
+        QStringList wrapper;
+        if (!asRoot) {
+            wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                       QStringLiteral("--clear-groups")};
+            if (!CanRun(wrapper + QStringList{QStringLiteral(CLI_PATH), QStringLiteral("--version")}))
+                QSKIP("cannot run the program as user 65534 here (setpriv, or the build folder not readable)");
+        }
+        const TResult result = fault.Run(QStringLiteral("accounts"), wrapper);
+        QCOMPARE(result.ExitCode, 0);
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(dest).constData(), &info) == 0);
+        QCOMPARE(int(info.st_mode & 07777), 0600);
+        QCOMPARE(int(info.st_uid), asRoot ? 65534 : 65534);
+        if (asRoot) {
+            QCOMPARE(int(info.st_gid), 65534);
+            QVERIFY2(!result.Err.contains("Warning: Accounts:"), result.Err.constData());
+        } else {
+            QVERIFY2(result.Err.contains("Warning: Accounts: The version 7 file Accounts.db belonged to root; its new "
+                                         "file belongs to nobody, who ran the import, with the same rights. Give it "
+                                         "back to root if the version 7 server runs as that user.\n"),
+                     result.Err.constData());
+        }
+        QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList{QStringLiteral("Accounts.db")});
+    }
+
+    // A version-7 file kept elsewhere through a link: the file the link names
+    // is replaced, and the link stays. A link to a file of the version-6 folder
+    // is refused before anything is written.
+    void destinationThatIsALink_data()
+    {
+        QTest::addColumn<bool>("intoSource");
+        QTest::newRow("a file elsewhere") << false;
+        QTest::newRow("a version-6 file") << true;
+    }
+    void destinationThatIsALink()
+    {
+        QFETCH(bool, intoSource);
+        TFaultCase fault;
+        fault.WriteLanguage(3);
+        QDir().mkpath(fault.Path(QStringLiteral("elsewhere")));
+        const QString target = intoSource ? fault.Source(QStringLiteral("Language.db"))
+                                          : fault.Path(QStringLiteral("elsewhere/Language.db"));
+        if (!intoSource)
+            ExecSql(target, QStringLiteral("CREATE TABLE Old (X);"));
+        const QString link = fault.Dest(QStringLiteral("Language.db"));
+        QVERIFY(QFile::link(target, link));
+        const auto before = fault.SnapshotSource();
+        const TResult result = fault.Run(QStringLiteral("language"));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList{QStringLiteral("Language.db")});
+        QCOMPARE(fault.SnapshotSource(), before);
+        if (intoSource) {
+            QCOMPARE(result.ExitCode, 1);
+            QCOMPARE(result.Err, QStringLiteral("Error: Error creating database file:\n%1\nIt is a link to a file of "
+                                                "the version 6 data folder, which is only ever read.\n")
+                                     .arg(link)
+                                     .toUtf8());
+            return;
+        }
+        QCOMPARE(result.ExitCode, 0);
+        QCOMPARE(QueryRows(link, QStringLiteral("SELECT count(*) FROM Language")), QStringList{QStringLiteral("3")});
+        QCOMPARE(FolderEntries(fault.Path(QStringLiteral("elsewhere"))), QStringList{QStringLiteral("Language.db")});
     }
 
     // Stopped by a signal in the middle of an import: the imports before it

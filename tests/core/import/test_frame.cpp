@@ -594,7 +594,8 @@ TEST_CASE_FIXTURE(TFrameFixture, "a folder in place of the destination gives the
     MakeFolder(DestPath("Language.db"));
     CHECK(!ImportLanguage().Result);
     CHECK(Host.BoxLines()
-          == std::vector<std::string>{"Error: Error creating database file:\r" + U8(DestPath("Language.db"))});
+          == std::vector<std::string>{"Error: Error creating database file:\r" + U8(DestPath("Language.db"))
+                                      + "\rA folder has the destination file's name."});
     CHECK(DestEntries() == std::vector<std::string>{"Language.db"});
     CHECK(FolderEntries(DestPath("Language.db")).empty());
 }
