@@ -752,3 +752,55 @@ TEST_CASE("on a console, the progress line is rewritten in place and its count l
     for (const std::string &line : seen)
         CHECK_MESSAGE((line.rfind("Language settings: ", 0) == 0 && line.find('\x1b') == std::string::npos), line);
 }
+
+// A version-7 file whose newest rows are only in its log, replaced by a run
+// that is stopped dead at each step of the replacement: the name holds the
+// whole old database (every row) or the whole new one at every stop, a run
+// that keeps the file keeps every row of it, even one written after the stop,
+// and the next run finishes the job.
+TEST_CASE("a replacement stopped dead at any step loses no row")
+{
+    for (const char *step : {"settled", "moved-aside", "synced", "replaced"}) {
+        CAPTURE(step);
+        const TScratchFolder scratch(u"cli-stop-dead");
+        const std::u16string source = scratch / u"v6", dest = scratch / u"v7";
+        MakeVersion6Folder(source);
+        REQUIRE(WinPlatform::CreateFolderPath(dest));
+        const std::u16string file = dest + u"\\Language.db";
+        {
+            sqlite3 *server = nullptr;
+            REQUIRE(sqlite3_open_v2(Utf8(WinPlatform::Win32Path(file)).c_str(), &server,
+                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                    == SQLITE_OK);
+            REQUIRE(sqlite3_exec(server, "PRAGMA journal_mode = WAL; CREATE TABLE Old (X); INSERT INTO Old VALUES (1);",
+                                 nullptr, nullptr, nullptr)
+                    == SQLITE_OK);
+            REQUIRE(sqlite3_db_config(server, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK);
+            REQUIRE(sqlite3_exec(server, "INSERT INTO Old VALUES (2);", nullptr, nullptr, nullptr) == SQLITE_OK);
+            sqlite3_close(server);
+        }
+        REQUIRE(WinPlatform::FileExists(file + u"-wal"));
+        const char *const oldRows = "SELECT group_concat(X) FROM Old";
+        REQUIRE(QueryRows(file, oldRows) == std::vector<std::string>{"1,2"});
+
+        SetEnvironmentVariableW(L"VELMORA_TEST_STOP_AT", Wide(FromUtf8(step)).c_str());
+        const TRun stopped = RunCli({u"-s", source, u"-d", dest, u"-y", u"-o", u"language"});
+        SetEnvironmentVariableW(L"VELMORA_TEST_STOP_AT", nullptr);
+        CHECK(stopped.ExitCode == 99);
+        if (std::string(step) == "replaced") {
+            CHECK(ImportedLanguageRows(dest) == LanguageRows);
+        } else {
+            CHECK(QueryRows(file, oldRows) == std::vector<std::string>{"1,2"});
+            REQUIRE(ExecuteSql(file, "INSERT INTO Old VALUES (3);"));
+            const TRun kept = RunCli({u"-s", source, u"-d", dest, u"-o", u"language"}, {TInput::NulDevice});
+            CHECK(kept.ExitCode == 1);
+            CHECK(QueryRows(file, oldRows) == std::vector<std::string>{"1,2,3"});
+        }
+        const TRun next = RunCli({u"-s", source, u"-d", dest, u"-y", u"-o", u"language"});
+        CHECK(next.ExitCode == 0);
+        CHECK(ImportedLanguageRows(dest) == LanguageRows);
+        CHECK_FALSE(WinPlatform::FileExists(file + u"-wal"));
+        CHECK_FALSE(WinPlatform::FileExists(file + u".importing"));
+        CHECK_FALSE(WinPlatform::FileExists(file + u".replaced-wal"));
+    }
+}
