@@ -48,6 +48,8 @@ TTempFile::TTempFile()
         if (FStream.is_open())
             FPath = path.u16string();
     }
+    if (folder.empty())
+        throw EError(u"Cannot create a temporary file: the system's temporary folder cannot be found.");
     if (!FStream.is_open())
         throw EError(u"Cannot create a temporary file in \"" + folder.u16string() + u"\".");
     // POSIX lets the open file lose its name at once; Windows keeps it until it

@@ -18,7 +18,8 @@ class TTempFile
 {
 public:
     // Raises EError "Cannot create a temporary file in "<folder>"." when no file
-    // can be made there.
+    // can be made there, or "Cannot create a temporary file: the system's
+    // temporary folder cannot be found.".
     TTempFile();
     ~TTempFile();
     TTempFile(const TTempFile &) = delete;

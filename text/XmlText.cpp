@@ -214,7 +214,7 @@ std::string_view TTextLineReader::Decoded(std::string_view raw)
         const std::size_t valid = ValidUtf8Length(rest);
         if (rest.size() - valid >= 4)
             FAnsiLineValidUtf8 = false;
-        else
+        else if (!rest.empty())
             FAnsiLineCut.assign(rest.substr(valid));
     }
     if (ascii == raw.size())

@@ -44,10 +44,12 @@ public:
     // last line. What is left of the line before is passed over. Raises as Next.
     bool NextLine();
     // The next part of the line's text, valid until the next call: whole UTF-8
-    // characters, never empty; false at the end of the line. LastPart tells
-    // whether the part just given ends the line. A part is at most what one
-    // piece of the file decodes to. Raises as Next, where the part holds what
-    // is not valid UTF-8.
+    // characters, never empty; false at the end of the line. A part is at most
+    // what one piece of the file decodes to. LastPart is true when the part
+    // just given is known to end the line, its end being in hand (the next call
+    // then reads nothing); a part that ends where the text in hand ends may
+    // also turn out to be the last. Raises as Next, where the part holds what is
+    // not valid UTF-8.
     bool NextPart(std::string_view &part);
     bool LastPart() const { return FLastPart; }
 

@@ -1,7 +1,8 @@
 // TTextLineReader on arbitrary bytes, as they are and moved across the boundary
 // between the first two pieces the reader takes: it fails exactly for a file
 // marked as UTF-8 that is not UTF-8 to its end, and otherwise gives the lines of
-// an independent decoding of the file, each in UTF-8 without CR, LF or NUL.
+// an independent decoding of the file, each in UTF-8 without CR, LF or NUL, also
+// in parts from pieces of a few bytes.
 #include "FuzzSupport.h"
 
 #include "text/Error.h"
@@ -141,6 +142,30 @@ void CheckFile(const std::u16string &path, const std::string &bytes, std::size_t
         FUZZ_CHECK(texts.size() == expected.Lines.size());
         for (std::size_t i = 0; i < texts.size(); ++i)
             FUZZ_CHECK(ReferenceUtf16ToUtf8(texts[i]) == expected.Lines[i]);
+
+        // The file taken in pieces of a few bytes, the lines in parts: each part
+        // whole UTF-8 characters, never empty, none after one told to be the
+        // last; together the same lines.
+        const struct TSmallPieces
+        {
+            explicit TSmallPieces(std::size_t size) { TTextLineReader::SetPieceSize(size); }
+            ~TSmallPieces() { TTextLineReader::SetPieceSize(Piece); }
+        } smallPieces(1 + bytes.size() % 7);
+        TTextLineReader reader(path);
+        std::size_t lines = 0;
+        while (reader.NextLine()) {
+            std::string line;
+            std::string_view part;
+            bool last = false;
+            while (reader.NextPart(part)) {
+                FUZZ_CHECK(!part.empty() && ReferenceIsUtf8(part) && !last);
+                last = reader.LastPart();
+                line += part;
+            }
+            FUZZ_CHECK(lines < expected.Lines.size() && line == expected.Lines[lines]);
+            ++lines;
+        }
+        FUZZ_CHECK(lines == expected.Lines.size());
     }
 }
 }

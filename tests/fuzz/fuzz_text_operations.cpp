@@ -91,13 +91,60 @@ void CheckElementLine(std::u16string_view text)
     else
         FUZZ_CHECK(element.Raw.empty());
 
-    // The UTF-8 form finds the same name and raw text.
+    // The UTF-8 form finds the same name and raw text, also fed the untrimmed
+    // line in parts: cut in two, and byte by byte.
     if (!HasLoneSurrogate(text)) {
         const std::string utf8 = Utf16ToUtf8(text);
         const TElementLine<char> narrow = ParseElementLine(TrimControls(std::string_view(utf8)));
         std::string name;
         FUZZ_CHECK(narrow.FullName(name) == Utf16ToUtf8(element.Name));
         FUZZ_CHECK(narrow.Raw == Utf16ToUtf8(element.Raw));
+        TElementLineParts parts;
+        for (const bool bytewise : {false, true}) {
+            parts.Start();
+            if (bytewise) {
+                for (std::size_t i = 0; i < utf8.size(); ++i)
+                    parts.Feed(std::string_view(utf8).substr(i, 1));
+            } else {
+                parts.Feed(std::string_view(utf8).substr(0, utf8.size() / 2));
+                parts.Feed(std::string_view(utf8).substr(utf8.size() / 2));
+            }
+            parts.End();
+            std::string partsName;
+            FUZZ_CHECK(parts.FullName(partsName) == narrow.FullName(name));
+            FUZZ_CHECK(parts.Raw == narrow.Raw);
+        }
+    }
+}
+
+void CheckTagsInParts(std::string_view bytes)
+{
+    // Where each tag first stands, and the text between two, found in parts
+    // (cut in two, and byte by byte) as in the whole line.
+    TTagScan scan{"<Name>", "</Name>", "</List>"};
+    TTextBetweenTags between;
+    const std::size_t openAt = bytes.find("<Name>");
+    const std::string_view text =
+        openAt == bytes.npos ? std::string_view() : TextBetweenTags(bytes, openAt, "<Name>", "</Name>");
+    for (const bool bytewise : {false, true}) {
+        scan.Start();
+        between.Start();
+        const auto feed = [&](std::string_view part) {
+            scan.Feed(part);
+            between.Feed(part, scan, 0, 1);
+        };
+        if (bytewise) {
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                feed(bytes.substr(i, 1));
+        } else {
+            feed(bytes.substr(0, bytes.size() / 3));
+            feed(bytes.substr(bytes.size() / 3));
+        }
+        for (std::size_t tag = 0; tag < 3; ++tag) {
+            const std::size_t at = bytes.find(scan.Tag(tag));
+            FUZZ_CHECK(scan.At(tag) == (at == bytes.npos ? TTagScan::None : std::uint64_t(at)));
+        }
+        FUZZ_CHECK(between.End() == text);
     }
 }
 
@@ -219,6 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CheckConversions(bytes, text);
     CheckElementLine(text);
     CheckElementLineOfBytes(bytes);
+    CheckTagsInParts(bytes);
     CheckEntities(bytes, text);
     CheckJson(bytes, text);
     CheckIntegers(bytes, text);

@@ -3,13 +3,15 @@
 // Every stored JSON text must be valid and hold exactly the decoded texts of its
 // record, as an independent reading of the file finds them (in UTF-16, with the
 // UTF-16 forms of the operations the imports use in UTF-8); a file that cannot be
-// read leaves the destination as it was.
+// read leaves the destination as it was. The file taken in pieces of a few bytes,
+// so that every line comes in parts, gives the same.
 #include "FuzzSupport.h"
 
 #include "import/Imports.h"
 #include "text/Error.h"
 #include "text/Path.h"
 #include "text/TextUtil.h"
+#include "text/Unicode.h"
 #include "text/XmlText.h"
 
 #include <sqlite3.h>
@@ -50,6 +52,14 @@ public:
         Counts = counts;
         ++Reports;
     }
+    // What was left out, and the warnings, as texts.
+    std::vector<std::u16string> Told;
+    void ReportSkipped(const TSkippedRecord &record) override
+    {
+        Told.push_back(record.Source + u'|' + Ascii(std::to_string(record.Position)) + u'|' + record.Reason + u'|'
+                       + record.Detail + (record.Record ? u"|record" : u"|part"));
+    }
+    void ReportWarning(std::u16string_view, std::u16string_view text) override { Told.emplace_back(text); }
 };
 
 using TLines = std::vector<std::u16string>;
@@ -356,5 +366,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     FUZZ_CHECK(kind.Import(folders, host));
     kind.Check(lines, dest, host);
+
+    // The file taken in pieces of a few bytes, so that its lines come in parts
+    // as long lines do: the same rows, counts, records left out and warnings.
+    static const char *const tables[] = {"Games", "Games", "Emails", "Blacklist"};
+    const std::string everything = std::string("SELECT * FROM ") + tables[data[0] % 4] + " ORDER BY rowid";
+    const std::vector<TRow> whole = Rows(dest, everything.c_str());
+    const struct TSmallPieces
+    {
+        explicit TSmallPieces(std::size_t size) { TTextLineReader::SetPieceSize(size); }
+        ~TSmallPieces() { TTextLineReader::SetPieceSize(std::size_t(1) << 20); }
+    } smallPieces(1 + data[0] / 4 % 7);
+    TYesHost again;
+    FUZZ_CHECK(kind.Import(folders, again));
+    FUZZ_CHECK(Rows(dest, everything.c_str()) == whole);
+    FUZZ_CHECK(again.Reports == 1);
+    FUZZ_CHECK(again.Counts.Read == host.Counts.Read && again.Counts.Stored == host.Counts.Stored
+               && again.Counts.Skipped == host.Counts.Skipped);
+    FUZZ_CHECK(again.Told == host.Told);
     return 0;
 }

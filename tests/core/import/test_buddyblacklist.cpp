@@ -1,6 +1,7 @@
 // The buddy list and blacklist imports: lines read untrimmed, tags found
 // anywhere in a line.
 #include "TestSupport.h"
+#include "text/TextTestSupport.h"
 
 #include "import/Imports.h"
 #include "tests/common/JsonReader.h"
@@ -112,6 +113,99 @@ TEST_CASE("the blacklist")
                       "CREATE TABLE Blacklist (Date TEXT, Player TEXT, IP TEXT, PC TEXT, Match TEXT, Note TEXT)"});
         }
     }
+}
+
+namespace {
+// What an import did: its rows, its counts, the records and parts it left out,
+// and its warnings.
+std::vector<std::string> Outcome(bool buddies, const std::string &xml)
+{
+    TImportFixture fixture;
+    WriteAll(fixture.SourcePath(buddies ? "BuddyLists.xml" : "Blacklist.xml"), xml);
+    CHECK((buddies ? ImportBuddyLists : ImportBlacklist)(fixture.Folders, fixture.Host));
+    std::vector<std::string> outcome =
+        buddies ? QueryRows(fixture.DestPath("EMailLists.db"), "SELECT Name, List FROM Emails ORDER BY rowid")
+                : QueryRows(fixture.DestPath("Blacklist.db"), "SELECT * FROM Blacklist ORDER BY rowid");
+    for (const auto *texts : {&fixture.Host.Counts, &fixture.Host.Skipped, &fixture.Host.Warnings})
+        outcome.insert(outcome.end(), texts->begin(), texts->end());
+    return outcome;
+}
+
+// Lines that hold several of the tags, in every order, and texts between them
+// that hold parts of tags.
+const TCase PartsCases[] = {
+    {"buddies: tags in every order",
+     "<Buddy>b</Buddy><Name>n</Name>\n</Buddy><Buddy>x</Name>\n<Buddy><Name>a</Buddy></Name></List>\n"
+     "<Buddy>&lt;y</Buddy></List><Name>\n<Buddy><Bud</Buddy>\n</List></Buddy><Buddy>z</Buddy>\n"
+     "<Name>m</Name>\n<Buddy>1</Buddy>\n<Name>m2</Name></List>\n<Buddy>cut",
+     {}},
+    {"blacklist: fields in every order",
+     "<Note>n</Note><Date>d</Date>\n</IP><IP>i</IP>\n<Match><PC>p</Match></PC>\n<Player>&amp;</Player></Blacklist>\n"
+     "</Blacklist><Note>x</Note>\n<Dat<Date>e</Dat</Date>\n</Blacklist>\n<Note>cut",
+     {}},
+};
+}
+
+// A line that comes in parts (a long line; here every line, the file taken in
+// pieces of a few bytes) is read as it is whole.
+TEST_CASE("lines in parts give the same lists and entries")
+{
+    const auto check = [](bool buddies, const TCase &row) {
+        SUBCASE(row.Name)
+        {
+            const std::vector<std::string> whole = Outcome(buddies, row.Xml);
+            for (const std::size_t size : TPieceSize::Sizes) {
+                CAPTURE(size);
+                TPieceSize piece(size);
+                CHECK(Outcome(buddies, row.Xml) == whole);
+            }
+        }
+    };
+    for (const TCase &row : BuddyCases)
+        check(true, row);
+    for (const TCase &row : BlacklistCases)
+        check(false, row);
+    check(true, PartsCases[0]);
+    check(false, PartsCases[1]);
+}
+
+// A list of more than the few megabytes held in memory while it is built waits
+// in a temporary file; long lines hold only the text between their tags.
+TEST_CASE("large lists and long lines")
+{
+    const std::size_t mib = std::size_t(1) << 20;
+    std::string xml = "<Name>Big</Name>\r\n", json = "[";
+    for (int i = 0; i < 10; ++i) {
+        const std::string text(mib, char('a' + i));
+        xml += "<Buddy>" + text + "</Buddy>\r\n";
+        json += std::string(i ? "," : "") + "\"" + text + "\"";
+    }
+    xml += "</List>" + std::string(3 * mib, ' ') + "\r\n<Name>Open</Name>\r\n";
+    for (int i = 0; i < 10; ++i)
+        xml += "<Buddy>" + std::string(mib, 'o') + "</Buddy>\r\n";
+    TImportFixture fixture;
+    WriteAll(fixture.SourcePath("BuddyLists.xml"), xml);
+    CHECK(ImportBuddyLists(fixture.Folders, fixture.Host));
+    const std::vector<std::string> rows =
+        QueryRows(fixture.DestPath("EMailLists.db"), "SELECT Name, List FROM Emails ORDER BY rowid");
+    REQUIRE(rows.size() == 1);
+    const bool same = rows[0] == "Big|" + json + "]"; // compared without showing megabytes
+    CHECK(same);
+    CHECK(fixture.Host.Counts == std::vector<std::string>{"Buddy lists: 2 read, 1 stored, 1 skipped"});
+    CHECK(fixture.Host.Skipped
+          == std::vector<std::string>{"Buddy lists|BuddyLists.xml|line|13|cut off by the end of the file|Open|record"});
+
+    // The line's first field in the order of the columns is the IP, which is
+    // met after megabytes of the note.
+    const std::string ip(2 * mib, 'i');
+    WriteAll(fixture.SourcePath("Blacklist.xml"), "<Note>" + std::string(3 * mib, 'n') + "</Note>" + std::string(mib, 'x')
+                                                      + "<IP>" + ip + "</IP>\r\n</Blacklist>\r\n");
+    CHECK(ImportBlacklist(fixture.Folders, fixture.Host));
+    const std::vector<std::string> entries = QueryRows(fixture.DestPath("Blacklist.db"),
+                                                       "SELECT Date || Player || IP || PC || Match, Note FROM Blacklist");
+    CHECK(entries.size() == 1);
+    const bool field = entries == std::vector<std::string>{ip + "|"};
+    CHECK(field);
 }
 
 TEST_CASE("missing sources are silent")

@@ -2,6 +2,7 @@
 // element a string member of the JSON object, in file order; the file read in
 // pieces in any of its encodings.
 #include "TestSupport.h"
+#include "text/TextTestSupport.h"
 
 #include "import/Imports.h"
 #include "tests/common/JsonReader.h"
@@ -70,7 +71,34 @@ const TCase Cases[] = {
      {"|{\"N\":\"\xF0\x9F\x82\xA1\"}"}},
     {"UTF-8 with its mark", "\xEF\xBB\xBF<RingGame>\r<GameID>K\xC3\xB6ln</GameID>\r</RingGame>\r",
      {"K\xC3\xB6ln|{\"GameID\":\"K\xC3\xB6ln\"}"}},
+    {"text beside the tags", " x <RingGame> y\n<GameID>1</GameID>\n<A>a</A> z</RingGame>\t\n", {"1|{\"GameID\":\"1\"}"}},
+    // The name runs to the first ">", after the first character (a character
+    // beyond U+FFFF leaves half of itself before it in UTF-16, and no text);
+    // the text to the first closing tag of that name.
+    {"element lines of odd shapes",
+     "\xEF\xBB\xBF<RingGame>\n\xF0\x9F\x82\xA1" "A>v</A>\n>x</>\n<a</a>x</a</a>\n<X>a></X>\n</RingGame>\n",
+     {"|{\"\xEF\xBF\xBD" "A\":\"\",\"\":\"x\",\"a<\\/a\":\"x\",\"X\":\"a>\"}"}},
 };
+
+// What an import did: its rows, its counts, the records and parts it left out,
+// and its warnings.
+struct TOutcome
+{
+    std::vector<std::string> Rows, Counts, Skipped, Warnings;
+    bool operator==(const TOutcome &other) const
+    {
+        return Rows == other.Rows && Counts == other.Counts && Skipped == other.Skipped && Warnings == other.Warnings;
+    }
+};
+
+TOutcome Import(const std::string &xml)
+{
+    TImportFixture fixture;
+    WriteAll(fixture.SourcePath("RingGames.xml"), xml);
+    CHECK(ImportRingGames(fixture.Folders, fixture.Host));
+    return {GamesRows(fixture.DestPath("RingGames.db")), fixture.Host.Counts, fixture.Host.Skipped,
+            fixture.Host.Warnings};
+}
 }
 
 TEST_CASE("records")
@@ -90,6 +118,98 @@ TEST_CASE("records")
             CHECK(ReadAll(fixture.SourcePath("RingGames.xml")) == row.Xml);
         }
     }
+}
+
+// A line that comes in parts (a long line; here every line, the file taken in
+// pieces of a few bytes) is read as it is whole.
+TEST_CASE("lines in parts give the same records")
+{
+    for (const TCase &row : Cases) {
+        SUBCASE(row.Name)
+        {
+            const TOutcome whole = Import(row.Xml);
+            for (const std::size_t size : TPieceSize::Sizes) {
+                CAPTURE(size);
+                TPieceSize piece(size);
+                CHECK(Import(row.Xml) == whole);
+            }
+        }
+    }
+}
+
+TEST_CASE("what is left out is reported")
+{
+    const std::string xml = " x <RingGame> y\n<GameID>1</GameID>\n<A>a</A> z</RingGame>\t\n"
+                            "<RingGame>\n<GameID>1</GameID>\n</RingGame>\n<RingGame>\n<GameID>&lt;2</GameID>\n";
+    for (const std::size_t size : TPieceSize::Sizes) {
+        CAPTURE(size);
+        TPieceSize piece(size);
+        const TOutcome outcome = Import(xml);
+        CHECK(outcome.Rows == std::vector<std::string>{"1|{\"GameID\":\"1\"}"});
+        CHECK(outcome.Counts == std::vector<std::string>{"Ring games: 3 read, 1 stored, 2 skipped"});
+        CHECK(outcome.Skipped
+              == std::vector<std::string>{
+                  "Ring games|RingGames.xml|line|1|text beside <RingGame> on its line, not read|x <RingGame> y|element",
+                  "Ring games|RingGames.xml|line|3|text beside </RingGame> on its line, not read|<A>a</A> z</RingGame>|"
+                  "element",
+                  "Ring games|RingGames.xml|line|4|duplicate key|1|record",
+                  "Ring games|RingGames.xml|line|7|cut off by the end of the file|<2|record"});
+        CHECK(outcome.Warnings
+              == std::vector<std::string>{
+                  "Ring games: The file RingGames.xml ends inside a record (line 7), which was dropped."});
+    }
+}
+
+// Lines of megabytes, and records of more than the few megabytes held in
+// memory while they are built, come in parts and wait in a temporary file: what
+// is stored and reported is the same.
+TEST_CASE("long lines and large records")
+{
+    const std::size_t mib = std::size_t(1) << 20;
+    // A text of units repeated to the size, and the count.
+    const auto repeat = [](std::string_view unit, std::size_t size, std::size_t *count = nullptr) {
+        std::string repeated;
+        std::size_t units = 0;
+        for (; repeated.size() < size; ++units)
+            repeated += unit;
+        if (count)
+            *count = units;
+        return repeated;
+    };
+    std::size_t units = 0;
+    const std::string raw = repeat("a&amp;b\"/\x01 ", 10 * mib, &units);
+    std::string quoted; // decoded, then quoted
+    for (std::size_t i = 0; i < units; ++i)
+        quoted += "a&b\\\"\\/\\u0001 ";
+    const std::string name = repeat("n", 3 * mib);
+    std::string members, json;
+    for (int i = 0; i < 9; ++i) {
+        const std::string tag = "M" + std::to_string(i), text(mib, char('a' + i));
+        members += "<" + tag + ">" + text + "</" + tag + ">\r\n";
+        json += ",\"" + tag + "\":\"" + text + "\"";
+    }
+    const std::string beside = repeat("beside ", 9 * mib);
+    const std::string xml = "<RingGame>\r\n<GameID>1</GameID>\r\n<Long>" + raw + "</Long>\r\n<" + name + ">x</" + name
+                            + ">\r\n</RingGame>\r\n<RingGame>\r\n<GameID>2</GameID>\r\n" + members + "</RingGame>"
+                            + beside + "\r\n<RingGame>\r\n<GameID>3</GameID>\r\n" + members + members;
+
+    TImportFixture fixture;
+    WriteAll(fixture.SourcePath("RingGames.xml"), xml);
+    CHECK(ImportRingGames(fixture.Folders, fixture.Host));
+    // Compared without showing texts of megabytes.
+    const std::vector<std::string> rows = GamesRows(fixture.DestPath("RingGames.db"));
+    REQUIRE(rows.size() == 2);
+    const bool first = rows[0] == "1|{\"GameID\":\"1\",\"Long\":\"" + quoted + "\",\"" + name + "\":\"x\"}";
+    const bool second = rows[1] == "2|{\"GameID\":\"2\"" + json + "}";
+    CHECK(first);
+    CHECK(second);
+    CHECK(fixture.Host.Counts == std::vector<std::string>{"Ring games: 3 read, 2 stored, 1 skipped"});
+    REQUIRE(fixture.Host.Skipped.size() == 2);
+    const bool reported = fixture.Host.Skipped[0]
+                         == "Ring games|RingGames.xml|line|17|text beside </RingGame> on its line, not read|</RingGame>"
+                                + beside.substr(0, beside.size() - 1) + "|element";
+    CHECK(reported);
+    CHECK(fixture.Host.Skipped[1] == "Ring games|RingGames.xml|line|18|cut off by the end of the file|3|record");
 }
 
 TEST_CASE("settings hold the decoded texts")

@@ -1,6 +1,7 @@
 // The tournament import: the ring game record scan, with the entrant limit
 // computed from the seats and tables and the chop rule converted.
 #include "TestSupport.h"
+#include "text/TextTestSupport.h"
 
 #include "import/Imports.h"
 
@@ -109,6 +110,70 @@ TEST_CASE("conversions")
             CHECK(QueryRows(dest, "SELECT * FROM Meta") == std::vector<std::string>{"Version|7.00"});
         }
     }
+}
+
+namespace {
+// What an import did: its rows, its counts, the records and parts it left out,
+// and its warnings.
+std::vector<std::string> Outcome(const std::string &xml)
+{
+    TImportFixture fixture;
+    WriteAll(fixture.SourcePath("Tournaments.xml"), xml);
+    CHECK(ImportTournaments(fixture.Folders, fixture.Host));
+    std::vector<std::string> outcome = GamesRows(fixture.DestPath("Tournaments.db"));
+    for (const auto *texts : {&fixture.Host.Counts, &fixture.Host.Skipped, &fixture.Host.Warnings})
+        outcome.insert(outcome.end(), texts->begin(), texts->end());
+    return outcome;
+}
+}
+
+// A line that comes in parts (a long line; here every line, the file taken in
+// pieces of a few bytes) is read as it is whole.
+TEST_CASE("lines in parts give the same conversions")
+{
+    for (const TCase &row : Cases) {
+        SUBCASE(row.Name)
+        {
+            const std::string xml = "<Tournaments>\n" + row.Xml + "</Tournaments> x\n";
+            const std::vector<std::string> whole = Outcome(xml);
+            for (const std::size_t size : TPieceSize::Sizes) {
+                CAPTURE(size);
+                TPieceSize piece(size);
+                CHECK(Outcome(xml) == whole);
+            }
+        }
+    }
+}
+
+// The members of a record of more than the few megabytes held in memory while
+// it is built wait in a temporary file: the conversions find them there.
+TEST_CASE("a record larger than the memory it is built in")
+{
+    const std::size_t mib = std::size_t(1) << 20;
+    std::vector<std::string> elements{"GameID>Big"};
+    std::string json = "Big|{\"GameID\":\"Big\"";
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "M" + std::to_string(i), text(mib, char('a' + i));
+        elements.push_back(name + ">" + text);
+        json += ",\"" + name + "\":\"" + text + "\"";
+        if (i == 8) {
+            elements.insert(elements.end(), {"Tables>3", "autochop>x", "StopOnChop>Yes", "PropChop>0", "Seats>5"});
+            json += ",\"MaxEntrants\":\"15\",\"autochop\":\"x\",\"AutoChop\":\"Yes\",\"Seats\":\"5\"";
+        }
+    }
+    // The first AutoChop in any letter case is the one looked at: "x" is not
+    // "Yes". The second record is never closed.
+    const std::string xml = Record(elements) + Record({"GameID>Open", "N>" + std::string(9 * mib, 'o')}).substr(0, 9 * mib);
+    TImportFixture fixture;
+    WriteAll(fixture.SourcePath("Tournaments.xml"), xml);
+    CHECK(ImportTournaments(fixture.Folders, fixture.Host));
+    const std::vector<std::string> rows = GamesRows(fixture.DestPath("Tournaments.db"));
+    REQUIRE(rows.size() == 1);
+    const bool same = rows[0] == json + "}"; // compared without showing megabytes
+    CHECK(same);
+    CHECK(fixture.Host.Counts == std::vector<std::string>{"Tournaments: 2 read, 1 stored, 1 skipped"});
+    CHECK(fixture.Host.Skipped
+          == std::vector<std::string>{"Tournaments|Tournaments.xml|line|19|cut off by the end of the file|Open|record"});
 }
 
 TEST_CASE("a missing source and a declined overwrite")

@@ -1,9 +1,14 @@
-// Small helpers of the text tests: byte strings shown in hex, and texts built
-// from code units.
+// Small helpers of the text tests: byte strings shown in hex, texts built from
+// code units, the size of the pieces the line reader takes, and the temporary
+// folder.
 #pragma once
+
+#include "text/Unicode.h"
+#include "text/XmlText.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -48,3 +53,59 @@ inline std::string Bytes(std::initializer_list<int> bytes)
         result += char(b);
     return result;
 }
+
+// The line reader takes its files in pieces of the size while this lives, so
+// that short lines come in parts as long ones do.
+class TPieceSize
+{
+public:
+    explicit TPieceSize(std::size_t size) { TTextLineReader::SetPieceSize(size); }
+    ~TPieceSize() { TTextLineReader::SetPieceSize(DefaultSize); }
+    TPieceSize(const TPieceSize &) = delete;
+    TPieceSize &operator=(const TPieceSize &) = delete;
+
+    static constexpr std::size_t DefaultSize = std::size_t(1) << 20;
+    // Sizes that cut every kind of character and line end somewhere, and the
+    // default.
+    static constexpr std::size_t Sizes[] = {1, 2, 3, 5, 7, 64, DefaultSize};
+};
+
+// The system's temporary folder is the folder given while this lives, so that a
+// test sees the temporary files made there.
+class TTemporaryFolderAt
+{
+public:
+    explicit TTemporaryFolderAt(const std::u16string &folder)
+    {
+#ifdef _WIN32
+        if (const wchar_t *old = _wgetenv(L"TMP"))
+            FOld = std::wstring(old), FHadOld = true;
+        _wputenv_s(L"TMP", std::wstring(folder.begin(), folder.end()).c_str());
+#else
+        if (const char *old = std::getenv("TMPDIR"))
+            FOld = old, FHadOld = true;
+        setenv("TMPDIR", Utf16ToUtf8(folder).c_str(), 1);
+#endif
+    }
+    ~TTemporaryFolderAt()
+    {
+#ifdef _WIN32
+        _wputenv_s(L"TMP", FHadOld ? FOld.c_str() : L"");
+#else
+        if (FHadOld)
+            setenv("TMPDIR", FOld.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+#endif
+    }
+    TTemporaryFolderAt(const TTemporaryFolderAt &) = delete;
+    TTemporaryFolderAt &operator=(const TTemporaryFolderAt &) = delete;
+
+private:
+#ifdef _WIN32
+    std::wstring FOld;
+#else
+    std::string FOld;
+#endif
+    bool FHadOld = false;
+};

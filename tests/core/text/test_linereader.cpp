@@ -351,6 +351,120 @@ TEST_CASE("LineNumber and BytesRead")
     CHECK(ReadTextLines(path) == std::vector<std::u16string>{u"K\u00f6ln", u"", u"\U0001F0A1"});
 }
 
+// The lines as their parts come, with what the parts must be: never empty,
+// whole UTF-8 characters, none after one told to be the last.
+struct TParts
+{
+    std::vector<std::string> Lines;
+    std::string Error;
+    bool LooksLikeUtf8 = false;
+    int BadParts = 0;
+};
+
+TParts ReadParts(std::u16string_view path)
+{
+    TParts read;
+    try {
+        TTextLineReader reader(path);
+        while (reader.NextLine()) {
+            std::string line;
+            std::string_view part;
+            bool last = false;
+            while (reader.NextPart(part)) {
+                if (part.empty() || !IsValidUtf8(part) || last)
+                    ++read.BadParts;
+                last = reader.LastPart();
+                line += part;
+            }
+            read.Lines.push_back(line);
+        }
+        read.LooksLikeUtf8 = reader.ReadAsAnsiButLooksLikeUtf8();
+    } catch (const EError &error) {
+        read.Error = U8(error.Message());
+    }
+    return read;
+}
+
+TEST_CASE("Lines in parts, the file taken in pieces of any size")
+{
+    // Each file is read whole in pieces of 1 MiB, then in parts and whole in
+    // pieces of every size: the lines, the error and the hint that an ANSI file
+    // looks like UTF-8 are the same.
+    const std::string nul(1, '\0');
+    struct TRow
+    {
+        const char *Name;
+        std::string Bytes;
+    };
+    const TRow rows[] = {
+        {"UTF-8: every length of character, every line end",
+         "\xEF\xBB\xBF" "a\xC3\xA9\r\n\xE2\x82\xAC\r\r\n\xF0\x9F\x82\xA1z\n\nlast\r"},
+        {"UTF-8: a NUL in a line", "\xEF\xBB\xBF" "ab\r\ncd" + nul + "ef\ngh"},
+        {"UTF-8: a bad byte in the second line", "\xEF\xBB\xBF" "ab\ncd\xFF" "ef\n"},
+        {"UTF-8: a character cut by a line end", "\xEF\xBB\xBF" "ab\xE2\x82\ncd"},
+        {"UTF-8: a character cut by the end", "\xEF\xBB\xBF" "ab\xE2\x82"},
+        {"UTF-16 LE: a pair, a lone half, line ends",
+         std::string("\xFF\xFE" "a\0\x3C\xD8\xA1\xDC\r\0\n\0\x3C\xD8z\0\r\0", 18)},
+        {"UTF-16 BE: an odd last byte", std::string("\xFE\xFF\0a\0\n\0b\x00", 9)},
+        {"Windows-1252 that is UTF-8", "a\xC3\xA9\r\n\xF0\x9F\x82\xA1\n"},
+        {"Windows-1252 with a sequence cut by the line end", "a\xC3\xA9\r\n\xE2\x82\nb"},
+        {"Windows-1252 that is not UTF-8", "caf\xE9\n\x80\x81\x8D\xFF\r\n"},
+        {"empty lines and a NUL first", "\n\r\n\r" + nul + "rest"},
+        {"nothing", ""},
+    };
+    TTempFolder dir;
+    const std::u16string path = dir.Path("file.xml");
+    for (const TRow &row : rows) {
+        INFO(std::string(row.Name));
+        WriteAll(path, row.Bytes);
+        const TRead expected = ReadLines(path);
+        bool looksLikeUtf8 = false;
+        if (expected.Error.empty()) {
+            TTextLineReader reader(path);
+            std::string_view line;
+            while (reader.Next(line)) {
+            }
+            looksLikeUtf8 = reader.ReadAsAnsiButLooksLikeUtf8();
+        }
+        for (const std::size_t size : TPieceSize::Sizes) {
+            CAPTURE(size);
+            TPieceSize piece(size);
+            const TParts parts = ReadParts(path);
+            CHECK(parts.Error == expected.Error);
+            CHECK(parts.Lines == expected.Lines);
+            CHECK(parts.BadParts == 0);
+            if (expected.Error.empty())
+                CHECK(parts.LooksLikeUtf8 == looksLikeUtf8);
+            const TRead read = ReadLines(path);
+            CHECK(read.Error == expected.Error);
+            CHECK(read.Lines == expected.Lines);
+        }
+    }
+}
+
+TEST_CASE("A line left before its end is passed over")
+{
+    TTempFolder dir;
+    const std::u16string path = dir.Path("file.xml");
+    WriteAll(path, "first line\r\nsecond\r\nthird");
+    for (const std::size_t size : TPieceSize::Sizes) {
+        CAPTURE(size);
+        TPieceSize piece(size);
+        TTextLineReader reader(path);
+        std::string_view part;
+        REQUIRE(reader.NextLine());
+        REQUIRE(reader.NextPart(part));
+        CHECK(part == std::string_view("first line").substr(0, part.size()));
+        std::string_view line;
+        REQUIRE(reader.Next(line));
+        CHECK(line == "second");
+        CHECK(reader.LineNumber() == 2);
+        REQUIRE(reader.NextLine());
+        CHECK_FALSE(reader.NextLine());
+        CHECK(reader.LineNumber() == 3);
+    }
+}
+
 TEST_CASE("A stop request ends the reading")
 {
     TClearStopRequest clear;

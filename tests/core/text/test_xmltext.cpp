@@ -195,6 +195,43 @@ TEST_CASE("ReadTextLines: a missing file is an error")
 #endif
 }
 
+namespace {
+// The ways to cut a line into parts: at one place, at two, and into single
+// bytes; the parts are never empty, as the line reader gives them.
+std::vector<std::vector<std::string>> Splits(std::string_view line)
+{
+    std::vector<std::vector<std::string>> splits;
+    const auto add = [&](std::initializer_list<std::size_t> cuts) {
+        std::vector<std::string> parts;
+        std::size_t from = 0;
+        for (const std::size_t cut : cuts) {
+            if (cut > from)
+                parts.emplace_back(line.substr(from, cut - from));
+            from = std::max(from, cut);
+        }
+        if (from < line.size())
+            parts.emplace_back(line.substr(from));
+        splits.push_back(parts);
+    };
+    for (std::size_t i = 0; i <= line.size(); ++i)
+        for (std::size_t j = i; j <= line.size(); ++j)
+            add({i, j});
+    std::vector<std::string> bytes;
+    for (const char c : line)
+        bytes.emplace_back(1, c);
+    splits.push_back(bytes);
+    return splits;
+}
+
+std::string Shown(const std::vector<std::string> &parts)
+{
+    std::string shown;
+    for (const std::string &part : parts)
+        shown += "[" + part + "]";
+    return shown;
+}
+}
+
 TEST_CASE("ParseElementLine")
 {
     struct TRow
@@ -231,6 +268,12 @@ TEST_CASE("ParseElementLine")
         // byte in UTF-8.
         {"non-ASCII first character", u"\u00e9A>v</A>", u"A", u"v"},
         {"non-ASCII first character, then >", u"\u20ac>v</>", u"", u"v"},
+        // The closing tag ends at a ">" with no other one in its length before it.
+        {"> in the text", u"<X>a></X>", u"X", u"a>"},
+        {"> right before the closing tag", u"<X>a>></X>>", u"X", u"a>>"},
+        {"name holding </", u"<a</a>x</a</a>", u"a</a", u"x"},
+        {"name holding </, near misses first", u"<a</a>x</a</a</a</a>>", u"a</a", u"x</a</a"},
+        {"> first", u">x</>", u"", u"x"},
     };
     for (const TRow &row : rows) {
         INFO(std::string(row.Name));
@@ -242,6 +285,63 @@ TEST_CASE("ParseElementLine")
         const TElementLine<char> utf8 = ParseElementLine(std::string_view(line));
         CHECK(Hex(utf8.Name) == Hex(Utf16ToUtf8(row.ElementName)));
         CHECK(Hex(utf8.Raw) == Hex(Utf16ToUtf8(row.Raw)));
+
+        // In parts, untrimmed: the same name and raw text in every cut.
+        TElementLineParts parts;
+        for (const std::vector<std::string> &split : Splits(" \t" + line + "\r ")) {
+            INFO(Shown(split));
+            parts.Start();
+            for (const std::string &part : split)
+                parts.Feed(part);
+            parts.End();
+            CHECK(Hex(parts.Name) == Hex(Utf16ToUtf8(row.ElementName)));
+            CHECK(Hex(parts.Raw) == Hex(Utf16ToUtf8(row.Raw)));
+            CHECK_FALSE(parts.HalfCharacter);
+        }
+    }
+
+    // A first character beyond U+FFFF leaves half of it before the name in
+    // UTF-16: the name reads as U+FFFD and the name, and has no raw text.
+    for (const std::string line : {"\xF0\x9F\x82\xA1" "A>v</A>", "\xF0\x9F\x82\xA1>v</>", "\xF0\x9F\x82\xA1" "A"}) {
+        INFO(Hex(line));
+        const TElementLine<char> whole = ParseElementLine(std::string_view(line));
+        std::string buffer, partsBuffer;
+        TElementLineParts parts;
+        for (const std::vector<std::string> &split : Splits(line)) {
+            INFO(Shown(split));
+            parts.Start();
+            for (const std::string &part : split)
+                parts.Feed(part);
+            parts.End();
+            CHECK(parts.HalfCharacter == whole.HalfCharacter);
+            CHECK(Hex(parts.FullName(partsBuffer)) == Hex(whole.FullName(buffer)));
+            CHECK(parts.Raw == "");
+        }
+    }
+}
+
+TEST_CASE("TTagScan finds the first place of each tag in the parts of a line")
+{
+    const std::string_view tags[] = {"<Name>", "</Name>", "<N>", "</List>"};
+    const std::string lines[] = {
+        "<Name>x</Name>",  "  <Name>a</Name>b</Name><N>",  "<<Name><Na<Name></Name",
+        "</List></List>",  "<N><N></N>",                    "no tag at all",
+        "<Name",           "</Na</Name>me></List",          "",
+    };
+    TTagScan scan{tags[0], tags[1], tags[2], tags[3]};
+    for (const std::string &line : lines) {
+        INFO(line);
+        for (const std::vector<std::string> &split : Splits(line)) {
+            INFO(Shown(split));
+            scan.Start();
+            for (const std::string &part : split)
+                scan.Feed(part);
+            CHECK(scan.Fed() == line.size());
+            for (std::size_t i = 0; i < std::size(tags); ++i) {
+                const std::size_t at = line.find(tags[i]);
+                CHECK(scan.At(i) == (at == line.npos ? TTagScan::None : std::uint64_t(at)));
+            }
+        }
     }
 }
 
@@ -284,6 +384,11 @@ TEST_CASE("XmlDecodeEntities")
         CHECK(std::string(decoded) == Utf16ToUtf8(row.Decoded));
         if (text.find('&') == text.npos)
             CHECK(decoded.data() == text.data());
+
+        // In place, the same.
+        std::string inPlace = text;
+        XmlDecodeEntitiesInPlace(inPlace);
+        CHECK(inPlace == Utf16ToUtf8(row.Decoded));
     }
 }
 
@@ -313,6 +418,17 @@ TEST_CASE("JsonQuote and AppendJsonQuoted")
         std::string out = "[";
         AppendJsonQuoted(out, Utf16ToUtf8(row.Text));
         CHECK(Hex(out) == Hex("[" + Utf16ToUtf8(row.Quoted)));
+
+        // A text of megabytes, quoted into room made for it beforehand, the same.
+        const std::string text = Utf16ToUtf8(row.Text), quoted = Utf16ToUtf8(row.Quoted);
+        std::string large, largeQuoted = "[\"";
+        while (large.size() <= (std::size_t(1) << 20)) {
+            large += text + "x";
+            largeQuoted += quoted.substr(1, quoted.size() - 2) + "x";
+        }
+        out = "[";
+        AppendJsonQuoted(out, large);
+        CHECK(out == largeQuoted + "\"");
     }
 
     // The UTF-8 form writes bytes that are not UTF-8 as they are.
@@ -359,10 +475,24 @@ TEST_CASE("TextBetweenTags")
         {"raw text kept", "\t<Name>a&amp;b \xC3\xA9</Name>", "a&amp;b \xC3\xA9"},
         {"no closing tag", "<Name>x", ""},
     };
+    TTagScan scan{"<Name>", "</Name>"};
+    TTextBetweenTags between;
     for (const TRow &row : rows) {
         INFO(std::string(row.Name));
         const std::size_t openAt = row.Line.find("<Name>");
         REQUIRE(openAt != row.Line.npos);
         CHECK(std::string(TextBetweenTags(row.Line, openAt, "<Name>", "</Name>")) == row.Text);
+
+        // In parts, the same text in every cut.
+        for (const std::vector<std::string> &split : Splits(row.Line)) {
+            INFO(Shown(split));
+            scan.Start();
+            between.Start();
+            for (const std::string &part : split) {
+                scan.Feed(part);
+                between.Feed(part, scan, 0, 1);
+            }
+            CHECK(between.End() == row.Text);
+        }
     }
 }
