@@ -10,6 +10,7 @@
 #include "text/Path.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
+#include "Version.h"
 
 #include <algorithm>
 #include <optional>
@@ -58,7 +59,7 @@ std::u16string HelpText()
     }
     return u"Usage: " + std::u16string(ProgramName)
            + u" [options]\n"
-             u"Velmora 7 Import Utility 7.01: imports the data folder of a Velmora 6 server\n"
+             u"Velmora 7 Import Utility " VELMORA_VERSION ": imports the data folder of a Velmora 6 server\n"
              u"into the data folder of a Velmora 7 server.\n"
              u"\n"
              u"Options:\n"
@@ -305,7 +306,7 @@ int main(int argc, char *argv[])
         return ExitImported;
     }
     if (options.Version) {
-        WriteText(stdout, std::u16string(ProgramName) + u" 7.01\n");
+        WriteText(stdout, std::u16string(ProgramName) + u" " VELMORA_VERSION "\n");
         return ExitImported;
     }
 
@@ -315,7 +316,7 @@ int main(int argc, char *argv[])
     settings.DryRun = options.DryRun;
     settings.Report = options.Report.has_value();
     TCliHost host(settings);
-    const std::u16string program = std::u16string(ProgramName) + u" 7.01";
+    const std::u16string program = std::u16string(ProgramName) + u" " VELMORA_VERSION;
 
     std::u16string source, dest;
     std::optional<EError> noDefault;

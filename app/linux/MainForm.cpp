@@ -6,6 +6,7 @@
 #include "host/Host.h"
 #include "host/linux/QtHost.h"
 #include "text/Error.h"
+#include "Version.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -117,7 +118,7 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
       FHost(host)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Velmora 7 Import Utility 7.01"));
+    setWindowTitle(QStringLiteral("Velmora 7 Import Utility " VELMORA_VERSION));
     setFixedSize(618, 421);
     setWindowIcon(ProgramIcon());
     QFont font(QStringLiteral("Tahoma"));
@@ -317,7 +318,7 @@ void TMainForm::ImportBtnClick()
             std::exception_ptr escaped;
             try {
                 RunImports(*host, source, dest, ticked, [host](std::u16string_view text) { host->SetStatus(text); },
-                           TRunOptions{.SummaryAfterStop = true, .Program = u"velmora7-import 7.01"});
+                           TRunOptions{.SummaryAfterStop = true, .Program = u"velmora7-import " VELMORA_VERSION});
             } catch (...) {
                 escaped = std::current_exception();
             }

@@ -7,6 +7,7 @@
 #include "host/Host.h"
 #include "text/Error.h"
 #include "text/Unicode.h"
+#include "Version.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,7 @@
 #include <utility>
 
 namespace {
-constexpr const wchar_t *Caption = L"Velmora 7 Import Utility 7.01";
+constexpr const wchar_t *Caption = L"Velmora 7 Import Utility " VELMORA_VERSION;
 // The window: a fixed single border, the system menu and a minimise button.
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 // Its own button on the taskbar; Tab moves through the controls.
@@ -498,7 +499,7 @@ void TMainForm::ImportBtnClick()
                                dest = std::move(dest), ticked] {
             try {
                 RunImports(*host, source, dest, ticked, [host](std::u16string_view text) { host->SetStatus(text); },
-                           TRunOptions{.SummaryAfterStop = true, .Program = u"velmora7-import 7.01"});
+                           TRunOptions{.SummaryAfterStop = true, .Program = u"velmora7-import " VELMORA_VERSION});
             } catch (...) {
                 // RunImports shows its own errors; this is what got past it.
                 FRunEscaped = std::current_exception();

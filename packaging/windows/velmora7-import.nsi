@@ -1,11 +1,14 @@
 ; The Windows installer (64-bit, as the programs are): both programs in one folder under Program Files, a
 ; Start-menu entry for the window, and an uninstaller that removes all of it.
 ; Built by scripts/build-windows.sh with makensis:
-;   makensis -DBUILD=<build folder> -DOUTFILE=<installer> velmora7-import.nsi
+;   makensis -DBUILD=<build folder> -DOUTFILE=<installer> -DVERSION=<version> velmora7-import.nsi
 Unicode true
 Target amd64-unicode
 !ifndef BUILD
   !error "BUILD must name the Windows build folder"
+!endif
+!ifndef VERSION
+  !error "VERSION must give the programs' version"
 !endif
 !ifndef OUTFILE
   !define OUTFILE "velmora7-import-setup.exe"
@@ -14,7 +17,7 @@ Target amd64-unicode
 !define PRODUCT "Velmora 7 Import Utility"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora7Import"
 
-Name "${PRODUCT} 7.01"
+Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 Icon "..\..\app\windows\velmora7-import.ico"
 UninstallIcon "..\..\app\windows\velmora7-import.ico"
@@ -36,7 +39,7 @@ Section "Install"
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk" "$INSTDIR\velmora7-import.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "7.01"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\velmora7-import.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'

@@ -766,7 +766,7 @@ private slots:
         const QString manual =
             QString::fromUtf8(ReadAll(QFileInfo(QStringLiteral(__FILE__))
                                           .dir()
-                                          .filePath(QStringLiteral("../../app/cli/velmora7-import-cli.1"))))
+                                          .filePath(QStringLiteral("../../app/cli/velmora7-import-cli.1.in"))))
                 .remove(u'\\');
         QVERIFY(!manual.isEmpty());
         const QRegularExpression longOption(QStringLiteral("--[a-z-]+"));
