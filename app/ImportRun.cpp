@@ -338,7 +338,7 @@ std::u16string DefaultSourceFolder(THost &host)
 {
     const std::u16string fallback = host.GetSpecialFolderPath(TSpecialFolder::AppData) + PathSeparator
                                     + u"Velmora 6" + PathSeparator;
-    return host.ReadSettingText(TSettingRoot::CurrentUser, u"Software\\Dravenholt\\Velmora 6", u"DataFolder",
+    return host.ReadSettingText(TSettingRoot::CurrentUser, Version6SettingsKey, DataFolderValueName,
                                 fallback);
 }
 
@@ -346,6 +346,6 @@ std::u16string DefaultDestFolder(THost &host)
 {
     const std::u16string fallback = host.GetSpecialFolderPath(TSpecialFolder::CommonDocuments) + PathSeparator
                                     + u"Dravenholt" + PathSeparator + u"Velmora 7" + PathSeparator;
-    return host.ReadSettingText(TSettingRoot::LocalMachine, u"Software\\Dravenholt\\Velmora 7", u"DataFolder",
+    return host.ReadSettingText(TSettingRoot::LocalMachine, Version7SettingsKey, DataFolderValueName,
                                 fallback);
 }

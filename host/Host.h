@@ -15,6 +15,12 @@ enum class TAnswer { OK, Yes, No, Cancel };
 enum class TSpecialFolder { Personal, AppData, CommonDocuments };
 // The two places of the settings store: the operator's own, and the machine's.
 enum class TSettingRoot { CurrentUser, LocalMachine };
+// Where the two versions keep their data folder in the settings store: the
+// version-6 key under the operator's own place, the version-7 key under the
+// machine's, each with the value DataFolder.
+inline constexpr std::u16string_view Version6SettingsKey = u"Software\\Dravenholt\\Velmora 6";
+inline constexpr std::u16string_view Version7SettingsKey = u"Software\\Dravenholt\\Velmora 7";
+inline constexpr std::u16string_view DataFolderValueName = u"DataFolder";
 
 // What one import did with its records: read from the source, stored, and left
 // out (each with its reason, TSkippedRecord). Read = stored + skipped.

@@ -5,6 +5,8 @@
 // session. Text goes in and out as UTF-16.
 #pragma once
 
+#include "host/Host.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,9 +19,9 @@ namespace WinPlatform {
 
 // The names under which the version-7 server and the two versions' settings are found.
 inline constexpr std::u16string_view Version7MutexName = u"Dravenholt - Velmora 7";
-inline constexpr std::u16string_view Version6SettingsKey = u"Software\\Dravenholt\\Velmora 6";
-inline constexpr std::u16string_view Version7SettingsKey = u"Software\\Dravenholt\\Velmora 7";
-inline constexpr std::u16string_view DataFolderValueName = u"DataFolder";
+using ::DataFolderValueName;
+using ::Version6SettingsKey;
+using ::Version7SettingsKey;
 
 // The shell folders (CSIDL numbers) the importer asks for.
 inline constexpr int CsidlPersonal = 5;
