@@ -7,11 +7,11 @@
 #include <QTest>
 #include <sqlite3.h>
 
-bool TScriptedHost::IsVersion7Running() { return UseRealLock ? TSystemHost::IsVersion7Running() : Running; }
+bool TScriptedSystemHost::IsVersion7Running() { return UseRealLock ? TSystemHost::IsVersion7Running() : Running; }
 
 QString ToQ(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 
-bool TScriptedHost::SelectFolder(std::u16string_view title, std::u16string &path)
+bool TScriptedSystemHost::SelectFolder(std::u16string_view title, std::u16string &path)
 {
     FolderTitles << ToQ(title);
     FolderPaths << ToQ(path);
@@ -22,7 +22,7 @@ bool TScriptedHost::SelectFolder(std::u16string_view title, std::u16string &path
     return true;
 }
 
-TAnswer TScriptedHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
+TAnswer TScriptedSystemHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
 {
     Boxes.append({kind, ToQ(text)});
     if (kind == TMessageKind::Warning || kind == TMessageKind::Confirmation)
@@ -30,13 +30,13 @@ TAnswer TScriptedHost::ShowMessageBox(TMessageKind kind, std::u16string_view tex
     return TAnswer::OK;
 }
 
-void TScriptedHost::ShowError(std::u16string_view message, std::u16string_view context)
+void TScriptedSystemHost::ShowError(std::u16string_view message, std::u16string_view context)
 {
     Errors << ToQ(message);
     ErrorContexts << ToQ(context);
 }
 
-QStringList TScriptedHost::BoxLines() const
+QStringList TScriptedSystemHost::BoxLines() const
 {
     static const char *const names[] = {"Error", "Warning", "Confirm", "Information"};
     QStringList lines;

@@ -13,7 +13,7 @@
 // A host whose boxes are recorded and whose questions get scripted answers; the
 // settings store and the well-known folders are the real ones (the tests point the
 // XDG variables at folders of their own).
-class TScriptedHost : public TSystemHost
+class TScriptedSystemHost : public TSystemHost
 {
 public:
     struct Box

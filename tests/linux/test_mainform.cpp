@@ -44,7 +44,7 @@
 
 namespace {
 // A scripted host that also lets a test look at the window while a box is up.
-class TFormHost : public TScriptedHost
+class TFormHost : public TScriptedSystemHost
 {
 public:
     std::function<void()> OnBox;
@@ -53,7 +53,7 @@ public:
     {
         if (OnBox)
             OnBox();
-        return TScriptedHost::ShowMessageBox(kind, text);
+        return TScriptedSystemHost::ShowMessageBox(kind, text);
     }
 };
 
@@ -967,7 +967,7 @@ private slots:
         form.WaitForRun();
 
         QStringList shown;
-        for (const TScriptedHost::Box &box : host.Boxes)
+        for (const TScriptedSystemHost::Box &box : host.Boxes)
             if (box.Kind == TMessageKind::Information)
                 shown << box.Text;
         QCOMPARE(shown, summaries);

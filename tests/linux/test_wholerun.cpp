@@ -154,7 +154,7 @@ private slots:
     void window()
     {
         const QString dest = FDir.filePath(QStringLiteral("window/Velmora 7"));
-        TScriptedHost host;
+        TScriptedSystemHost host;
         host.Answers = {TAnswer::Yes};
         TMainForm form(host);
         form.DFSourceEdit->setText(FSource + u'/');
