@@ -93,7 +93,7 @@ public:
     void ReportSkipped(const TSkippedRecord &record) override
     {
         if (TImportReport *import = Find(record.Import))
-            import->Skipped.push_back(record);
+            FReport.AddSkipped(*import, record);
         FHost.ReportSkipped(record);
     }
     void ReportWarning(std::u16string_view label, std::u16string_view text) override

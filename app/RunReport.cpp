@@ -175,11 +175,11 @@ std::size_t TextBytes(const TSkippedRecord &record)
 }
 }
 
-void TSkippedRecords::push_back(const TSkippedRecord &record)
+void TSkippedRecords::push_back(const TSkippedRecord &record, bool mayHold)
 {
     FReasons.Add(record);
     const std::size_t bytes = TextBytes(record);
-    if (FSpilled == 0 && FFirst.size() < InMemory && FFirstBytes + bytes <= InMemoryBytes) {
+    if (mayHold && FSpilled == 0 && FFirst.size() < InMemory && FFirstBytes + bytes <= InMemoryBytes) {
         FFirst.push_back(record);
         FFirstBytes += bytes;
         return;
@@ -200,6 +200,14 @@ void TSkippedRecords::push_back(const TSkippedRecord &record)
     spill.HasLast = true;
     ++FSpilled;
     FSpilledBytes = spill.File.Size();
+}
+
+void TRunReport::AddSkipped(TImportReport &import, const TSkippedRecord &record)
+{
+    std::size_t held = 0;
+    for (const TImportReport &each : Imports)
+        held += each.Skipped.HeldInMemory();
+    import.Skipped.push_back(record, held < TSkippedRecords::InMemory);
 }
 
 TSkippedRecords::TSpill &TSkippedRecords::OwnSpill()

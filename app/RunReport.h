@@ -31,12 +31,12 @@ struct TSkipReasons
 
 class TTempFile;
 
-// The records an import left out, in the order met. The first ones, as many as
-// the window's details list (RunReportDetails), are held in memory; the others
-// wait in a temporary file (TTempFile), from which the report is written, so
-// that an import that leaves out millions of records holds a thousand of them.
-// Copies share the file until one of them adds to it. Not for two threads at
-// once.
+// The records an import left out, in the order met. The first ones, at most as
+// many as the window's details list (RunReportDetails), are held in memory; the
+// others wait in a temporary file (TTempFile), from which the report is written,
+// so that an import that leaves out millions of records holds a thousand of
+// them at most. Copies share the file until one of them adds to it. Not for two
+// threads at once.
 class TSkippedRecords
 {
 public:
@@ -44,7 +44,12 @@ public:
     static constexpr std::size_t InMemory = 1000;
     static constexpr std::size_t InMemoryBytes = std::size_t(8) << 20;
 
-    void push_back(const TSkippedRecord &record);
+    // Adds a record: in memory while the list holds fewer than InMemory and
+    // mayHold (the run's report holds its first InMemory records over all its
+    // imports), else in the file.
+    void push_back(const TSkippedRecord &record, bool mayHold = true);
+    // The records held in memory: the first ones.
+    std::size_t HeldInMemory() const { return FFirst.size(); }
     std::size_t size() const { return FFirst.size() + FSpilled; }
     bool empty() const { return size() == 0; }
     // The reasons of the records, counted as they came.
@@ -115,6 +120,11 @@ struct TImportReport
 
 struct TRunReport
 {
+    // Adds a record left out by the import: the first InMemory records of the
+    // run, over all its imports, are held in memory, as many as the window's
+    // details list; the others go to their import's file.
+    void AddSkipped(TImportReport &import, const TSkippedRecord &record);
+
     std::u16string Program;     // "velmora7-import-cli 7.01"
     std::u16string Source;      // the folder texts as given
     std::u16string Dest;

@@ -120,18 +120,22 @@ TEST_CASE("the report and its details are the same, wherever the records are kep
     }
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < Count; ++i) {
-        TImportReport &import = report.Imports[i < 1500 ? 0 : 1];
-        import.Skipped.push_back(Record(i));
+        TImportReport &import = report.Imports[i < 600 ? 0 : 1];
+        report.AddSkipped(import, Record(i));
         import.Counts.Skipped += Record(i).Record;
         lines.push_back(JsonLine(Record(i)));
     }
+    // The report holds the run's first thousand records in memory, over both
+    // imports.
+    CHECK(report.Imports[0].Skipped.HeldInMemory() == 600);
+    CHECK(report.Imports[1].Skipped.HeldInMemory() == 400);
 
     // Every record on its line, as one held in memory is written, and the same
     // document in pieces.
     const std::string json = RunReportJson(report);
     std::size_t at = json.find("\"skippedRecords\": [\n");
     for (std::size_t i = 0; i < Count; ++i) {
-        if (i == 1500)
+        if (i == 600)
             at = json.find("\"skippedRecords\": [\n", at + 1);
         REQUIRE(at != json.npos);
         at = json.find('\n', at) + 1;
