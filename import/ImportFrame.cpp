@@ -2,7 +2,6 @@
 #include "import/ImportFrame.h"
 
 #include "host/FileSystem.h"
-#include "text/InputFile.h"
 #include "text/TextUtil.h"
 #include "text/Path.h"
 #include "text/Unicode.h"
@@ -198,31 +197,13 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
     return true;
 }
 
-namespace {
-// True unless the file has a header, and not that of an SQLite database: SQLite
-// would delete a log beside such a file as it opens it.
-bool MayBeDatabase(const std::u16string &path)
-{
-    try {
-        TInputFile file(path);
-        char header[16] = {};
-        std::size_t read = 0;
-        while (read < sizeof header) {
-            const std::size_t piece = file.Read(header + read, sizeof header - read);
-            if (piece == 0)
-                return read == 0;
-            read += piece;
-        }
-        return std::string_view(header, sizeof header) == std::string_view("SQLite format 3\0", 16);
-    } catch (const EError &) {
-        return true; // opening it says what is wrong
-    }
-}
-}
-
 void SettleDatabaseFile(const std::u16string &path)
 {
-    if (!FileExists(path) || !MayBeDatabase(path))
+    if (!FileExists(path))
+        return;
+    // SQLite would delete a log beside a file that is not a database as it
+    // opens it: such a file is left as it is.
+    if (const TDatabaseHeader header = ReadDatabaseHeader(path); header.Readable && !header.Empty && !header.IsDatabase)
         return;
     TSQLite3Database old;
     try {

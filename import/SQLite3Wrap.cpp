@@ -71,25 +71,34 @@ namespace {
 // everything it holds is in the file itself.
 bool IsLogModeWithoutLog(std::u16string_view fileName)
 {
-    if (FileExists(std::u16string(fileName) + u"-wal"))
-        return false;
+    const TDatabaseHeader header = ReadDatabaseHeader(fileName);
+    return header.IsDatabase && header.LogMode && !FileExists(std::u16string(fileName) + u"-wal");
+}
+}
+
+TDatabaseHeader ReadDatabaseHeader(std::u16string_view path)
+{
+    TDatabaseHeader header;
     try {
-        TInputFile file(fileName);
-        char header[20] = {};
+        TInputFile file(path);
+        char bytes[20] = {};
         std::size_t read = 0;
-        while (read < sizeof header) {
-            const std::size_t piece = file.Read(header + read, sizeof header - read);
+        while (read < sizeof bytes) {
+            const std::size_t piece = file.Read(bytes + read, sizeof bytes - read);
             if (piece == 0)
-                return false;
+                break;
             read += piece;
         }
+        header.Readable = true;
+        header.Empty = read == 0;
+        header.IsDatabase =
+            read == sizeof bytes && std::string_view(bytes, 16) == std::string_view("SQLite format 3\0", 16);
         // The file format's write and read versions are 2 in log mode.
-        return std::string_view(header, 16) == std::string_view("SQLite format 3\0", 16) && header[18] == 2
-               && header[19] == 2;
+        header.LogMode = header.IsDatabase && bytes[18] == 2 && bytes[19] == 2;
     } catch (const EError &) {
-        return false; // SQLite says what is wrong with the file when it reads it
+        // Not readable: SQLite says what is wrong with the file when it reads it.
     }
-}
+    return header;
 }
 
 void TSQLite3Database::OpenReadOnly(std::u16string_view fileName)

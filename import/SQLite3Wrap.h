@@ -26,6 +26,16 @@ public:
 
 class TSQLite3Statement;
 
+// What the first bytes of a file say of it as a database.
+struct TDatabaseHeader
+{
+    bool Readable = false;   // the file could be opened and read
+    bool Empty = false;      // it has no byte (SQLite takes it for a new database)
+    bool IsDatabase = false; // it begins with SQLite's header
+    bool LogMode = false;    // kept with a write-ahead log
+};
+TDatabaseHeader ReadDatabaseHeader(std::u16string_view path);
+
 // One SQLite connection, the layer's transaction flag and the statements
 // prepared on it that are still alive. Text crosses the layer as UTF-8.
 class TSQLite3Database
@@ -95,6 +105,16 @@ public:
 
 private:
     friend class TSQLite3Statement;
+
+// What the first bytes of a file say of it as a database.
+struct TDatabaseHeader
+{
+    bool Readable = false;   // the file could be opened and read
+    bool Empty = false;      // it has no byte (SQLite takes it for a new database)
+    bool IsDatabase = false; // it begins with SQLite's header
+    bool LogMode = false;    // kept with a write-ahead log
+};
+TDatabaseHeader ReadDatabaseHeader(std::u16string_view path);
     [[noreturn]] void RaiseError();
     // The message of the connection's last error.
     std::u16string ErrorText() const;

@@ -164,6 +164,15 @@ bool CanRun(const QStringList &command)
     probe.start(command.first(), command.mid(1));
     return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
 }
+
+// The command that runs a program as the unprivileged user 65534, in wrapper;
+// false when that user cannot run the command line here.
+bool AsOtherUser(QStringList &wrapper)
+{
+    wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+               QStringLiteral("--clear-groups")};
+    return CanRun(wrapper + QStringList{QStringLiteral(CLI_PATH), QStringLiteral("--version")});
+}
 }
 
 class TestFaults : public QObject
@@ -183,9 +192,7 @@ private slots:
         QStringList wrapper;
         if (::geteuid() == 0) {
             // Root ignores permission bits: run as an unprivileged user.
-            wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                       QStringLiteral("--clear-groups")};
-            if (!CanRun(wrapper + QStringList{QStringLiteral(CLI_PATH), QStringLiteral("--version")}))
+            if (!AsOtherUser(wrapper))
                 QSKIP("cannot run the program as user 65534 here (setpriv, or the build folder not readable)");
         } else {
             QFile::setPermissions(fault.Path(QStringLiteral("v7")), QFile::ReadOwner | QFile::ExeOwner);
@@ -253,13 +260,9 @@ private slots:
         ::chmod(QFile::encodeName(fault.Path(QStringLiteral("v6"))).constData(), 0555);
         ::chmod(QFile::encodeName(fault.Path(QStringLiteral("v7"))).constData(), 0777);
         QStringList wrapper;
-        if (::geteuid() == 0) {
-            // Root may write a folder whatever its rights: run as another user.
-            wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                       QStringLiteral("--clear-groups")};
-            if (!CanRun(wrapper + QStringList{QStringLiteral(CLI_PATH), QStringLiteral("--version")}))
-                QSKIP("cannot run the program as user 65534 here (setpriv, or the build folder not readable)");
-        }
+        // Root may write a folder whatever its rights: run as another user.
+        if (::geteuid() == 0 && !AsOtherUser(wrapper))
+            QSKIP("cannot run the program as user 65534 here (setpriv, or the build folder not readable)");
         const auto before = fault.SnapshotSource();
         const TResult result = fault.Run(QStringLiteral("language"), wrapper);
         ::chmod(QFile::encodeName(fault.Path(QStringLiteral("v6"))).constData(), 0755);
@@ -390,12 +393,8 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(dest).constData(), 0600) == 0);
         ::chmod(QFile::encodeName(fault.Path(QStringLiteral("v7"))).constData(), 0777);
         QStringList wrapper;
-        if (!asRoot) {
-            wrapper = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                       QStringLiteral("--clear-groups")};
-            if (!CanRun(wrapper + QStringList{QStringLiteral(CLI_PATH), QStringLiteral("--version")}))
-                QSKIP("cannot run the program as user 65534 here (setpriv, or the build folder not readable)");
-        }
+        if (!asRoot && !AsOtherUser(wrapper))
+            QSKIP("cannot run the program as user 65534 here (setpriv, or the build folder not readable)");
         const TResult result = fault.Run(QStringLiteral("accounts"), wrapper);
         QCOMPARE(result.ExitCode, 0);
         struct stat info {};
