@@ -105,16 +105,6 @@ public:
 
 private:
     friend class TSQLite3Statement;
-
-// What the first bytes of a file say of it as a database.
-struct TDatabaseHeader
-{
-    bool Readable = false;   // the file could be opened and read
-    bool Empty = false;      // it has no byte (SQLite takes it for a new database)
-    bool IsDatabase = false; // it begins with SQLite's header
-    bool LogMode = false;    // kept with a write-ahead log
-};
-TDatabaseHeader ReadDatabaseHeader(std::u16string_view path);
     [[noreturn]] void RaiseError();
     // The message of the connection's last error.
     std::u16string ErrorText() const;
