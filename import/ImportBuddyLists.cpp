@@ -13,7 +13,8 @@ const TImportFrame BuddyListsFrame{
 };
 
 namespace {
-// The tags a buddy list line is looked at for, in the order they count.
+// The tags a buddy list line is scanned for, by their place in the scan; a name
+// line counts before a buddy line, and both before the end of a list.
 enum TBuddyTag { NameTag, NameEndTag, BuddyTag, BuddyEndTag, ListEndTag };
 
 // Each buddy list becomes one row: its name and a JSON array of its buddies.
