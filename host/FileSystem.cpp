@@ -4,10 +4,10 @@
 
 #include "host/FilePrimitives.h"
 #include "text/Error.h"
+#include "text/Path.h"
 
 #include <cstdlib>
 #include <cstring>
-#include "text/Path.h"
 
 namespace {
 // The journal files SQLite may keep beside a database.
@@ -26,33 +26,6 @@ std::u16string WithSuffix(std::u16string_view path, std::u16string_view suffix)
 // The name of the copy in its folder: always the same, so that the next run can
 // clear what a killed one left.
 constexpr std::u16string_view CopyName = u"v6.db";
-}
-
-namespace {
-std::size_t LastSeparator(std::u16string_view path)
-{
-#ifdef _WIN32
-    return path.find_last_of(u"\\/");
-#else
-    return path.find_last_of(u'/');
-#endif
-}
-}
-
-std::u16string ParentFolder(std::u16string_view path)
-{
-    const std::size_t separator = LastSeparator(path);
-    if (separator == path.npos)
-        return u".";
-    // The root keeps its separator: "/" or "C:\".
-    const bool root = separator == 0 || (separator == 2 && path[1] == u':');
-    return std::u16string(path.substr(0, root ? separator + 1 : separator));
-}
-
-std::u16string FileNameOf(std::u16string_view path)
-{
-    const std::size_t separator = LastSeparator(path);
-    return std::u16string(separator == path.npos ? path : path.substr(separator + 1));
 }
 
 std::u16string BuildPath(std::u16string_view destPath) { return std::u16string(destPath) + u".importing"; }

@@ -69,6 +69,20 @@ bool SameFolder(std::u16string_view a, std::u16string_view b)
            && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+std::u16string ParentFolder(std::u16string_view path)
+{
+    const std::size_t slash = path.find_last_of(u'/');
+    if (slash == path.npos)
+        return u".";
+    return slash == 0 ? u"/" : std::u16string(path.substr(0, slash));
+}
+
+std::u16string FileNameOf(std::u16string_view path)
+{
+    const std::size_t slash = path.find_last_of(u'/');
+    return std::u16string(slash == path.npos ? path : path.substr(slash + 1));
+}
+
 bool CreateEmptyFile(std::u16string_view path, std::u16string &reason)
 {
     // The rights SQLite gives the files it creates.

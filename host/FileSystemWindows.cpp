@@ -27,6 +27,22 @@ bool CreateFolderPath(std::u16string_view path)
 
 bool SameFolder(std::u16string_view a, std::u16string_view b) { return WinPlatform::SameFolder(a, b); }
 
+std::u16string ParentFolder(std::u16string_view path)
+{
+    const std::size_t separator = path.find_last_of(u"\\/");
+    if (separator == path.npos)
+        return u".";
+    // A drive's root keeps its backslash: "C:\".
+    const bool root = separator == 0 || (separator == 2 && path[1] == u':');
+    return std::u16string(path.substr(0, root ? separator + 1 : separator));
+}
+
+std::u16string FileNameOf(std::u16string_view path)
+{
+    const std::size_t separator = path.find_last_of(u"\\/");
+    return std::u16string(separator == path.npos ? path : path.substr(separator + 1));
+}
+
 bool CreateEmptyFile(std::u16string_view path, std::u16string &reason)
 {
     const HANDLE file = CreateFileW(NativePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

@@ -50,7 +50,8 @@ std::u16string WithRowid(std::u16string_view querySql)
 }
 
 TImportContext::TImportContext(THost &host, const TImportFrame &frame, std::u16string copyFolder)
-    : FHost(host), FFrame(frame), FCopyFolder(std::move(copyFolder)), FStart(std::chrono::steady_clock::now()), FLastReport(FStart)
+    : FHost(host), FFrame(frame), FCopyFolder(std::move(copyFolder)), FStart(std::chrono::steady_clock::now()),
+      FLastReport(FStart)
 {
 }
 
@@ -203,7 +204,8 @@ void SettleDatabaseFile(const std::u16string &path)
         return;
     // SQLite would delete a log beside a file that is not a database as it
     // opens it: such a file is left as it is.
-    if (const TDatabaseHeader header = ReadDatabaseHeader(path); header.Readable && !header.Empty && !header.IsDatabase)
+    const TDatabaseHeader header = ReadDatabaseHeader(path);
+    if (header.Readable && !header.Empty && !header.IsDatabase)
         return;
     TSQLite3Database old;
     try {
