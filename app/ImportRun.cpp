@@ -239,6 +239,7 @@ TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16s
     std::size_t running = RunTable.size(); // the import under way
     const auto showSummary = [&] {
         TReportToSave toSave([&report] { return RunReportJson(report); });
+        toSave.JsonInPieces = [&report](const auto &write) { WriteRunReportJson(report, write); };
         toSave.Refusal = [sourceText, destText](std::u16string_view path) {
             return ReportPathRefusal(path, sourceText, destText);
         };

@@ -77,9 +77,20 @@ struct TReportToSave
     {
     }
     std::function<std::string()> Json;
+    // The same JSON in pieces, each given to write in turn, where the report
+    // can be made so: a report of millions of records is then never held whole.
+    std::function<void(const std::function<void(std::string_view)> &write)> JsonInPieces;
     std::function<std::u16string(std::u16string_view path)> Refusal;
     explicit operator bool() const { return static_cast<bool>(Json); }
     std::u16string RefusalOf(std::u16string_view path) const { return Refusal ? Refusal(path) : std::u16string(); }
+    // Gives the JSON to write, in pieces where it can.
+    void WriteJson(const std::function<void(std::string_view)> &write) const
+    {
+        if (JsonInPieces)
+            JsonInPieces(write);
+        else
+            write(Json());
+    }
 };
 
 class THost

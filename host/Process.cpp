@@ -26,6 +26,20 @@ std::atomic<int> Signal{0};
 
 int StopSignal() { return Signal.load(); }
 
+bool TOutputFile::WriteAndClose(std::string_view bytes, std::u16string &reason)
+{
+    const bool written = Write(bytes, reason);
+    return Finish(Close(reason) && written, reason);
+}
+
+bool TOutputFile::WriteAndClose(const std::function<void(const std::function<void(std::string_view)> &)> &write,
+                                std::u16string &reason)
+{
+    bool written = true;
+    write([&](std::string_view piece) { written = written && Write(piece, reason); });
+    return Finish(Close(reason) && written, reason);
+}
+
 bool TOutputFile::Finish(bool written, std::u16string &reason)
 {
     if (written && RenameFile(FAside, FPath))
@@ -115,7 +129,7 @@ bool TOutputFile::Close(std::u16string &reason)
     return closed;
 }
 
-bool TOutputFile::WriteAndClose(std::string_view bytes, std::u16string &reason)
+bool TOutputFile::Write(std::string_view bytes, std::u16string &reason)
 {
     bool written = true;
     while (written && !bytes.empty()) {
@@ -126,7 +140,7 @@ bool TOutputFile::WriteAndClose(std::string_view bytes, std::u16string &reason)
     }
     if (!written)
         reason = LastSystemError();
-    return Finish(Close(reason) && written, reason);
+    return written;
 }
 
 #else
@@ -185,7 +199,7 @@ bool TOutputFile::Close(std::u16string &reason)
     return closed;
 }
 
-bool TOutputFile::WriteAndClose(std::string_view bytes, std::u16string &reason)
+bool TOutputFile::Write(std::string_view bytes, std::u16string &reason)
 {
     bool written = true;
     while (written && !bytes.empty()) {
@@ -198,7 +212,7 @@ bool TOutputFile::WriteAndClose(std::string_view bytes, std::u16string &reason)
     }
     if (!written)
         reason = LastSystemError();
-    return Finish(Close(reason) && written, reason);
+    return written;
 }
 
 #endif

@@ -2,6 +2,7 @@
 // texts, the signals that ask a run to stop, and the file of its report.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +41,16 @@ public:
     // with the reason, when that fails (the file written aside is then gone). A
     // file never written goes with this object.
     bool WriteAndClose(std::string_view bytes, std::u16string &reason);
+    // The same for a file written in pieces: write gets a function that writes
+    // one piece (a piece after a failed one is not written).
+    bool WriteAndClose(const std::function<void(const std::function<void(std::string_view)> &)> &write,
+                       std::u16string &reason);
 
 private:
     // Closes the file; false, with the reason, when that fails.
     bool Close(std::u16string &reason);
+    // Writes the bytes; false, with the reason, when that fails.
+    bool Write(std::string_view bytes, std::u16string &reason);
     // After a write: puts the file in place, or removes it when written is false.
     bool Finish(bool written, std::u16string &reason);
 

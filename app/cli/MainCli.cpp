@@ -289,7 +289,8 @@ int WriteReport(TCliHost &host, TOutputFile &file, const std::u16string &path, c
     if (!file.IsOpen())
         return exitStatus;
     std::u16string reason;
-    if (file.WriteAndClose(RunReportJson(report), reason))
+    // Written in pieces: a report of millions of records is never held whole.
+    if (file.WriteAndClose([&report](const auto &write) { WriteRunReportJson(report, write); }, reason))
         return exitStatus;
     host.ShowError(u"Cannot write the report file \"" + path + u"\": " + WithClosingPeriod(reason), u"");
     return exitStatus == ExitImported || exitStatus == ExitNotImported ? ExitError : exitStatus;

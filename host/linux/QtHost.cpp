@@ -299,11 +299,14 @@ void TQtHost::ShowSummary(std::u16string_view summary, std::u16string_view detai
                 ShowMessageBox(TMessageKind::Error, refusal);
                 return;
             }
-            const std::string json = report.Json();
             // Written aside and put in place once complete.
             QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(json.data(), qint64(json.size())) != qint64(json.size())
-                || !file.commit())
+            bool written = file.open(QIODevice::WriteOnly);
+            if (written)
+                report.WriteJson([&](std::string_view piece) {
+                    written = written && file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
+                });
+            if (!written || !file.commit())
                 ShowError(FromQString(QStringLiteral("Cannot write the report to \"%1\": %2")
                                           .arg(path, file.errorString())),
                           u"");

@@ -184,7 +184,8 @@ void SaveReport(HWND summaryBox, const TReportToSave &report)
     try {
         TOutputFile file;
         std::u16string reason;
-        saved = file.Open(path, reason) && file.WriteAndClose(report.Json(), reason);
+        saved = file.Open(path, reason)
+                && file.WriteAndClose([&report](const auto &write) { report.WriteJson(write); }, reason);
     } catch (...) {
         // Told below, as a file that could not be written.
     }
