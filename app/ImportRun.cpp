@@ -233,7 +233,6 @@ TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16s
     TRunReport &report = result.Report;
     report = NewRunReport(ticked, options.Program, sourceText, destText);
     report.DryRun = options.DryRun;
-    report.Outcome = u"stopped";
     TReportingHost host(frontEnd, report);
 
     std::size_t running = RunTable.size(); // the import under way
@@ -247,8 +246,7 @@ TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16s
     };
     const auto fail = [&](std::u16string_view message, std::u16string_view context) {
         setStatus(u"");
-        result.Outcome = TRunOutcome::Failed;
-        report.Outcome = u"failed";
+        result.Outcome = report.Outcome = TRunOutcome::Failed;
         report.ErrorMessage = message;
         report.ErrorContext = context;
         if (running < RunTable.size())
@@ -289,14 +287,12 @@ TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16s
         }
         ThrowIfStopRequested();
         setStatus(u"");
-        result.Outcome = TRunOutcome::Completed;
-        report.Outcome = u"completed";
+        result.Outcome = report.Outcome = TRunOutcome::Completed;
         if (!result.Summary.empty())
             showSummary();
     } catch (const TStopRequested &) {
         setStatus(u"");
-        result.Outcome = TRunOutcome::Interrupted;
-        report.Outcome = u"interrupted";
+        result.Outcome = report.Outcome = TRunOutcome::Interrupted;
         if (running < RunTable.size()) {
             const TRunTableRow &row = RunTable[running];
             result.StoppedLabel = row.Label();
@@ -308,12 +304,9 @@ TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16s
         }
         if (options.SummaryAfterStop && !result.Summary.empty())
             showSummary();
-    } catch (const EError &error) {
+    } catch (...) {
+        const EError error = ShownError(std::current_exception());
         fail(error.Message(), error.Context());
-    } catch (const std::bad_alloc &) {
-        fail(u"Out of memory.", u"");
-    } catch (const std::exception &error) {
-        fail(Utf8ToUtf16(error.what()), u"");
     }
     return result;
 }
@@ -322,17 +315,8 @@ void ShowEscapedError(THost &host, std::exception_ptr escaped)
 {
     if (!escaped)
         return;
-    try {
-        std::rethrow_exception(escaped);
-    } catch (const EError &error) {
-        host.ShowError(error.Message(), error.Context());
-    } catch (const std::bad_alloc &) {
-        host.ShowError(u"Out of memory.", u"");
-    } catch (const std::exception &error) {
-        host.ShowError(Utf8ToUtf16(error.what()), u"");
-    } catch (...) {
-        host.ShowError(u"Unknown error.", u"");
-    }
+    const EError error = ShownError(escaped);
+    host.ShowError(error.Message(), error.Context());
 }
 
 std::u16string DefaultSourceFolder(THost &host)

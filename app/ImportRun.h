@@ -42,13 +42,6 @@ int RunTableIndexOfKind(std::u16string_view kind);
 // The command line's names of all kinds, joined by ",".
 std::u16string RunTableKinds();
 
-enum class TRunOutcome {
-    Completed,   // every ticked import ran (or none was ticked)
-    Stopped,     // a check before the imports ended the run
-    Failed,      // an error ended the run and was shown by the general error display
-    Interrupted, // a stop was asked for (RequestStop); the import running was dropped
-};
-
 struct TRunResult
 {
     TRunOutcome Outcome = TRunOutcome::Stopped;

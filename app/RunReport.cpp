@@ -368,7 +368,7 @@ void WriteRunReportJson(const TRunReport &report, const std::function<void(std::
     json.Name("source").String(report.Source);
     json.Name("destination").String(report.Dest);
     json.Name("dryRun").Flag(report.DryRun);
-    json.Name("outcome").String(report.Outcome);
+    json.Name("outcome").String(OutcomeName(report.Outcome));
     json.Name("error");
     if (report.ErrorMessage.empty()) {
         json.Null();
@@ -448,4 +448,19 @@ std::u16string RunReportDetails(const TRunReport &report, std::size_t maxRecords
     if (left > 0)
         details += u"and " + FormatCount(std::int64_t(left)) + u" more\r\n";
     return details;
+}
+
+std::u16string_view OutcomeName(TRunOutcome outcome)
+{
+    switch (outcome) {
+    case TRunOutcome::Completed:
+        return u"completed";
+    case TRunOutcome::Stopped:
+        return u"stopped";
+    case TRunOutcome::Failed:
+        return u"failed";
+    case TRunOutcome::Interrupted:
+        return u"interrupted";
+    }
+    return u"stopped";
 }

@@ -104,6 +104,16 @@ private:
     TSkipReasons FReasons;
 };
 
+// How a run ended.
+enum class TRunOutcome {
+    Completed,   // every ticked import ran (or none was ticked)
+    Stopped,     // a check before the imports ended the run
+    Failed,      // an error ended the run and was shown by the general error display
+    Interrupted, // a stop was asked for (RequestStop); the import running was dropped
+};
+// Its name in the report: "completed", "stopped", "failed", "interrupted".
+std::u16string_view OutcomeName(TRunOutcome outcome);
+
 struct TImportReport
 {
     std::u16string Kind;        // the command line's name
@@ -129,7 +139,7 @@ struct TRunReport
     std::u16string Source;      // the folder texts as given
     std::u16string Dest;
     bool DryRun = false;
-    std::u16string Outcome;     // "completed", "stopped", "failed", "interrupted"
+    TRunOutcome Outcome = TRunOutcome::Stopped;
     std::u16string ErrorMessage;
     std::u16string ErrorContext;
     std::vector<TImportReport> Imports; // one per kind, in the order of a run

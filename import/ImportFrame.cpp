@@ -26,17 +26,7 @@ constexpr auto ProgressInterval = std::chrono::milliseconds(100);
 // place where it happened.
 EError WithContext(std::exception_ptr raised, const std::u16string &context)
 {
-    try {
-        std::rethrow_exception(raised);
-    } catch (const EError &error) {
-        return EError(error.Message(), context);
-    } catch (const std::bad_alloc &) {
-        return EError(u"Out of memory.", context);
-    } catch (const std::exception &error) {
-        return EError(Utf8ToUtf16(error.what()), context);
-    } catch (...) {
-        return EError(u"Unknown error.", context);
-    }
+    return EError(ShownError(raised).Message(), context);
 }
 
 // The query with the rowid of each row added as its last column.

@@ -5,6 +5,7 @@
 #include "text/Unicode.h"
 
 #include <atomic>
+#include <new>
 
 EError::EError(std::u16string message, std::u16string context)
     : FMessage(std::move(message)), FContext(std::move(context)), FUtf8(Utf16ToUtf8(FMessage))
@@ -26,4 +27,19 @@ void ThrowIfStopRequested()
 {
     if (StopRequested())
         throw TStopRequested();
+}
+
+EError ShownError(std::exception_ptr raised)
+{
+    try {
+        std::rethrow_exception(raised);
+    } catch (const EError &error) {
+        return error;
+    } catch (const std::bad_alloc &) {
+        return EError(u"Out of memory.");
+    } catch (const std::exception &error) {
+        return EError(Utf8ToUtf16(error.what()));
+    } catch (...) {
+        return EError(u"Unknown error.");
+    }
 }

@@ -25,6 +25,12 @@ private:
     std::string FUtf8;
 };
 
+// The error an escaped exception stands for, as the operator is shown it: an
+// EError as it is, a lack of memory as "Out of memory.", another standard
+// exception by its text, anything else as "Unknown error.". The one place where
+// an exception becomes a message and its context.
+EError ShownError(std::exception_ptr raised);
+
 // Thrown where a long loop sees that the run was asked to stop (an interrupt of
 // the command line). It is not an error: the import that sees it drops what it
 // built, and the run ends with the imports that finished before it.

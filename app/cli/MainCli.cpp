@@ -221,7 +221,7 @@ TRunReport ReportOfNoRun(const TSelection &ticked, std::u16string_view program, 
                          const std::u16string &context)
 {
     TRunReport report = NewRunReport(ticked, program, u"", u"");
-    report.Outcome = u"failed";
+    report.Outcome = TRunOutcome::Failed;
     report.ErrorMessage = message;
     report.ErrorContext = context;
     return report;

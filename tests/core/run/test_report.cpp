@@ -111,7 +111,7 @@ TEST_CASE("the report and its details are the same, wherever the records are kep
     constexpr std::size_t Count = 2500;
     TRunReport report;
     report.Program = u"velmora7-import-cli 7.01";
-    report.Outcome = u"completed";
+    report.Outcome = TRunOutcome::Completed;
     for (const char16_t *label : {u"Ring games", u"Buddy lists"}) {
         TImportReport &import = report.Imports.emplace_back();
         import.Label = label;
