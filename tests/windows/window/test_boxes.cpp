@@ -240,6 +240,8 @@ TEST_CASE("the summary box: its details, and Save report...")
 {
     TTempFolder dir;
     const std::u16string reportPath = dir.Path("report.json");
+    // No file: the save dialog would ask before replacing one.
+    const std::u16string refusedPath = dir.Path("Language.db");
     const std::string json = "{\n  \"program\": \"velmora7-import 7.01\",\n  \"outcome\": \"completed\"\n}\n";
     const std::u16string details = u"Language settings: 3 read, 2 stored, 1 skipped (duplicate key)\r\n"
                                    u"  Language, rowid 3: duplicate key: Bye\r\n";
@@ -250,7 +252,7 @@ TEST_CASE("the summary box: its details, and Save report...")
     form.Open();
     const DWORD thread = GetCurrentThreadId();
     int reports = 0;
-    bool collapsed = false, expanded = false, upAfterSave = false, upAfterCancel = false;
+    bool collapsed = false, expanded = false, upAfterSave = false, upAfterCancel = false, refusalShown = false;
     std::string saveTitle, offeredName;
     HWND saveOwner = nullptr;
     TBoxDriver driver({{TBoxAction::Click, "OK", [&](HWND box) {
@@ -282,11 +284,30 @@ TEST_CASE("the summary box: its details, and Save report...")
         PostMessageW(save, WM_COMMAND, IDCANCEL, 0);
         WaitUntil([&] { return !IsWindow(save); }, 5000);
         upAfterCancel = IsWindowVisible(box);
+        // A path the report may not take: refused in a box of its own, nothing
+        // written.
+        Click(ChildOf(box, L"Button", "Save report..."));
+        save = WaitForOtherBox(thread, box);
+        for (HWND child : Children(save))
+            if (ClassOf(child) == L"Edit" && IsWindowVisible(child))
+                SendMessageW(child, WM_SETTEXT, 0,
+                             reinterpret_cast<LPARAM>(std::wstring(refusedPath.begin(), refusedPath.end()).c_str()));
+        PostMessageW(GetDlgItem(save, IDOK), BM_CLICK, 0, 0);
+        WaitUntil([&] { return !IsWindow(save); }, 5000);
+        if (const HWND refusal = WaitForOtherBox(thread, box)) {
+            refusalShown = ChildOf(refusal, L"Static", "The report may not go there:\n" + U8(refusedPath)) != nullptr;
+            PostMessageW(refusal, WM_COMMAND, IDOK, 0);
+            WaitUntil([&] { return !IsWindow(refusal); }, 5000);
+        }
     }}});
-    form.Host.ShowSummary(u"Language settings imported\r\n", details, [&] {
+    TReportToSave report([&] {
         ++reports;
         return json;
     });
+    report.Refusal = [&](std::u16string_view path) {
+        return path == refusedPath ? u"The report may not go there:\r" + std::u16string(path) : std::u16string();
+    };
+    form.Host.ShowSummary(u"Language settings imported\r\n", details, report);
     const std::vector<TSeenBox> seen = driver.Finish();
 
     REQUIRE(seen.size() == 1);
@@ -307,6 +328,7 @@ TEST_CASE("the summary box: its details, and Save report...")
     CHECK(upAfterCancel);
     CHECK(reports == 1);
     CHECK(ReadAll(reportPath) == json);
+    CHECK(refusalShown);
     CHECK(FolderEntries(dir.Path()) == std::vector<std::string>{"report.json"});
 
     // Without details there is nothing to expand.
