@@ -1060,9 +1060,16 @@ private slots:
             for (QWidget *control : InputControls(form))
                 QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
             QVERIFY(form.CloseBtn->isEnabled());
-            if (samples.size() % 10 == 1)
-                for (QWidget *control : Fields(form))
-                    QVERIFY2(CursorOver(control) == Qt::BusyCursor, qPrintable(control->objectName()));
+            if (samples.size() % 10 == 1) {
+                for (QWidget *control : Fields(form)) {
+                    const Qt::CursorShape shape = CursorOver(control);
+                    // Moving the mouse lets the window take its events: the end
+                    // of the run may come meanwhile, and give the cursors back.
+                    if (!form.IsRunning())
+                        break;
+                    QVERIFY2(shape == Qt::BusyCursor, qPrintable(control->objectName()));
+                }
+            }
             if (picture.isNull() && form.ImportProgress->isVisible() && form.ImportProgress->value() > 400) {
                 // The picture shows an operator's folders, as window-linux.png does.
                 const QString source = form.DFSourceEdit->text(), target = form.DFTargetEdit->text();
