@@ -26,6 +26,13 @@ std::atomic<int> Signal{0};
 
 int StopSignal() { return Signal.load(); }
 
+TOutputFile::~TOutputFile()
+{
+    std::u16string reason;
+    if (IsOpen() && Close(reason))
+        DeleteFileIfAny(FAside);
+}
+
 bool TOutputFile::WriteAndClose(std::string_view bytes, std::u16string &reason)
 {
     const bool written = Write(bytes, reason);
@@ -93,13 +100,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
 }
 
 void CatchStopSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
-
-TOutputFile::~TOutputFile()
-{
-    std::u16string reason;
-    if (IsOpen() && Close(reason))
-        DeleteFileIfAny(FAside);
-}
 
 bool TOutputFile::Open(std::u16string_view path, std::u16string &reason)
 {
@@ -169,13 +169,6 @@ void CatchStopSignals()
     action.sa_flags = 0; // no SA_RESTART: a read waiting for an answer returns
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
-}
-
-TOutputFile::~TOutputFile()
-{
-    std::u16string reason;
-    if (IsOpen() && Close(reason))
-        DeleteFileIfAny(FAside);
 }
 
 bool TOutputFile::Open(std::u16string_view path, std::u16string &reason)
