@@ -10,7 +10,7 @@
 //   velmora-bench-import --kinds
 // prints the run table: one line per kind in run order, "kind<TAB>source
 // file<TAB>destination file<TAB>label".
-#include "app/ImportRun.h"
+#include "run/ImportRun.h"
 #include "host/Host.h"
 #include "text/Error.h"
 #include "text/Unicode.h"

@@ -2,9 +2,9 @@
 // every system.
 #include "host/FileSystem.h"
 
-#include "host/FilePrimitives.h"
+#include "host/Primitives.h"
 #include "text/Error.h"
-#include "text/Path.h"
+#include "host/Path.h"
 
 #include <cstdlib>
 #include <cstring>

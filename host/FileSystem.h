@@ -2,6 +2,7 @@
 // implementation for POSIX systems and one for Windows.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -109,9 +110,7 @@ public:
 
 private:
     std::u16string FFailure;
-#ifdef _WIN32
-    void *FHandle = nullptr;
-#else
-    int FHandle = -1;
-#endif
+    // A file descriptor on POSIX systems, a HANDLE (or an object of its own) on
+    // Windows; -1 when none.
+    std::intptr_t FHandle = -1;
 };

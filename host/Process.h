@@ -2,6 +2,7 @@
 // texts, the signals that ask a run to stop, and the file of its report.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -56,9 +57,7 @@ private:
 
     std::u16string FPath;
     std::u16string FAside;
-#ifdef _WIN32
-    void *FHandle = nullptr;
-#else
-    int FHandle = -1;
-#endif
+    // A file descriptor on POSIX systems, a HANDLE (or an object of its own) on
+    // Windows; -1 when none.
+    std::intptr_t FHandle = -1;
 };

@@ -3,7 +3,7 @@
 
 #include "host/FileSystem.h"
 #include "text/TextUtil.h"
-#include "text/Path.h"
+#include "host/Path.h"
 #include "text/Unicode.h"
 
 #include <atomic>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/Host.h"
+#include "host/InputFile.h"
 #include "import/SQLite3Wrap.h"
 #include "text/XmlText.h"
 
@@ -259,7 +260,7 @@ template <typename OnLine>
 void CopyFileLines(TSQLite3Database &dest, std::u16string_view sourcePath, std::u16string_view insertSql,
                    TImportContext &context, OnLine onLine)
 {
-    std::optional<TTextLineReader> lines(std::in_place, sourcePath);
+    std::optional<TTextLineReader> lines(FileLines(sourcePath));
     context.SetTotal(lines->Size());
     auto insert = dest.Prepare(insertSql);
     dest.BeginTransaction();

@@ -2,8 +2,8 @@
 #include "import/SQLite3Wrap.h"
 
 #include "host/FileSystem.h"
-#include "text/InputFile.h"
-#include "text/Path.h"
+#include "host/InputFile.h"
+#include "host/Path.h"
 #include "text/Unicode.h"
 
 #include <algorithm>

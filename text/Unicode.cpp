@@ -5,10 +5,6 @@
 #include <array>
 #include <cstdint>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace {
 constexpr char16_t Replacement = 0xFFFD;
 
@@ -229,37 +225,19 @@ void AppendCp1252AsUtf8(std::string &out, std::string_view bytes)
     }
 }
 
-void AppendAnsiAsUtf8(std::string &out, std::string_view bytes)
+namespace {
+class TWindows1252CodePage : public TAnsiCodePage
 {
-#ifdef _WIN32
-    static const UINT CodePage = GetACP();
-    if (CodePage != 1252 && !bytes.empty()) {
-        const int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-        std::u16string text(std::size_t(units), u'\0');
-        MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), reinterpret_cast<wchar_t *>(text.data()),
-                            units);
-        AppendUtf8(out, text);
-        return;
-    }
-#endif
-    AppendCp1252AsUtf8(out, bytes);
+public:
+    void AppendAsUtf8(std::string &out, std::string_view bytes) const override { AppendCp1252AsUtf8(out, bytes); }
+    std::size_t WholeCharacters(std::string_view bytes) const override { return bytes.size(); }
+};
 }
 
-std::size_t WholeAnsiCharacters(std::string_view bytes)
+const TAnsiCodePage &Windows1252CodePage()
 {
-#ifdef _WIN32
-    static const bool singleByte = [] {
-        CPINFO info{};
-        return GetACP() == 1252 || (GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1);
-    }();
-    if (!singleByte) {
-        for (std::size_t i = bytes.size(); i-- > 0;)
-            if (static_cast<unsigned char>(bytes[i]) < 0x30)
-                return i + 1;
-        return 0;
-    }
-#endif
-    return bytes.size();
+    static const TWindows1252CodePage codePage;
+    return codePage;
 }
 
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }

@@ -50,18 +50,22 @@ char16_t Cp1252Character(unsigned char byte);
 // Appends the UTF-8 form of Windows-1252 bytes.
 void AppendCp1252AsUtf8(std::string &out, std::string_view bytes);
 
-// Appends the UTF-8 form of bytes in the ANSI code page: on Windows the system's
-// (by the system's own conversion, unless it is Windows-1252), elsewhere
-// Windows-1252. No line end or NUL byte is ever part of a longer character in
-// any of these code pages, so a file can be split into lines first.
-void AppendAnsiAsUtf8(std::string &out, std::string_view bytes);
-
-// The number of leading bytes of ANSI text that end with a whole character, for
-// a text taken in parts: all of them where each character is one byte (as in
-// Windows-1252, and everywhere but Windows); else up to the last byte below 0x30,
-// which no multibyte code page that Windows takes as the ANSI code page ever
-// uses inside a character.
-std::size_t WholeAnsiCharacters(std::string_view bytes);
+// The ANSI code page of version-6 XML files without a byte-order mark:
+// Windows-1252 (Windows1252CodePage), or on Windows the system's (the host's
+// SystemAnsiCodePage). No line end or NUL byte is ever part of a longer
+// character in any of these code pages, so a file can be split into lines
+// first.
+class TAnsiCodePage
+{
+public:
+    virtual ~TAnsiCodePage() = default;
+    // Appends the UTF-8 form of bytes in the code page.
+    virtual void AppendAsUtf8(std::string &out, std::string_view bytes) const = 0;
+    // The number of leading bytes that end with a whole character, for a text
+    // taken in parts: all of them where each character is one byte.
+    virtual std::size_t WholeCharacters(std::string_view bytes) const = 0;
+};
+const TAnsiCodePage &Windows1252CodePage();
 
 // A text of ASCII characters (the program's own texts) as UTF-16.
 std::u16string Ascii(std::string_view text);

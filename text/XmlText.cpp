@@ -123,13 +123,16 @@ void DecodeEntitiesInPlace(String &text)
 }
 }
 
-TTextLineReader::TTextLineReader(std::u16string_view path) : FFile(path) {}
+TTextLineReader::TTextLineReader(std::unique_ptr<TByteSource> source, const TAnsiCodePage &ansi)
+    : FSource(std::move(source)), FAnsi(&ansi)
+{
+}
 
 void TTextLineReader::SetPieceSize(std::size_t size) { Piece = std::max<std::size_t>(size, 1); }
 
 void TTextLineReader::RaiseNotUtf8() const
 {
-    throw EError(u"Cannot read file \"" + FFile.FullPath() + u"\". It is not valid UTF-8 text.");
+    throw EError(u"Cannot read file \"" + FSource->FullPath() + u"\". It is not valid UTF-8 text.");
 }
 
 bool TTextLineReader::ReadPiece()
@@ -139,7 +142,7 @@ bool TTextLineReader::ReadPiece()
     FStart = 0;
     const std::size_t piece = Piece;
     FPiece.resize(piece);
-    const std::size_t read = FFile.Read(FPiece.data(), piece);
+    const std::size_t read = FSource->Read(FPiece.data(), piece);
     FBytesRead += std::int64_t(read);
     const bool last = read == 0;
     FPending.append(FPiece.data(), read);
@@ -185,7 +188,7 @@ std::size_t TTextLineReader::WholeCharacters(std::string_view raw, bool lineEnds
         return valid;
     }
     case TEncoding::Ansi:
-        return lineEnds ? raw.size() : WholeAnsiCharacters(raw);
+        return lineEnds ? raw.size() : FAnsi->WholeCharacters(raw);
     default:
         return raw.size(); // converted from UTF-16 in whole characters
     }
@@ -221,7 +224,7 @@ std::string_view TTextLineReader::Decoded(std::string_view raw)
         return raw;
     FAnsiLineBeyondAscii = true;
     FLine.clear();
-    AppendAnsiAsUtf8(FLine, raw);
+    FAnsi->AppendAsUtf8(FLine, raw);
     return FLine;
 }
 
@@ -361,16 +364,6 @@ bool TTextLineReader::Next(std::string_view &line)
     return true;
 }
 
-std::vector<std::u16string> ReadTextLines(std::u16string_view path)
-{
-    TTextLineReader reader(path);
-    std::vector<std::u16string> lines;
-    std::string_view line;
-    while (reader.Next(line))
-        lines.push_back(Utf8ToUtf16(line));
-    return lines;
-}
-
 namespace {
 // The code units of the line's first character: one in UTF-16; in UTF-8 the
 // bytes of its sequence (one for a byte that starts none).
@@ -482,13 +475,6 @@ void AppendJsonQuoted(std::string &out, std::string_view text)
         }
     }
     out += '"';
-}
-
-std::u16string JsonQuote(std::u16string_view text)
-{
-    std::string quoted;
-    AppendJsonQuoted(quoted, Utf16ToUtf8(text));
-    return Utf8ToUtf16(quoted);
 }
 
 TTagScan::TTagScan(std::initializer_list<std::string_view> tags) : FTags(tags), FAt(tags.size(), None)

@@ -8,17 +8,32 @@
 // serve the program's text model.
 #pragma once
 
-#include "text/InputFile.h"
+#include "text/Unicode.h"
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// The bytes of a version-6 file, read from its start to its end: the host opens
+// the file (TInputFile); tests may give bytes of their own.
+class TByteSource
+{
+public:
+    virtual ~TByteSource() = default;
+    // Reads up to size bytes; 0 at the end. Raises EError when reading fails.
+    virtual std::size_t Read(void *buffer, std::size_t size) = 0;
+    // The number of bytes there are to read, as far as known when opened.
+    virtual std::int64_t Size() const = 0;
+    // The source's full path, for messages.
+    virtual const std::u16string &FullPath() const = 0;
+};
+
 // The lines of a version-6 XML file, one after the other, in UTF-8. The encoding
 // comes from a byte-order mark (UTF-8, UTF-16 little- or big-endian) or, without
-// one, from the ANSI code page (Windows-1252; on Windows the system's). CR LF, a
+// one, from the ANSI code page given (Windows-1252; on Windows the system's). CR LF, a
 // lone CR and a lone LF each end a line, a line end at the very end adds no empty
 // line, and the first NUL ends the text. A lone surrogate of a UTF-16 file reads
 // as U+FFFD.
@@ -29,9 +44,7 @@
 class TTextLineReader
 {
 public:
-    // Raises EError "Cannot open file "<path>". <reason>" when the file cannot be
-    // opened for reading.
-    explicit TTextLineReader(std::u16string_view path);
+    TTextLineReader(std::unique_ptr<TByteSource> source, const TAnsiCodePage &ansi);
 
     // The next line, valid until the next call; false after the last line. Raises
     // EError "Cannot read file "<path>". It is not valid UTF-8 text." for a file
@@ -55,7 +68,7 @@ public:
 
     // How far the reading has come, in bytes of the file.
     std::int64_t BytesRead() const { return FBytesRead; }
-    std::int64_t Size() const { return FFile.Size(); }
+    std::int64_t Size() const { return FSource->Size(); }
     // The number of the line last returned, counted from 1.
     std::int64_t LineNumber() const { return FLineNumber; }
     // True when the file has no byte-order mark and the lines read so far hold
@@ -82,7 +95,8 @@ private:
     [[noreturn]] void RaiseNotUtf8() const;
     void CheckRestIsUtf8();
 
-    TInputFile FFile;
+    std::unique_ptr<TByteSource> FSource;
+    const TAnsiCodePage *FAnsi;
     TEncoding FEncoding = TEncoding::Unknown;
     std::string FPiece;      // the raw bytes of one read
     std::string FPending;    // bytes of the file not yet decoded (a cut character, a cut mark)
@@ -104,9 +118,6 @@ private:
     bool FAnsiLineValidUtf8 = true;    // and its bytes so far could be UTF-8,
     std::string FAnsiLineCut;          // but for these, a sequence not yet complete
 };
-
-// Reads a whole file as a list of lines (see TTextLineReader), in UTF-16.
-std::vector<std::u16string> ReadTextLines(std::u16string_view path);
 
 template <typename Char>
 struct TElementLine
@@ -146,13 +157,11 @@ std::u16string XmlDecodeEntities(std::u16string_view text);
 // decoded text (the text itself when it holds no "&").
 std::string_view XmlDecodeEntities(std::string_view text, std::string &buffer);
 
-// The text as a JSON string literal: a double quote, the text with backspace,
-// tab, line feed, form feed, carriage return, the double quote, "/" and the
-// backslash written as \b \t \n \f \r \" \/ \\, the other characters below
-// U+0020 as \u00xx (lower-case hex), every other character as itself (a lone
-// surrogate as U+FFFD), and a double quote.
-std::u16string JsonQuote(std::u16string_view text);
-// Appends the JSON string literal of a UTF-8 text to out, in UTF-8.
+// Appends the JSON string literal of a UTF-8 text to out, in UTF-8: a double
+// quote, the text with backspace, tab, line feed, form feed, carriage return,
+// the double quote, "/" and the backslash written as \b \t \n \f \r \" \/ \\,
+// the other characters below U+0020 as \u00xx (lower-case hex), every other
+// character as itself, and a double quote.
 void AppendJsonQuoted(std::string &out, std::string_view text);
 
 // The text of a line between its opening tag, found at openAt, and the first

@@ -4,8 +4,8 @@
 // written as the dry-run lines.
 #pragma once
 
-#include "app/ImportRun.h"
-#include "host/TerminalHost.h"
+#include "run/ImportRun.h"
+#include "app/cli/TerminalHost.h"
 
 #include <map>
 #include <optional>

@@ -3,11 +3,11 @@
 // standard error, with the count line of each import, its warnings and, on a
 // terminal, its progress; the summary goes to standard output. A dry run writes
 // its findings there instead; the report of a run goes to a file as JSON.
-#include "app/ImportRun.h"
+#include "run/ImportRun.h"
 #include "app/cli/CliHost.h"
 #include "host/Process.h"
 #include "text/Error.h"
-#include "text/Path.h"
+#include "host/Path.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
 #include "Version.h"

@@ -19,8 +19,8 @@ Target amd64-unicode
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
-Icon "..\..\app\windows\velmora7-import.ico"
-UninstallIcon "..\..\app\windows\velmora7-import.ico"
+Icon "..\..\app\win32\velmora7-import.ico"
+UninstallIcon "..\..\app\win32\velmora7-import.ico"
 InstallDir "$PROGRAMFILES64\${PRODUCT}"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma

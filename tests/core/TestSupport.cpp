@@ -2,7 +2,7 @@
 
 #include "tests/common/JsonReader.h"
 #include "text/Error.h"
-#include "text/Path.h"
+#include "host/Path.h"
 #include "text/Unicode.h"
 
 #include <sqlite3.h>

@@ -6,7 +6,8 @@
 #include "FuzzSupport.h"
 
 #include "text/Error.h"
-#include "text/Path.h"
+#include "host/Path.h"
+#include "tests/common/Utf16Twins.h"
 #include "text/XmlText.h"
 
 #include <filesystem>
@@ -109,7 +110,7 @@ void CheckFile(const std::u16string &path, const std::string &bytes, std::size_t
 
     std::size_t count = 0;
     try {
-        TTextLineReader reader(path);
+        TTextLineReader reader = FileLines(path);
         FUZZ_CHECK(reader.Size() == std::int64_t(bytes.size()));
         std::string_view line;
         std::int64_t bytesRead = 0;
@@ -151,7 +152,7 @@ void CheckFile(const std::u16string &path, const std::string &bytes, std::size_t
             explicit TSmallPieces(std::size_t size) { TTextLineReader::SetPieceSize(size); }
             ~TSmallPieces() { TTextLineReader::SetPieceSize(Piece); }
         } smallPieces(1 + bytes.size() % 7);
-        TTextLineReader reader(path);
+        TTextLineReader reader = FileLines(path);
         std::size_t lines = 0;
         while (reader.NextLine()) {
             std::string line;

@@ -6,6 +6,7 @@
 #include "text/Scan.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
+#include "tests/common/Utf16Twins.h"
 #include "text/XmlText.h"
 
 namespace {

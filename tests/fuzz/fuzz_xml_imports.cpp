@@ -9,9 +9,10 @@
 
 #include "import/Imports.h"
 #include "text/Error.h"
-#include "text/Path.h"
+#include "host/Path.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
+#include "tests/common/Utf16Twins.h"
 #include "text/XmlText.h"
 
 #include <sqlite3.h>

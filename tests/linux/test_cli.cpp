@@ -3,7 +3,7 @@
 // questions, all three streams on a pseudo-terminal). Its options, its two output
 // streams, its report and its exit status.
 #include "QtTestSupport.h"
-#include "app/ImportRun.h"
+#include "run/ImportRun.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // The main window on the offscreen platform: its controls, the creation step from
 // the settings files, Browse and the import run; and the Qt host's message boxes.
-#include "app/linux/MainForm.h"
-#include "host/linux/QtHost.h"
+#include "app/qt/MainForm.h"
+#include "app/qt/QtHost.h"
 #include "QtTestSupport.h"
 
 #include <QApplication>

@@ -41,7 +41,7 @@ expect /usr/share/icons/hicolor/48x48/apps/velmora7-import.png
 expect /usr/share/metainfo/com.dravenholt.Velmora7Import.metainfo.xml
 expect /usr/share/doc/velmora7-import/copyright
 # The manual pages, of those programs that have one in the sources.
-for page in "$source"/app/linux/*.1 "$source"/app/cli/*.1; do
+for page in "$source"/app/qt/*.1 "$source"/app/cli/*.1; do
   [ -f "$page" ] || continue
   name=$(basename "$page")
   grep -qE "^/usr/share/man/man1/$name(\.gz)?\$" "$out/files" || { echo "missing from the package: $name"; failed=1; }

@@ -3,6 +3,7 @@
 // on its lock file) and the well-known folders.
 #include "text/Error.h"
 #include "host/SystemHost.h"
+#include "host/posix/Internal.h"
 #include "QtTestSupport.h"
 
 #include <QDir>
@@ -219,7 +220,7 @@ private slots:
             qunsetenv("XDG_CONFIG_DIRS");
         else
             qputenv("XDG_CONFIG_DIRS", configDirs);
-        QCOMPARE(ToQ(TSystemHost::SettingsFilePath(machine ? TSettingRoot::LocalMachine : TSettingRoot::CurrentUser,
+        QCOMPARE(ToQ(Posix::SettingsFilePath(machine ? TSettingRoot::LocalMachine : TSettingRoot::CurrentUser,
                                                    machine ? MachineKey : UserKey)),
                  expected);
     }
@@ -241,7 +242,7 @@ private slots:
             qunsetenv("XDG_RUNTIME_DIR");
         else
             qputenv("XDG_RUNTIME_DIR", runtimeDir);
-        QCOMPARE(ToQ(TSystemHost::Version7LockPath()), expected);
+        QCOMPARE(ToQ(Posix::Version7LockPath()), expected);
     }
 
     void isVersion7Running()
@@ -249,7 +250,7 @@ private slots:
         const QString runtime = NewCaseFolder();
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         const QString lockPath = runtime + QStringLiteral("/Dravenholt - Velmora 7.lock");
-        QCOMPARE(ToQ(TSystemHost::Version7LockPath()), lockPath);
+        QCOMPARE(ToQ(Posix::Version7LockPath()), lockPath);
         TPlainHost host;
 
         // No server has ever run: the check must not create the file.

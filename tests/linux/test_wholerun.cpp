@@ -1,6 +1,6 @@
 // A whole run over the sample version-6 folder with all eight files: once through
 // the command line as a real process, once through the window.
-#include "app/linux/MainForm.h"
+#include "app/qt/MainForm.h"
 #include "QtTestSupport.h"
 
 #include <QApplication>

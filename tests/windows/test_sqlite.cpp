@@ -4,7 +4,7 @@
 #define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
 #include "WinTestSupport.h"
 
-#include "WinPlatform.h"
+#include "host/windows/Internal.h"
 
 #include <sqlite3.h>
 
@@ -65,7 +65,7 @@ void CheckDatabaseAt(const std::u16string &path, const std::string &sqlitePath)
         REQUIRE_MESSAGE(database.IsOpen(), database.Error());
         CHECK(database.Execute("CREATE TABLE Players(Name TEXT); INSERT INTO Players VALUES('Jürgen 日本')"));
     }
-    CHECK(WinPlatform::FileExists(path));
+    CHECK(Win32::FileExists(path));
     TDatabase database(sqlitePath);
     REQUIRE(database.IsOpen());
     CHECK(database.Text("SELECT Name FROM Players") == "Jürgen 日本");
@@ -94,7 +94,7 @@ TEST_CASE("a database opens at a non-ASCII path given in UTF-8")
 {
     const TScratchFolder scratch(u"sqlite");
     const std::u16string folder = scratch / u"Daten-ü-日本";
-    REQUIRE(WinPlatform::CreateFolderPath(folder));
+    REQUIRE(Win32::CreateFolderPath(folder));
     const std::u16string path = folder + u"\\Spieler-ä.db";
     CheckDatabaseAt(path, Utf8(path));
 }
@@ -105,7 +105,7 @@ TEST_CASE("a database opens at a path longer than MAX_PATH in the form Win32Path
     std::u16string folder = scratch.Path();
     while (folder.size() <= 300)
         folder += u"\\" + std::u16string(50, u'd');
-    REQUIRE(WinPlatform::CreateFolderPath(folder));
+    REQUIRE(Win32::CreateFolderPath(folder));
     const std::u16string path = folder + u"\\players.db";
-    CheckDatabaseAt(path, Utf8(WinPlatform::Win32Path(path)));
+    CheckDatabaseAt(path, Utf8(Win32::Win32Path(path)));
 }

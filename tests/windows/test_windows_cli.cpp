@@ -6,7 +6,7 @@
 #define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
 #include "WinTestSupport.h"
 
-#include "WinPlatform.h"
+#include "host/windows/Internal.h"
 
 #include <sqlite3.h>
 
@@ -139,7 +139,7 @@ std::vector<std::string> QueryRows(const std::u16string &databasePath, const cha
 {
     sqlite3 *database = nullptr;
     std::vector<std::string> rows;
-    if (sqlite3_open_v2(Utf8(WinPlatform::Win32Path(databasePath)).c_str(), &database, SQLITE_OPEN_READONLY,
+    if (sqlite3_open_v2(Utf8(Win32::Win32Path(databasePath)).c_str(), &database, SQLITE_OPEN_READONLY,
                         nullptr)
         != SQLITE_OK) {
         rows.push_back(std::string("<cannot open: ") + sqlite3_errmsg(database) + ">");
@@ -165,7 +165,7 @@ std::vector<std::string> QueryRows(const std::u16string &databasePath, const cha
 bool ExecuteSql(const std::u16string &databasePath, const char *sql)
 {
     sqlite3 *database = nullptr;
-    bool ok = sqlite3_open_v2(Utf8(WinPlatform::Win32Path(databasePath)).c_str(), &database,
+    bool ok = sqlite3_open_v2(Utf8(Win32::Win32Path(databasePath)).c_str(), &database,
                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
               == SQLITE_OK;
     ok = ok && sqlite3_exec(database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -179,7 +179,7 @@ const std::vector<std::string> LanguageRows{"Lobby.Title|Lobby|Salle|Lobby|Sala|
 // A version-6 folder holding Language.db with LanguageRows.
 void MakeVersion6Folder(const std::u16string &folder)
 {
-    REQUIRE(WinPlatform::CreateFolderPath(folder));
+    REQUIRE(Win32::CreateFolderPath(folder));
     REQUIRE(ExecuteSql(folder + u"\\Language.db",
                        "CREATE TABLE Language (Property TEXT PRIMARY KEY, Lang1 TEXT, Lang2 TEXT, Lang3 TEXT, "
                        "Lang4 TEXT, Lang5 TEXT);"
@@ -299,7 +299,7 @@ TEST_CASE("folder names are taken as UTF-16 and reach long paths; output on a pi
         // The folder's name arrives as the UTF-8 bytes of its characters.
         CHECK(run.Err == CreatedAndImported(c.Dest));
         CHECK(run.Err.find("Donn\xC3\xA9" "es-\xC3\xBC-\xE6\x97\xA5\xE6\x9C\xAC-\xF0\x9F\x82\xA1 ") != std::string::npos);
-        CHECK(WinPlatform::FileExists(c.Dest + u"\\Language.db"));
+        CHECK(Win32::FileExists(c.Dest + u"\\Language.db"));
         CHECK(ImportedLanguageRows(c.Dest) == LanguageRows);
     }
 }
@@ -309,8 +309,8 @@ TEST_CASE("the default folders come from the registry")
     const TScratchFolder scratch(u"cli-registry");
     const std::u16string source = scratch / u"Registry-ü 6", dest = scratch / u"Registry-ü 7";
     MakeVersion6Folder(source);
-    TDataFolderValue version6(HKEY_CURRENT_USER, WinPlatform::Version6SettingsKey);
-    TDataFolderValue version7(HKEY_LOCAL_MACHINE, WinPlatform::Version7SettingsKey);
+    TDataFolderValue version6(HKEY_CURRENT_USER, Win32::Version6SettingsKey);
+    TDataFolderValue version7(HKEY_LOCAL_MACHINE, Win32::Version7SettingsKey);
     if (!version6.IsUsable()) {
         MESSAGE("SKIPPED: the version 6 DataFolder value exists on this machine or cannot be written");
         return;
@@ -346,16 +346,16 @@ TEST_CASE("the default folders come from the registry")
             CHECK(run.ExitCode == 4);
             CHECK(run.Err == "Error: Invalid data type for 'DataFolder'\r\n");
         }
-        CHECK_FALSE(WinPlatform::FolderExists(dest));
+        CHECK_FALSE(Win32::FolderExists(dest));
     }
     SUBCASE("without the values, the shell's folders")
     {
         const std::u16string defaultSource =
-            WinPlatform::SpecialFolderPath(WinPlatform::CsidlAppData) + u"\\Velmora 6";
+            Win32::SpecialFolderPath(Win32::CsidlAppData) + u"\\Velmora 6";
         const std::u16string defaultDest =
-            WinPlatform::SpecialFolderPath(WinPlatform::CsidlCommonDocuments) + u"\\Dravenholt\\Velmora 7";
-        if (!version7.IsUsable() || WinPlatform::FolderExists(defaultSource)
-            || WinPlatform::FolderExists(defaultDest)) {
+            Win32::SpecialFolderPath(Win32::CsidlCommonDocuments) + u"\\Dravenholt\\Velmora 7";
+        if (!version7.IsUsable() || Win32::FolderExists(defaultSource)
+            || Win32::FolderExists(defaultDest)) {
             MESSAGE("SKIPPED: a default folder exists on this machine, or the version 7 value does");
             return;
         }
@@ -368,7 +368,7 @@ TEST_CASE("the default folders come from the registry")
         CHECK(run.Err
               == "Confirm: Version 7 data folder does not exist:\r\n" + Utf8(defaultDest)
                      + "\r\n\r\nWould you like to create it now?\r\n" + NotATerminal);
-        CHECK_FALSE(WinPlatform::FolderExists(defaultDest));
+        CHECK_FALSE(Win32::FolderExists(defaultDest));
     }
 }
 
@@ -378,7 +378,7 @@ TEST_CASE("a running version 7 server stops the run until it is closed")
     const std::u16string source = scratch / u"v6", dest = scratch / u"v7";
     MakeVersion6Folder(source);
     SetLastError(ERROR_SUCCESS);
-    const HANDLE server = CreateMutexW(nullptr, FALSE, Wide(WinPlatform::Version7MutexName).c_str());
+    const HANDLE server = CreateMutexW(nullptr, FALSE, Wide(Win32::Version7MutexName).c_str());
     REQUIRE(server != nullptr);
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(server);
@@ -389,7 +389,7 @@ TEST_CASE("a running version 7 server stops the run until it is closed")
     CHECK(run.ExitCode == 3);
     CHECK(run.Out.empty());
     CHECK(run.Err == "Error: Version 7 is currently running. You must close it down before importing data.\r\n");
-    CHECK_FALSE(WinPlatform::FolderExists(dest));
+    CHECK_FALSE(Win32::FolderExists(dest));
 
     CloseHandle(server);
     run = RunCli({u"-s", source, u"-d", dest, u"-y", u"-o", u"language"});
@@ -403,8 +403,8 @@ TEST_CASE("another run into the same destination stops the run until it ends")
     const TScratchFolder scratch(u"cli-lock");
     const std::u16string source = scratch / u"v6", dest = scratch / u"Dest 7";
     MakeVersion6Folder(source);
-    REQUIRE(WinPlatform::CreateFolderPath(dest));
-    WinPlatform::TFolderLock otherRun;
+    REQUIRE(Win32::CreateFolderPath(dest));
+    Win32::TFolderLock otherRun;
     REQUIRE(otherRun.TryAcquire(dest));
 
     for (const std::u16string &spelling : {dest, scratch / u"DEST 7", scratch / u"v6\\..\\Dest 7"}) {
@@ -414,7 +414,7 @@ TEST_CASE("another run into the same destination stops the run until it ends")
         CHECK(run.Out.empty());
         CHECK(run.Err == "Error: Another import into this version 7 data folder is running:\r\n" + Utf8(spelling)
                              + "\r\n");
-        CHECK_FALSE(WinPlatform::FileExists(dest + u"\\Language.db"));
+        CHECK_FALSE(Win32::FileExists(dest + u"\\Language.db"));
     }
 
     otherRun.Release();
@@ -429,7 +429,7 @@ TEST_CASE("the exit codes")
     const TScratchFolder scratch(u"cli-exit");
     const std::u16string source = scratch / u"v6", broken = scratch / u"broken";
     MakeVersion6Folder(source);
-    REQUIRE(WinPlatform::CreateFolderPath(broken));
+    REQUIRE(Win32::CreateFolderPath(broken));
     REQUIRE(WriteTextFile(broken + u"\\Language.db", "Not a database, only text that fills a header or two."));
 
     struct TCase
@@ -498,7 +498,7 @@ TEST_CASE("a question is answered No when standard input is no terminal")
         CHECK(run.Err
               == "Confirm: Version 7 data folder does not exist:\r\n" + Utf8(dest)
                      + "\r\n\r\nWould you like to create it now?\r\n" + NotATerminal);
-        CHECK_FALSE(WinPlatform::FolderExists(dest));
+        CHECK_FALSE(Win32::FolderExists(dest));
     }
 }
 
@@ -555,7 +555,7 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
     const TScratchFolder scratch(u"cli-report");
     const std::u16string source = scratch / u"Quelle-ü 6", dest = scratch / u"Ziel-ü 7";
     MakeVersion6Folder(source);
-    REQUIRE(WinPlatform::CreateFolderPath(dest));
+    REQUIRE(Win32::CreateFolderPath(dest));
     REQUIRE(WriteTextFile(source + u"\\RingGames.xml", RecordsLeftOut));
     const std::vector<std::u16string> arguments{u"-s", source, u"-d", dest, u"-y", u"-o", u"language,ring"};
     const std::string counts = "Language settings: 2 read, 2 stored, 0 skipped (duplicate key)\r\n"
@@ -609,7 +609,7 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
         CHECK(run.ExitCode == 4);
         CHECK(run.Out.empty());
         CHECK_MESSAGE(run.Err.rfind("Error: Cannot write the report file \"" + Utf8(report) + "\": ", 0) == 0, run.Err);
-        CHECK_FALSE(WinPlatform::FileExists(dest + u"\\Language.db"));
+        CHECK_FALSE(Win32::FileExists(dest + u"\\Language.db"));
     }
 }
 
@@ -646,7 +646,7 @@ TEST_CASE("a dry run writes nothing, tells what it found, and exits as the real 
         INFO(c.Label);
         const std::u16string dest = scratch / (u"v7-" + Utf16(std::to_wstring(++row)));
         if (c.DestExists) {
-            REQUIRE(WinPlatform::CreateFolderPath(dest));
+            REQUIRE(Win32::CreateFolderPath(dest));
             REQUIRE(WriteTextFile(dest + u"\\Language.db", "the operator's own"));
             REQUIRE(WriteTextFile(dest + u"\\Language.db.importing", "left by a run that was killed"));
         }
@@ -668,7 +668,7 @@ TEST_CASE("a dry run writes nothing, tells what it found, and exits as the real 
             CHECK(ReadTextFile(dest + u"\\Language.db") == "the operator's own");
             CHECK(ReadTextFile(dest + u"\\Language.db.importing") == "left by a run that was killed");
         } else {
-            CHECK_FALSE(WinPlatform::FolderExists(dest));
+            CHECK_FALSE(Win32::FolderExists(dest));
         }
         CHECK(RunCli(arguments).ExitCode == c.ExitCode);
     }
@@ -682,7 +682,7 @@ TEST_CASE("on a console, the progress line is rewritten in place and its count l
     REQUIRE(ExecuteSql(source + u"\\Language.db",
                        "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 300000) "
                        "INSERT INTO Language SELECT 'P' || i, hex(randomblob(8)), '', '', '', '' FROM c;"));
-    REQUIRE(WinPlatform::CreateFolderPath(dest));
+    REQUIRE(Win32::CreateFolderPath(dest));
 
     // A console of this process's own, its screen emptied, for the program's
     // standard error; its screen is read while the program runs and after.
@@ -765,11 +765,11 @@ TEST_CASE("a replacement stopped dead at any step loses no row")
         const TScratchFolder scratch(u"cli-stop-dead");
         const std::u16string source = scratch / u"v6", dest = scratch / u"v7";
         MakeVersion6Folder(source);
-        REQUIRE(WinPlatform::CreateFolderPath(dest));
+        REQUIRE(Win32::CreateFolderPath(dest));
         const std::u16string file = dest + u"\\Language.db";
         {
             sqlite3 *server = nullptr;
-            REQUIRE(sqlite3_open_v2(Utf8(WinPlatform::Win32Path(file)).c_str(), &server,
+            REQUIRE(sqlite3_open_v2(Utf8(Win32::Win32Path(file)).c_str(), &server,
                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
                     == SQLITE_OK);
             REQUIRE(sqlite3_exec(server, "PRAGMA journal_mode = WAL; CREATE TABLE Old (X); INSERT INTO Old VALUES (1);",
@@ -779,7 +779,7 @@ TEST_CASE("a replacement stopped dead at any step loses no row")
             REQUIRE(sqlite3_exec(server, "INSERT INTO Old VALUES (2);", nullptr, nullptr, nullptr) == SQLITE_OK);
             sqlite3_close(server);
         }
-        REQUIRE(WinPlatform::FileExists(file + u"-wal"));
+        REQUIRE(Win32::FileExists(file + u"-wal"));
         const char *const oldRows = "SELECT group_concat(X) FROM Old";
         REQUIRE(QueryRows(file, oldRows) == std::vector<std::string>{"1,2"});
 
@@ -799,8 +799,8 @@ TEST_CASE("a replacement stopped dead at any step loses no row")
         const TRun next = RunCli({u"-s", source, u"-d", dest, u"-y", u"-o", u"language"});
         CHECK(next.ExitCode == 0);
         CHECK(ImportedLanguageRows(dest) == LanguageRows);
-        CHECK_FALSE(WinPlatform::FileExists(file + u"-wal"));
-        CHECK_FALSE(WinPlatform::FileExists(file + u".importing"));
-        CHECK_FALSE(WinPlatform::FileExists(file + u".replaced-wal"));
+        CHECK_FALSE(Win32::FileExists(file + u"-wal"));
+        CHECK_FALSE(Win32::FileExists(file + u".importing"));
+        CHECK_FALSE(Win32::FileExists(file + u".replaced-wal"));
     }
 }

@@ -5,7 +5,7 @@
 #define DOCTEST_CONFIG_IMPLEMENT
 #include "WinTestSupport.h"
 
-#include "WinPlatform.h"
+#include "host/windows/Internal.h"
 
 #include <sddl.h>
 #include <shellapi.h>
@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-using namespace WinPlatform;
+using namespace Win32;
 using namespace WinTest;
 
 namespace {

@@ -10,7 +10,7 @@
 #include "TestSupport.h"
 
 #include "import/Imports.h"
-#include "text/Path.h"
+#include "host/Path.h"
 
 #include <sqlite3.h>
 

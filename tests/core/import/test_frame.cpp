@@ -7,7 +7,7 @@
 #include "host/FileSystem.h"
 #include "import/Imports.h"
 #include "text/Error.h"
-#include "text/Path.h"
+#include "host/Path.h"
 
 #include <sqlite3.h>
 

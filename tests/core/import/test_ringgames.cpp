@@ -6,6 +6,7 @@
 
 #include "import/Imports.h"
 #include "tests/common/JsonReader.h"
+#include "host/AnsiCodePage.h"
 #include "text/Unicode.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "text/TextTestSupport.h"
 
-#include "app/RunReport.h"
+#include "run/RunReport.h"
 #include "text/Unicode.h"
 
 #include <numeric>

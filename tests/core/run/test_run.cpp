@@ -3,10 +3,10 @@
 // an error ends it, and the default folders.
 #include "TestSupport.h"
 
-#include "app/ImportRun.h"
+#include "run/ImportRun.h"
 #include "host/FileSystem.h"
 #include "text/Error.h"
-#include "text/Path.h"
+#include "host/Path.h"
 #include "text/Unicode.h"
 
 #include <filesystem>

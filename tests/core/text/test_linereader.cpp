@@ -6,8 +6,9 @@
 #include "TextTestSupport.h"
 
 #include "text/Error.h"
-#include "text/Path.h"
+#include "host/Path.h"
 #include "text/Unicode.h"
+#include "tests/common/Utf16Twins.h"
 #include "text/XmlText.h"
 
 #include <chrono>
@@ -88,7 +89,7 @@ TRead ReadLines(std::u16string_view path)
 {
     TRead read;
     try {
-        TTextLineReader reader(path);
+        TTextLineReader reader = FileLines(path);
         std::string_view line;
         while (reader.Next(line))
             read.Lines.emplace_back(line);
@@ -316,7 +317,7 @@ TEST_CASE("LineNumber and BytesRead")
         WriteAll(path, bytes);
         const auto size = std::int64_t(bytes.size());
 
-        TTextLineReader reader(path);
+        TTextLineReader reader = FileLines(path);
         CHECK(reader.Size() == size);
         CHECK(reader.LineNumber() == 0);
         CHECK(reader.BytesRead() == 0);
@@ -365,7 +366,7 @@ TParts ReadParts(std::u16string_view path)
 {
     TParts read;
     try {
-        TTextLineReader reader(path);
+        TTextLineReader reader = FileLines(path);
         while (reader.NextLine()) {
             std::string line;
             std::string_view part;
@@ -420,7 +421,7 @@ TEST_CASE("Lines in parts, the file taken in pieces of any size")
         const TRead expected = ReadLines(path);
         bool looksLikeUtf8 = false;
         if (expected.Error.empty()) {
-            TTextLineReader reader(path);
+            TTextLineReader reader = FileLines(path);
             std::string_view line;
             while (reader.Next(line)) {
             }
@@ -450,7 +451,7 @@ TEST_CASE("A line left before its end is passed over")
     for (const std::size_t size : TPieceSize::Sizes) {
         CAPTURE(size);
         TPieceSize piece(size);
-        TTextLineReader reader(path);
+        TTextLineReader reader = FileLines(path);
         std::string_view part;
         REQUIRE(reader.NextLine());
         REQUIRE(reader.NextPart(part));
@@ -471,7 +472,7 @@ TEST_CASE("A stop request ends the reading")
     TTempFolder dir;
     const std::u16string path = dir.Path("file.xml");
     WriteAll(path, "a\nb\n");
-    TTextLineReader reader(path);
+    TTextLineReader reader = FileLines(path);
     std::string_view line;
     REQUIRE(reader.Next(line));
     RequestStop();
@@ -489,7 +490,7 @@ TEST_CASE("Files that cannot be read as lines")
         // The message names the full path.
         const std::filesystem::path before = std::filesystem::current_path();
         std::filesystem::current_path(std::filesystem::path(dir.Path()));
-        const std::string error = ErrorOf([] { TTextLineReader reader(u"missing.xml"); });
+        const std::string error = ErrorOf([] { TTextLineReader reader = FileLines(u"missing.xml"); });
         std::filesystem::current_path(before);
         const std::string prefix = "Cannot open file \"" + U8(JoinPath(dir.Path(), u"missing.xml")) + "\". ";
         CHECK(error.substr(0, prefix.size()) == prefix);

@@ -4,6 +4,7 @@
 #include "TextTestSupport.h"
 
 #include "tests/common/ReferenceUtf8.h"
+#include "host/AnsiCodePage.h"
 #include "text/Unicode.h"
 
 #include <iterator>

@@ -9,6 +9,7 @@
 #include "tests/common/JsonReader.h"
 #include "text/Error.h"
 #include "text/Unicode.h"
+#include "tests/common/Utf16Twins.h"
 #include "text/XmlText.h"
 
 #include <vector>

@@ -8,7 +8,7 @@
 #include <commctrl.h>
 
 #include "TestSupport.h"
-#include "app/windows/MainForm.h"
+#include "app/win32/MainForm.h"
 
 #include <functional>
 #include <memory>

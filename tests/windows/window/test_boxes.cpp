@@ -4,7 +4,7 @@
 // with the host's own boxes.
 #include "WindowTestSupport.h"
 
-#include "host/windows/WindowsHost.h"
+#include "app/win32/WindowsHost.h"
 
 using namespace WindowTest;
 

@@ -4,7 +4,7 @@
 // window's thread looks at it, and acts, while the run goes on.
 #include "WindowTestSupport.h"
 
-#include "host/windows/WindowsHost.h"
+#include "app/win32/WindowsHost.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,0 +1,316 @@
+// The host of the Linux window; see QtHost.h.
+#include "app/qt/QtHost.h"
+
+#include "text/TextUtil.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+// A message box centred on the screen, that answers Cancel when it is closed
+// without one of its buttons (Escape, the title bar's close button).
+class TMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+    bool Cancelled = false;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event); // sizes the box to its text and buttons
+        CentreOnScreen(this);
+        CentreWhenFramed(this);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            Cancelled = true;
+            done(0);
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (!clickedButton())
+            Cancelled = true;
+        event->accept();
+        done(0);
+    }
+};
+
+struct TLook
+{
+    QMessageBox::Icon Icon;
+    const char *Title;
+    bool Question;
+};
+
+const TLook &LookOf(TMessageKind kind)
+{
+    static const TLook looks[] = {
+        {QMessageBox::Critical, "Error", false},
+        {QMessageBox::Warning, "Warning", true},
+        {QMessageBox::Information, "Confirm", true},
+        {QMessageBox::Information, "Information", false},
+    };
+    return looks[int(kind)];
+}
+
+QWidget *BoxOwner(const QPointer<QWidget> &owner)
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return owner && owner->isVisible() ? owner.data() : nullptr;
+}
+
+constexpr char ReportFileName[] = "velmora7-import-report.json";
+
+// Centres its window when the window's first expose comes, then goes.
+class TFramedCentring final : public QObject
+{
+public:
+    explicit TFramedCentring(QWidget *window) : QObject(window), FWindow(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *handle = qobject_cast<QWindow *>(watched);
+        if (event->type() == QEvent::Expose && handle && handle->isExposed()) {
+            handle->removeEventFilter(this);
+            CentreOnScreen(FWindow);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *FWindow;
+};
+
+const QString FileSystemRoot = QStringLiteral("/");
+}
+
+void CentreOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    // The frame as the window system has it; none before the window is framed.
+    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    QRect framed(QPoint(), window->size().grownBy(frame));
+    framed.moveCenter(screen->availableGeometry().center());
+    const QRect client(framed.topLeft() + QPoint(frame.left(), frame.top()), window->size());
+    if (client != window->geometry())
+        window->setGeometry(client);
+}
+
+void CentreWhenFramed(QWidget *window)
+{
+    if (QWindow *handle = window->windowHandle())
+        handle->installEventFilter(new TFramedCentring(window));
+}
+
+TFolderDialog::TFolderDialog(const QString &title, const QString &folder, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FolderDialog"));
+    setWindowTitle(QStringLiteral("Browse for Folder"));
+    setModal(true);
+
+    Title = new QLabel(title, this);
+    Title->setObjectName(QStringLiteral("Title"));
+    Title->setTextFormat(Qt::PlainText);
+    Title->setWordWrap(true);
+
+    Model = new QFileSystemModel(this);
+    Model->setObjectName(QStringLiteral("Folders"));
+    Model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    Model->setReadOnly(true);
+    Model->setRootPath(FileSystemRoot);
+
+    // The model's one top item is "/".
+    Tree = new QTreeView(this);
+    Tree->setObjectName(QStringLiteral("Tree"));
+    Tree->setModel(Model);
+    for (int column = 1; column < Model->columnCount(); ++column)
+        Tree->hideColumn(column);
+    Tree->setHeaderHidden(true);
+    Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    Tree->setUniformRowHeights(true);
+
+    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    Buttons->setObjectName(QStringLiteral("Buttons"));
+    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(Tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Title);
+    layout->addWidget(Tree, 1);
+    layout->addWidget(Buttons);
+    resize(320, 400);
+
+    QModelIndex selected;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        selected = Model->index(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    if (!selected.isValid())
+        selected = Model->index(FileSystemRoot);
+    for (QModelIndex above = selected.parent(); above.isValid(); above = above.parent())
+        Tree->expand(above);
+    FOpenedAt = selected;
+    Tree->setCurrentIndex(selected);
+    SelectionChanged();
+    connect(Model, &QAbstractItemModel::rowsInserted, this, [this] { KeepInView(); });
+    connect(Model, &QAbstractItemModel::layoutChanged, this, [this] { KeepInView(); });
+    connect(Model, &QFileSystemModel::directoryLoaded, this, [this] { KeepInView(); });
+}
+
+void TFolderDialog::KeepInView()
+{
+    if (FFollowing)
+        Tree->scrollTo(Tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+}
+
+QString TFolderDialog::SelectedFolder() const
+{
+    const QModelIndexList rows = Tree->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return QString();
+    const QString path = Model->filePath(rows.first());
+    return path == FileSystemRoot ? QString() : path;
+}
+
+void TFolderDialog::SelectionChanged()
+{
+    if (Tree->currentIndex() != FOpenedAt)
+        FFollowing = false;
+    Buttons->button(QDialogButtonBox::Ok)->setEnabled(!SelectedFolder().isEmpty());
+}
+
+void TFolderDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    KeepInView();
+    Tree->setFocus();
+    CentreOnScreen(this);
+    CentreWhenFramed(this);
+}
+
+bool TQtHost::SelectFolder(std::u16string_view title, std::u16string &path)
+{
+    TFolderDialog dialog(ToQString(title), ToQString(path), BoxOwner(Owner));
+    if (dialog.exec() != QDialog::Accepted || dialog.SelectedFolder().isEmpty())
+        return false;
+    path = FromQString(dialog.SelectedFolder());
+    return true;
+}
+
+TAnswer TQtHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
+{
+    const TLook &look = LookOf(kind);
+    TMessageBox box(look.Icon, QString::fromLatin1(look.Title), ToQString(LineBreaksToLf(text)), QMessageBox::NoButton,
+                    BoxOwner(Owner));
+    QPushButton *yes = nullptr;
+    QPushButton *no = nullptr;
+    if (look.Question) {
+        yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+    } else {
+        box.setDefaultButton(box.addButton(QMessageBox::Ok));
+    }
+    box.exec();
+    if (!look.Question)
+        return TAnswer::OK;
+    if (box.Cancelled)
+        return TAnswer::Cancel;
+    if (box.clickedButton() == yes)
+        return TAnswer::Yes;
+    if (box.clickedButton() == no)
+        return TAnswer::No;
+    return TAnswer::Cancel;
+}
+
+QString TQtHost::ApplicationTitle(const QString &programFileName)
+{
+    const QString name = programFileName.section(u'.', 0, 0);
+    return name.left(1) + name.mid(1).toLower();
+}
+
+void TQtHost::ShowError(std::u16string_view message, std::u16string_view context)
+{
+    std::u16string text = WithClosingPeriod(message);
+    if (!context.empty())
+        text += u"\n\n" + LineBreaksToLf(context);
+    TMessageBox box(QMessageBox::Critical,
+                    ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()), ToQString(text),
+                    QMessageBox::Ok, BoxOwner(Owner));
+    box.exec();
+}
+
+void TQtHost::ShowSummary(std::u16string_view summary, std::u16string_view details, const TReportToSave &report)
+{
+    const TLook &look = LookOf(TMessageKind::Information);
+    TMessageBox box(look.Icon, QString::fromLatin1(look.Title), ToQString(LineBreaksToLf(summary)),
+                    QMessageBox::NoButton, BoxOwner(Owner));
+    box.setDefaultButton(box.addButton(QMessageBox::Ok));
+    if (!details.empty()) {
+        QString text = ToQString(LineBreaksToLf(details));
+        if (text.endsWith(u'\n'))
+            text.chop(1);
+        box.setDetailedText(text);
+    }
+    if (report) {
+        auto *save = new QPushButton(QStringLiteral("Save report..."), &box);
+        box.addButton(save, QMessageBox::ActionRole);
+        // Saving does not answer the box: the button is taken from the box's own
+        // handling, which would close it.
+        QObject::disconnect(save, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::connect(save, &QAbstractButton::clicked, &box, [&] {
+            QString folder = ToQString(GetSpecialFolderPath(TSpecialFolder::Personal));
+            if (folder.isEmpty())
+                folder = QDir::homePath();
+            const QString suggested = QDir(folder).filePath(QLatin1String(ReportFileName));
+            const QString path =
+                ChooseReportFile ? ChooseReportFile(&box, suggested)
+                                 : QFileDialog::getSaveFileName(&box, QStringLiteral("Save report"), suggested,
+                                                                QStringLiteral("JSON files (*.json);;All files (*)"));
+            if (path.isEmpty())
+                return;
+            if (const std::u16string refusal = report.RefusalOf(FromQString(path)); !refusal.empty()) {
+                ShowMessageBox(TMessageKind::Error, refusal);
+                return;
+            }
+            // Written aside and put in place once complete.
+            QSaveFile file(path);
+            bool written = file.open(QIODevice::WriteOnly);
+            if (written)
+                report.WriteJson([&](std::string_view piece) {
+                    written = written && file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
+                });
+            if (!written || !file.commit())
+                ShowError(FromQString(QStringLiteral("Cannot write the report to \"%1\": %2")
+                                          .arg(path, file.errorString())),
+                          u"");
+        });
+    }
+    box.exec();
+}

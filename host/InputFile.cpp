@@ -1,0 +1,20 @@
+// Reading a version-6 file, the same on every system; each side's InputFile.cpp
+// opens and reads it.
+#include "host/InputFile.h"
+
+#include "host/AnsiCodePage.h"
+#include "host/Primitives.h"
+#include "text/Error.h"
+#include "text/Unicode.h"
+
+#include <memory>
+
+void RaiseFileError(const char *what, const std::u16string &fullPath, const std::u16string &reason)
+{
+    throw EError(Ascii(what) + u" \"" + fullPath + u"\". " + reason);
+}
+
+TTextLineReader FileLines(std::u16string_view path)
+{
+    return TTextLineReader(std::make_unique<TInputFile>(path), SystemAnsiCodePage());
+}

@@ -1,0 +1,39 @@
+// Paths on each platform. Paths are UTF-16 texts everywhere in the program;
+// only in the host do they meet the system: as bytes on POSIX systems (see
+// posix/Internal.h), as wide characters on Windows (see windows/Internal.h).
+// Each side defines these in its Path.cpp; JoinPath is the same on both.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The character that joins a file name to a folder: "\" on Windows, "/"
+// elsewhere.
+extern const char16_t PathSeparator;
+
+// The path as SQLite takes it: UTF-8 on every system (on Linux, the bytes of the
+// name itself).
+std::string SQLiteFileName(std::u16string_view path);
+
+// The database file as an SQLite URI ("file:...") with the query parameters
+// given ("mode=ro", "immutable=1": read as it stands, no lock, no journal, no
+// log, nothing created beside it); empty where the path has no such form (a
+// Windows path of the "\\?\" form or a share).
+std::string SQLiteFileUri(std::u16string_view path, std::string_view parameters);
+
+// A file name joined to a folder with one separator.
+std::u16string JoinPath(std::u16string_view folder, std::u16string_view fileName);
+
+// The full form of a path that may be relative to the current folder.
+std::u16string AbsolutePath(std::u16string_view path);
+
+// The system's text for its last error (errno, or GetLastError on Windows).
+std::u16string LastSystemError();
+
+// The path without one trailing separator: on Windows a last backslash is
+// removed ("C:\" becomes "C:"); elsewhere a last "/" unless it is the whole path.
+std::u16string_view WithoutTrailingSeparator(std::u16string_view path);
+
+// True when two folder texts are the same text: on Windows with the letters A to
+// Z compared without regard to case, elsewhere exactly.
+bool SameFolderText(std::u16string_view a, std::u16string_view b);

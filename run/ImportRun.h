@@ -1,0 +1,102 @@
+// The import run of both front ends: the run table (the one list of the eight
+// kinds of data), the checks before a run, the run itself and the default
+// folders. The standard library only.
+#pragma once
+
+#include "run/RunReport.h"
+#include "import/Imports.h"
+
+#include <array>
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class THost;
+
+// One row of the run table: a kind of data, in the order of a run. The window's
+// check boxes, the command line's kinds, the summary, the counts and the
+// benchmarks all read the kinds from here.
+struct TRunTableRow
+{
+    std::u16string_view Kind;        // the command line's name for the kind
+    std::u16string_view CheckBox;    // the name of the window's check box
+    std::u16string_view Caption;     // its caption ("&&" shows one "&")
+    int CheckBoxWidth;               // its width in pixels
+    const TImportFrame *Frame;       // the import's files, messages and label
+    bool (*Import)(const ImportFolders &folders, THost &host);
+    std::u16string_view ImportedLine;
+    std::u16string_view NotImportedLine;
+
+    const std::u16string &Label() const { return Frame->Label; }
+};
+
+constexpr int ImportCount = 8;
+extern const std::array<TRunTableRow, ImportCount> RunTable;
+
+// Which kinds are ticked, in the order of RunTable.
+using TSelection = std::array<bool, ImportCount>;
+
+// The row of the command line's name for a kind, or -1.
+int RunTableIndexOfKind(std::u16string_view kind);
+// The command line's names of all kinds, joined by ",".
+std::u16string RunTableKinds();
+
+struct TRunResult
+{
+    TRunOutcome Outcome = TRunOutcome::Stopped;
+    std::u16string Summary;      // one line per import that finished, each ended by "\r\n"
+    bool AllImported = true;     // false when an import that ran returned false
+    std::u16string StoppedLabel; // Interrupted: the label of the import that was stopped, if any
+    TRunReport Report;           // what each import did, every record left out, the warnings
+};
+
+struct TRunOptions
+{
+    // Only look: the checks, and each import into a database in memory; nothing
+    // is written, and a missing destination folder is not created.
+    bool DryRun = false;
+    // After a stop, show the summary box all the same, the import that was
+    // stopped "NOT imported" in it (the window); else the run ends without it
+    // (the command line, which says what was stopped).
+    bool SummaryAfterStop = false;
+    // For the report: the program's name and version.
+    std::u16string Program;
+};
+
+// The import run: the checks before the run, the lock on the destination
+// folder, the ticked imports in the order of RunTable, the status line and the
+// summary box (THost::ShowSummary, with the report's details). Errors never
+// escape: they are shown by the host's general error display. A stop that was
+// asked for ends the run; the summary of the imports that finished is in the
+// result.
+TRunResult RunImports(THost &host, std::u16string_view sourceText, std::u16string_view destText,
+                      const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus,
+                      const TRunOptions &options = {});
+
+// Shows, with the host's general error display, what escaped a run that a
+// window drove on a thread of its own (a thread that could not be started).
+void ShowEscapedError(THost &host, std::exception_ptr escaped);
+
+// The report of a run before it begins: every kind of the run table, the ticked
+// ones not run yet.
+TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, std::u16string_view sourceText,
+                        std::u16string_view destText);
+
+// Why the report of a run from sourceText into destText (the folder texts as
+// given) may not be written at path: a file of the version-6 folder, which is
+// only ever read; a version-7 database file of the destination folder, or a
+// file beside it whose name begins with one (its journals, the files the
+// imports make); either folder itself. The empty text where it may.
+std::u16string ReportPathRefusal(std::u16string_view path, std::u16string_view sourceText,
+                                 std::u16string_view destText);
+
+// The error that refuses a folder path holding bytes that are not UTF-8 (see
+// DecodeUtf8Escaping), with those bytes shown as \xNN.
+std::u16string InvalidPathMessage(std::u16string_view path);
+
+// The default folder texts of the creation step: each read from the settings
+// store, or built from a well-known folder. Raise EError for a value of the wrong
+// type in the store.
+std::u16string DefaultSourceFolder(THost &host);
+std::u16string DefaultDestFolder(THost &host);

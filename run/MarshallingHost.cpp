@@ -1,0 +1,117 @@
+// The host of a run on a worker thread; see MarshallingHost.h.
+#include "run/MarshallingHost.h"
+
+#include "text/Error.h"
+
+#include <exception>
+#include <string>
+
+namespace {
+// Runs f through call, and raises again on this thread what f raised there.
+template <typename F>
+auto Call(const TMarshallingHost::TDispatch &call, F f) -> decltype(f())
+{
+    std::exception_ptr raised;
+    if constexpr (std::is_void_v<decltype(f())>) {
+        call([&] {
+            try {
+                f();
+            } catch (...) {
+                raised = std::current_exception();
+            }
+        });
+        if (raised)
+            std::rethrow_exception(raised);
+    } else {
+        decltype(f()) result{};
+        call([&] {
+            try {
+                result = f();
+            } catch (...) {
+                raised = std::current_exception();
+            }
+        });
+        if (raised)
+            std::rethrow_exception(raised);
+        return result;
+    }
+}
+}
+
+TMarshallingHost::TMarshallingHost(THost &windowHost, TDispatch call, TDispatch post)
+    : FHost(windowHost), FCall(std::move(call)), FPost(std::move(post))
+{
+}
+
+bool TMarshallingHost::IsVersion7Running()
+{
+    return Call(FCall, [&] { return FHost.IsVersion7Running(); });
+}
+
+std::u16string TMarshallingHost::GetSpecialFolderPath(TSpecialFolder folder)
+{
+    return Call(FCall, [&] { return FHost.GetSpecialFolderPath(folder); });
+}
+
+std::u16string TMarshallingHost::ReadSettingText(TSettingRoot root, std::u16string_view key,
+                                                 std::u16string_view valueName, std::u16string_view defaultValue)
+{
+    return Call(FCall, [&] { return FHost.ReadSettingText(root, key, valueName, defaultValue); });
+}
+
+bool TMarshallingHost::SelectFolder(std::u16string_view title, std::u16string &path)
+{
+    return Call(FCall, [&] { return FHost.SelectFolder(title, path); });
+}
+
+TAnswer TMarshallingHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
+{
+    return Call(FCall, [&] { return FHost.ShowMessageBox(kind, text); });
+}
+
+void TMarshallingHost::ShowError(std::u16string_view message, std::u16string_view context)
+{
+    Call(FCall, [&] { FHost.ShowError(message, context); });
+}
+
+void TMarshallingHost::ShowSummary(std::u16string_view summary, std::u16string_view details,
+                                   const TReportToSave &report)
+{
+    Call(FCall, [&] { FHost.ShowSummary(summary, details, report); });
+}
+
+void TMarshallingHost::ReportCounts(std::u16string_view label, const TImportCounts &counts)
+{
+    Call(FCall, [&] { FHost.ReportCounts(label, counts); });
+}
+
+void TMarshallingHost::ReportProgress(const TImportProgress &progress)
+{
+    // Passed on without waiting: the copy goes on meanwhile. The label is copied,
+    // since the view does not outlive this call.
+    const std::u16string label(progress.Label);
+    const TImportProgress copy = progress;
+    FPost([&host = FHost, label, copy] {
+        TImportProgress passed = copy;
+        passed.Label = label;
+        host.ReportProgress(passed);
+    });
+}
+
+void TMarshallingHost::ReportSkipped(const TSkippedRecord &record)
+{
+    // Without waiting as well: an import may leave out many records.
+    FPost([&host = FHost, record] { host.ReportSkipped(record); });
+}
+
+void TMarshallingHost::ReportWarning(std::u16string_view label, std::u16string_view text)
+{
+    FPost([&host = FHost, label = std::u16string(label), text = std::u16string(text)] {
+        host.ReportWarning(label, text);
+    });
+}
+
+void TMarshallingHost::ReportDryRun(const TDryRunReport &report)
+{
+    Call(FCall, [&] { FHost.ReportDryRun(report); });
+}
