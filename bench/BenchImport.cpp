@@ -58,7 +58,7 @@ int main(int argc, char *argv[])
 {
     if (argc == 2 && std::strcmp(argv[1], "--kinds") == 0) {
         for (const TRunTableRow &row : RunTable)
-            std::printf("%s\t%s\t%s\t%s\n", Utf16ToUtf8(row.Kind).c_str(), Utf16ToUtf8(row.Frame->SourceFile).c_str(),
+            std::printf("%s\t%s\t%s\t%s\n", Utf16ToUtf8(row.Kind()).c_str(), Utf16ToUtf8(row.Frame->SourceFile).c_str(),
                         Utf16ToUtf8(row.Frame->DestFile).c_str(), Utf16ToUtf8(row.Label()).c_str());
         return 0;
     }

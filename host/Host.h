@@ -1,6 +1,14 @@
-// The operations through which the run and the imports touch the operator and
-// the operating system. The window and the command line of each platform
-// provide one; tests provide scripted answers.
+// What the run and the imports ask of the world, in three parts by who answers:
+// - the system (TSystemQueries): a running server, the well-known folders, the
+//   settings store;
+// - the operator (TOperator): the boxes, the questions of the run (TQuestion),
+//   the folder picker, the error display and the summary;
+// - whoever follows the run (TRunEvents): counts, progress, the records left
+//   out, warnings, what a dry run found.
+// A front end provides all three in one object (THost); the run and the imports
+// are given the three parts (THostParts), so that a layer that changes one part
+// (the run's report listens to the events; a window's worker thread sends the
+// operator's part to the window's thread) replaces that part alone.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +30,14 @@ inline constexpr std::u16string_view Version6SettingsKey = u"Software\\Dravenhol
 inline constexpr std::u16string_view Version7SettingsKey = u"Software\\Dravenholt\\Velmora 7";
 inline constexpr std::u16string_view DataFolderValueName = u"DataFolder";
 
+// Which import an event is about: the kind of data (the run table's key, the
+// import's identity) and its label (the text that names it to people).
+struct TImportName
+{
+    std::u16string_view Kind;
+    std::u16string_view Label;
+};
+
 // What one import did with its records: read from the source, stored, and left
 // out (each with its reason, TSkippedRecord). Read = stored + skipped.
 struct TImportCounts
@@ -35,6 +51,7 @@ struct TImportCounts
 // it stood in the source, and why.
 struct TSkippedRecord
 {
+    std::u16string Kind;       // the kind of data
     std::u16string Import;     // the import's label
     std::u16string Source;     // the table ("Settings") or the file ("RingGames.xml")
     bool InFile = false;       // Position is a line of the file, not a rowid of the table
@@ -47,6 +64,7 @@ struct TSkippedRecord
 // How far an import has come.
 struct TImportProgress
 {
+    std::u16string_view Kind;
     std::u16string_view Label;
     double Fraction = -1;      // from 0 to 1; below 0 while not known
     std::int64_t Records = 0;  // read so far
@@ -56,6 +74,7 @@ struct TImportProgress
 // What a dry run found for one import.
 struct TDryRunReport
 {
+    std::u16string Kind;
     std::u16string Label;
     std::u16string SourcePath;
     bool SourceFound = false;
@@ -93,10 +112,31 @@ struct TReportToSave
     }
 };
 
-class THost
+// A question the run asks the operator. Each is built in one place from what
+// it is about (the run: the folder to create; the import frame: the file to
+// replace), and a front end tells questions apart by Kind, never by their box.
+enum class TQuestionKind {
+    CreateDestFolder, // the version-7 data folder does not exist: create it?
+    ReplaceDestFile   // an import's version-7 file exists: overwrite it?
+};
+struct TQuestion
+{
+    TQuestionKind Kind;
+    std::u16string Text;
+    std::u16string Import; // ReplaceDestFile: the kind of data whose file it is
+
+    // The box a window shows it in: a confirmation (create) or a warning (replace).
+    TMessageKind Box() const
+    {
+        return Kind == TQuestionKind::CreateDestFolder ? TMessageKind::Confirmation : TMessageKind::Warning;
+    }
+};
+
+// What the system answers; no user interface.
+class TSystemQueries
 {
 public:
-    virtual ~THost() = default;
+    virtual ~TSystemQueries() = default;
 
     // True while the version-7 server runs.
     virtual bool IsVersion7Running() = 0;
@@ -108,11 +148,21 @@ public:
     // text value; raises EError "Invalid data type for '<name>'" for any other.
     virtual std::u16string ReadSettingText(TSettingRoot root, std::u16string_view key, std::u16string_view valueName,
                                            std::u16string_view defaultValue) = 0;
+};
+
+// What the operator answers and is shown.
+class TOperator
+{
+public:
+    virtual ~TOperator() = default;
+
     // The folder picker; path goes in and, when the operator confirms a folder, out.
     virtual bool SelectFolder(std::u16string_view title, std::u16string &path) = 0;
     // A modal box; "\r" in the text starts a new line. Error and information boxes
     // answer OK; warning and confirmation boxes Yes, No or Cancel.
     virtual TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) = 0;
+    // A question of the run: Yes, No or Cancel. A window shows it in its box.
+    virtual TAnswer Ask(const TQuestion &question) { return ShowMessageBox(question.Box(), question.Text); }
     // The general error display: shows the message of an error that ended an
     // action and, after it, where it happened (empty when that is not known).
     virtual void ShowError(std::u16string_view message, std::u16string_view context) = 0;
@@ -125,23 +175,50 @@ public:
         (void)report;
         ShowMessageBox(TMessageKind::Information, summary);
     }
+};
+
+// What the run tells while it goes. A layer that passes the events on
+// implements every one of them.
+class TRunEvents
+{
+public:
+    virtual ~TRunEvents() = default;
+
     // Told after each import that stored its data.
-    virtual void ReportCounts(std::u16string_view label, const TImportCounts &counts)
-    {
-        (void)label;
-        (void)counts;
-    }
+    virtual void ReportCounts(const TImportName &import, const TImportCounts &counts) = 0;
     // Told while an import copies, a few times a second at most.
-    virtual void ReportProgress(const TImportProgress &progress) { (void)progress; }
+    virtual void ReportProgress(const TImportProgress &progress) = 0;
     // Told of every record an import reads and leaves out.
-    virtual void ReportSkipped(const TSkippedRecord &record) { (void)record; }
+    virtual void ReportSkipped(const TSkippedRecord &record) = 0;
     // Told what a dry run found for each import.
-    virtual void ReportDryRun(const TDryRunReport &report) { (void)report; }
+    virtual void ReportDryRun(const TDryRunReport &report) = 0;
     // Told of input that is probably not what the operator thinks; it changes
     // nothing of what is imported.
-    virtual void ReportWarning(std::u16string_view label, std::u16string_view text)
+    virtual void ReportWarning(const TImportName &import, std::u16string_view text) = 0;
+};
+
+// A front end's host: the three parts in one object. The events it does not
+// follow are let go.
+class THost : public TSystemQueries, public TOperator, public TRunEvents
+{
+public:
+    void ReportCounts(const TImportName &, const TImportCounts &) override {}
+    void ReportProgress(const TImportProgress &) override {}
+    void ReportSkipped(const TSkippedRecord &) override {}
+    void ReportDryRun(const TDryRunReport &) override {}
+    void ReportWarning(const TImportName &, std::u16string_view) override {}
+};
+
+// The three parts as the run and the imports are given them: those of one host,
+// or each part from its own object.
+struct THostParts
+{
+    THostParts(THost &host) : System(host), Operator(host), Events(host) {}
+    THostParts(TSystemQueries &system, TOperator &op, TRunEvents &events) : System(system), Operator(op), Events(events)
     {
-        (void)label;
-        (void)text;
     }
+
+    TSystemQueries &System;
+    TOperator &Operator;
+    TRunEvents &Events;
 };

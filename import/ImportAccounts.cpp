@@ -157,16 +157,16 @@ void CopyAccounts(TSQLite3Database &dest, const std::u16string &sourcePath, TImp
 }
 
 const TImportFrame AccountsFrame{
+    u"accounts",
     u"Accounts.db",
     u"Cannot find version 6 accounts database file:\r",
     u"Accounts.db",
-    u"WARNING: Accounts.db database file already exists in destination folder. Do you want to overwrite it?",
     {u"CREATE TABLE Admin (Name TEXT PRIMARY KEY, Value TEXT)", PlayersCreateStatement(),
      u"CREATE TABLE House (Name TEXT PRIMARY KEY, Value TEXT)"},
     u"Accounts",
 };
 
-bool ImportAccounts(const ImportFolders &folders, THost &host)
+bool ImportAccounts(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, AccountsFrame, host, CopyAccounts);
 }

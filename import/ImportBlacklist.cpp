@@ -7,10 +7,10 @@
 #include <array>
 
 const TImportFrame BlacklistFrame{
+    u"blacklist",
     u"Blacklist.xml",
     u"",
     u"Blacklist.db",
-    u"WARNING: Blacklist.db database file already exists in destination folder. Do you want to overwrite it?",
     {u"CREATE TABLE Blacklist (Date TEXT, Player TEXT, IP TEXT, PC TEXT, Match TEXT, Note TEXT)"},
     u"Blacklist",
 };
@@ -133,7 +133,7 @@ void CopyBlacklist(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
 }
 }
 
-bool ImportBlacklist(const ImportFolders &folders, THost &host)
+bool ImportBlacklist(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, BlacklistFrame, host, CopyBlacklist);
 }

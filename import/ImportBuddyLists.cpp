@@ -4,10 +4,10 @@
 #include "text/Unicode.h"
 
 const TImportFrame BuddyListsFrame{
+    u"buddies",
     u"BuddyLists.xml",
     u"",
     u"EMailLists.db",
-    u"WARNING: EMailLists.db database file already exists in destination folder. Do you want to overwrite it?",
     {u"CREATE TABLE Emails (Name TEXT PRIMARY KEY, List TEXT)"},
     u"Buddy lists",
 };
@@ -121,7 +121,7 @@ void CopyBuddyLists(TSQLite3Database &dest, const std::u16string &sourcePath, TI
 }
 }
 
-bool ImportBuddyLists(const ImportFolders &folders, THost &host)
+bool ImportBuddyLists(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, BuddyListsFrame, host, CopyBuddyLists);
 }

@@ -39,8 +39,16 @@ std::u16string WithRowid(std::u16string_view querySql)
 }
 }
 
-TImportContext::TImportContext(THost &host, const TImportFrame &frame, std::u16string copyFolder)
-    : FHost(host), FFrame(frame), FCopyFolder(std::move(copyFolder)), FStart(std::chrono::steady_clock::now()),
+TQuestion ReplaceQuestion(const TImportFrame &frame)
+{
+    return {TQuestionKind::ReplaceDestFile,
+            u"WARNING: " + frame.DestFile
+                + u" database file already exists in destination folder. Do you want to overwrite it?",
+            frame.Kind};
+}
+
+TImportContext::TImportContext(TRunEvents &events, const TImportFrame &frame, std::u16string copyFolder)
+    : FEvents(events), FFrame(frame), FCopyFolder(std::move(copyFolder)), FStart(std::chrono::steady_clock::now()),
       FLastReport(FStart)
 {
 }
@@ -49,7 +57,7 @@ void TImportContext::Report(double fraction)
 {
     const auto now = std::chrono::steady_clock::now();
     FLastReport = now;
-    FHost.ReportProgress({FFrame.Label, fraction, Counts.Read, std::chrono::duration<double>(now - FStart).count()});
+    FEvents.ReportProgress({FFrame.Kind, FFrame.Label, fraction, Counts.Read, std::chrono::duration<double>(now - FStart).count()});
 }
 
 void TImportContext::Advance(std::int64_t done)
@@ -68,6 +76,7 @@ void TImportContext::Skip(std::u16string_view source, bool inFile, std::int64_t 
     if (record)
         ++Counts.Skipped;
     TSkippedRecord skipped;
+    skipped.Kind = FFrame.Kind;
     skipped.Import = FFrame.Label;
     skipped.Source = source;
     skipped.InFile = inFile;
@@ -75,14 +84,16 @@ void TImportContext::Skip(std::u16string_view source, bool inFile, std::int64_t 
     skipped.Reason = reason;
     skipped.Detail = Utf8ToUtf16(detail);
     skipped.Record = record;
-    FHost.ReportSkipped(skipped);
+    FEvents.ReportSkipped(skipped);
 }
 
-void TImportContext::Warn(std::u16string_view text) { FHost.ReportWarning(FFrame.Label, text); }
+void TImportContext::Warn(std::u16string_view text) { FEvents.ReportWarning(FFrame.Name(), text); }
 
-bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THost &host, const TCopyStep &copy)
+bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, const THostParts &host,
+                    const TCopyStep &copy)
 {
     TDryRunReport dryRun;
+    dryRun.Kind = frame.Kind;
     dryRun.Label = frame.Label;
     const std::u16string sourcePath = JoinPath(folders.Source, frame.SourceFile);
     const std::u16string destPath = JoinPath(folders.Dest, frame.DestFile);
@@ -90,14 +101,14 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
     dryRun.DestPath = destPath;
     const auto notImported = [&] {
         if (folders.DryRun)
-            host.ReportDryRun(dryRun);
+            host.Events.ReportDryRun(dryRun);
         return false;
     };
 
     dryRun.DestExists = FileExists(destPath);
     if (!RegularFileExists(sourcePath)) {
         if (!frame.MissingSourceMessage.empty())
-            host.ShowMessageBox(TMessageKind::Error, frame.MissingSourceMessage + sourcePath);
+            host.Operator.ShowMessageBox(TMessageKind::Error, frame.MissingSourceMessage + sourcePath);
         return notImported();
     }
     dryRun.SourceFound = true;
@@ -106,13 +117,13 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
     // and the link stays. Never one of the version-6 folder.
     const std::u16string target = LinkTarget(destPath);
     if (target != destPath && SameFolder(ParentFolder(target), folders.Source)) {
-        host.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath
-                                                     + u"\rIt is a link to a file of the version 6 data folder, "
-                                                       u"which is only ever read.");
+        host.Operator.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath
+                                                              + u"\rIt is a link to a file of the version 6 data "
+                                                                u"folder, which is only ever read.");
         return notImported();
     }
 
-    if (dryRun.DestExists && host.ShowMessageBox(TMessageKind::Warning, frame.OverwriteQuestion) != TAnswer::Yes)
+    if (dryRun.DestExists && host.Operator.Ask(ReplaceQuestion(frame)) != TAnswer::Yes)
         return notImported();
     ThrowIfStopRequested();
 
@@ -152,11 +163,11 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
         dest.Close();
         if (!folders.DryRun)
             RemoveDatabaseFile(buildPath);
-        host.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath + u"\r" + reason);
+        host.Operator.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath + u"\r" + reason);
         return notImported();
     }
 
-    TImportContext context(host, frame, folders.DryRun ? DryRunCopyFolder() : SourceCopyFolder(destPath));
+    TImportContext context(host.Events, frame, folders.DryRun ? DryRunCopyFolder() : SourceCopyFolder(destPath));
     if (!rightsWarning.empty())
         context.Warn(rightsWarning);
     context.Start();
@@ -179,11 +190,11 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THo
         throw WithContext(std::current_exception(), u"While importing " + frame.Label + u" from:\r" + sourcePath);
     }
     context.Finish();
-    host.ReportCounts(frame.Label, context.Counts);
+    host.Events.ReportCounts(frame.Name(), context.Counts);
     if (folders.DryRun) {
         dryRun.Counts = context.Counts;
         dryRun.WouldImport = true;
-        host.ReportDryRun(dryRun);
+        host.Events.ReportDryRun(dryRun);
     }
     return true;
 }

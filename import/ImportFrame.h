@@ -13,8 +13,6 @@
 #include <string_view>
 #include <vector>
 
-class THost;
-
 // The two folders of one run: version-6 source and version-7 destination. In a
 // dry run the imports only look: each reads its source into a database in memory,
 // and nothing is written.
@@ -28,17 +26,24 @@ struct ImportFolders
 // What one import gives the frame that all eight share.
 struct TImportFrame
 {
+    // The kind of data: its key, by which the run, its report and the command
+    // line know it ("ring").
+    std::u16string Kind;
     std::u16string SourceFile;
     // Shown, followed by the source path, when the source file is missing; empty
     // for the imports that say nothing then.
     std::u16string MissingSourceMessage;
     std::u16string DestFile;
-    std::u16string OverwriteQuestion;
     // Executed after the Meta table statements, in this order.
     std::vector<std::u16string> CreationStatements;
     // The kind of data, as the counts and the errors name it.
     std::u16string Label;
+
+    TImportName Name() const { return {Kind, Label}; }
 };
+
+// The question asked before an import's existing version-7 file is replaced.
+TQuestion ReplaceQuestion(const TImportFrame &frame);
 
 // What a copy step tells while it works: the records it reads, stores and leaves
 // out (each with where it stood and why), how far it has come, and warnings. The
@@ -46,13 +51,13 @@ struct TImportFrame
 class TImportContext
 {
 public:
-    TImportContext(THost &host, const TImportFrame &frame, std::u16string copyFolder = {});
+    TImportContext(TRunEvents &events, const TImportFrame &frame, std::u16string copyFolder = {});
 
     TImportCounts Counts;
     // Where a copy step may make a private copy of its version-6 file
     // (TSourceDatabase): a folder that does not exist yet.
     const std::u16string &CopyFolder() const { return FCopyFolder; }
-    THost &Host() const { return FHost; }
+    TRunEvents &Events() const { return FEvents; }
     const std::u16string &Label() const { return FFrame.Label; }
     const std::u16string &SourceFile() const { return FFrame.SourceFile; }
 
@@ -73,7 +78,7 @@ public:
 private:
     void Report(double fraction);
 
-    THost &FHost;
+    TRunEvents &FEvents;
     const TImportFrame &FFrame;
     std::u16string FCopyFolder;
     std::int64_t FTotal = 0;
@@ -101,7 +106,8 @@ using TCopyStep =
 // In a dry run (folders.DryRun) the same steps run on a database in memory, the
 // question is asked as in a real run, nothing is written, and the host hears
 // what was found (ReportDryRun).
-bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, THost &host, const TCopyStep &copy);
+bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, const THostParts &host,
+                    const TCopyStep &copy);
 
 // Makes an existing database file whole in itself before a new one takes its
 // place: SQLite rolls back a transaction left unfinished in it, or empties its

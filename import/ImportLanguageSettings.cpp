@@ -2,10 +2,10 @@
 #include "import/Imports.h"
 
 const TImportFrame LanguageSettingsFrame{
+    u"language",
     u"Language.db",
     u"Cannot find version 6 language database file:\r",
     u"Language.db",
-    u"WARNING: Language.db database file already exists in destination folder. Do you want to overwrite it?",
     {u"CREATE TABLE Language (Property TEXT PRIMARY KEY, Lang1 TEXT, Lang2 TEXT, Lang3 TEXT, Lang4 TEXT, Lang5 TEXT)"},
     u"Language settings",
 };
@@ -36,7 +36,7 @@ void CopyLanguage(TSQLite3Database &dest, const std::u16string &sourcePath, TImp
 }
 }
 
-bool ImportLanguageSettings(const ImportFolders &folders, THost &host)
+bool ImportLanguageSettings(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, LanguageSettingsFrame, host, CopyLanguage);
 }

@@ -3,10 +3,10 @@
 #include "text/NoteEncoding.h"
 
 const TImportFrame PlayerNotesFrame{
+    u"notes",
     u"PlayerNotes.db",
     u"Cannot find version 6 player notes database file:\r",
     u"PlayerData.db",
-    u"WARNING: PlayerData.db database file already exists in destination folder. Do you want to overwrite it?",
     {
         u"CREATE TABLE Notes (Author TEXT, Subject TEXT, Color TEXT, Chat TEXT, Note TEXT, "
         u"PRIMARY KEY (Author, Subject))",
@@ -57,7 +57,7 @@ void CopyNotes(TSQLite3Database &dest, const std::u16string &sourcePath, TImport
 }
 }
 
-bool ImportPlayerNotes(const ImportFolders &folders, THost &host)
+bool ImportPlayerNotes(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, PlayerNotesFrame, host, CopyNotes);
 }

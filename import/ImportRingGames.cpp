@@ -3,10 +3,10 @@
 #include "import/XmlRecords.h"
 
 const TImportFrame RingGamesFrame{
+    u"ring",
     u"RingGames.xml",
     u"",
     u"RingGames.db",
-    u"WARNING: RingGames.db database file already exists in destination folder. Do you want to overwrite it?",
     {std::u16string(GamesTableStatement)},
     u"Ring games",
 };
@@ -52,7 +52,7 @@ void CopyRingGames(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
 }
 }
 
-bool ImportRingGames(const ImportFolders &folders, THost &host)
+bool ImportRingGames(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, RingGamesFrame, host, CopyRingGames);
 }

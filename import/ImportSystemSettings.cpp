@@ -8,10 +8,10 @@
 #include <array>
 
 const TImportFrame SystemSettingsFrame{
+    u"system",
     u"System.db",
     u"Cannot find version 6 system database file:\r",
     u"System.db",
-    u"WARNING: System.db database file already exists in destination folder. Do you want to overwrite it?",
     {u"CREATE TABLE Settings (Property TEXT PRIMARY KEY, Value TEXT)"},
     u"System settings",
 };
@@ -136,7 +136,7 @@ void CopySettings(TSQLite3Database &dest, const std::u16string &sourcePath, TImp
 }
 }
 
-bool ImportSystemSettings(const ImportFolders &folders, THost &host)
+bool ImportSystemSettings(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, SystemSettingsFrame, host, CopySettings);
 }

@@ -4,10 +4,10 @@
 #include "import/XmlRecords.h"
 
 const TImportFrame TournamentsFrame{
+    u"tournaments",
     u"Tournaments.xml",
     u"",
     u"Tournaments.db",
-    u"WARNING: Tournaments.db database file already exists in destination folder. Do you want to overwrite it?",
     {std::u16string(GamesTableStatement)},
     u"Tournaments",
 };
@@ -159,7 +159,7 @@ void CopyTournaments(TSQLite3Database &dest, const std::u16string &sourcePath, T
 }
 }
 
-bool ImportTournaments(const ImportFolders &folders, THost &host)
+bool ImportTournaments(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, TournamentsFrame, host, CopyTournaments);
 }

@@ -7,16 +7,14 @@
 
 #include "import/ImportFrame.h"
 
-class THost;
-
-bool ImportSystemSettings(const ImportFolders &folders, THost &host);
-bool ImportLanguageSettings(const ImportFolders &folders, THost &host);
-bool ImportAccounts(const ImportFolders &folders, THost &host);
-bool ImportPlayerNotes(const ImportFolders &folders, THost &host);
-bool ImportRingGames(const ImportFolders &folders, THost &host);
-bool ImportTournaments(const ImportFolders &folders, THost &host);
-bool ImportBuddyLists(const ImportFolders &folders, THost &host);
-bool ImportBlacklist(const ImportFolders &folders, THost &host);
+bool ImportSystemSettings(const ImportFolders &folders, const THostParts &host);
+bool ImportLanguageSettings(const ImportFolders &folders, const THostParts &host);
+bool ImportAccounts(const ImportFolders &folders, const THostParts &host);
+bool ImportPlayerNotes(const ImportFolders &folders, const THostParts &host);
+bool ImportRingGames(const ImportFolders &folders, const THostParts &host);
+bool ImportTournaments(const ImportFolders &folders, const THostParts &host);
+bool ImportBuddyLists(const ImportFolders &folders, const THostParts &host);
+bool ImportBlacklist(const ImportFolders &folders, const THostParts &host);
 
 extern const TImportFrame SystemSettingsFrame;
 extern const TImportFrame LanguageSettingsFrame;

@@ -11,28 +11,28 @@
 #include <new>
 
 const std::array<TRunTableRow, ImportCount> RunTable{{
-    {u"system", u"SystemCB", u"System settings (System.db)", 330, &SystemSettingsFrame, ImportSystemSettings,
+    {u"SystemCB", u"System settings (System.db)", 330, &SystemSettingsFrame, ImportSystemSettings,
      u"System settings imported", u"System settings NOT imported"},
-    {u"language", u"LanguageCB", u"Language settings (Language.db)", 330, &LanguageSettingsFrame,
+    {u"LanguageCB", u"Language settings (Language.db)", 330, &LanguageSettingsFrame,
      ImportLanguageSettings, u"Language settings imported", u"Language settings NOT imported"},
-    {u"accounts", u"AccountsCB", u"Player && house accounts, admin profiles (Accounts.db)", 330, &AccountsFrame,
+    {u"AccountsCB", u"Player && house accounts, admin profiles (Accounts.db)", 330, &AccountsFrame,
      ImportAccounts, u"Accounts imported", u"Accounts NOT imported"},
-    {u"notes", u"PlayerNotesCB", u"Player notes (PlayerNotes.db -> PlayerData.db)", 265, &PlayerNotesFrame,
+    {u"PlayerNotesCB", u"Player notes (PlayerNotes.db -> PlayerData.db)", 265, &PlayerNotesFrame,
      ImportPlayerNotes, u"Player Notes imported", u"Player Notes NOT imported"},
-    {u"ring", u"RingCB", u"Ring game settings (RingGames.xml -> RingGames.db)", 330, &RingGamesFrame,
+    {u"RingCB", u"Ring game settings (RingGames.xml -> RingGames.db)", 330, &RingGamesFrame,
      ImportRingGames, u"Ring game settings imported", u"Ring game settings NOT found/imported"},
-    {u"tournaments", u"TourneyCB", u"Tournament settings (Tournaments.xml -> Tournaments.db)", 330,
+    {u"TourneyCB", u"Tournament settings (Tournaments.xml -> Tournaments.db)", 330,
      &TournamentsFrame, ImportTournaments, u"Tournament settings imported", u"Tournament settings NOT found/imported"},
-    {u"buddies", u"BuddyCB", u"Buddy list settings (BuddyLists.xml -> EMailLists.db)", 330, &BuddyListsFrame,
+    {u"BuddyCB", u"Buddy list settings (BuddyLists.xml -> EMailLists.db)", 330, &BuddyListsFrame,
      ImportBuddyLists, u"Buddy list settings imported", u"Buddy list settings NOT found/imported"},
-    {u"blacklist", u"BlacklistCB", u"Blacklist settings (Blacklist.xml -> Blacklist.db)", 330, &BlacklistFrame,
+    {u"BlacklistCB", u"Blacklist settings (Blacklist.xml -> Blacklist.db)", 330, &BlacklistFrame,
      ImportBlacklist, u"Blacklist settings imported", u"Blacklist settings NOT found/imported"},
 }};
 
 int RunTableIndexOfKind(std::u16string_view kind)
 {
     for (int i = 0; i < ImportCount; ++i)
-        if (RunTable[std::size_t(i)].Kind == kind)
+        if (RunTable[std::size_t(i)].Kind() == kind)
             return i;
     return -1;
 }
@@ -41,7 +41,7 @@ std::u16string RunTableKinds()
 {
     std::u16string names;
     for (const TRunTableRow &row : RunTable)
-        names += (names.empty() ? u"" : u",") + std::u16string(row.Kind);
+        names += (names.empty() ? u"" : u",") + std::u16string(row.Kind());
     return names;
 }
 
@@ -50,94 +50,72 @@ constexpr std::u16string_view SameFolderMessage =
     u"Version 7 data folder cannot be the same as the version 6 data folder.";
 constexpr std::u16string_view AnotherRunMessage = u"Another import into this version 7 data folder is running:\r";
 
-// The host the imports talk to during a run: everything goes on to the front
-// end's host, and what the imports report is kept for the run's report.
-class TReportingHost : public THost
+// The events of a run as the run's report keeps them: each is kept for the
+// import of its kind, and passed on to the front end.
+class TReportingEvents final : public TRunEvents
 {
 public:
-    TReportingHost(THost &host, TRunReport &report) : FHost(host), FReport(report) {}
+    TReportingEvents(TRunEvents &events, TRunReport &report) : FEvents(events), FReport(report) {}
 
-    bool IsVersion7Running() override { return FHost.IsVersion7Running(); }
-    std::u16string GetSpecialFolderPath(TSpecialFolder folder) override { return FHost.GetSpecialFolderPath(folder); }
-    std::u16string ReadSettingText(TSettingRoot root, std::u16string_view key, std::u16string_view valueName,
-                                   std::u16string_view defaultValue) override
+    void ReportCounts(const TImportName &name, const TImportCounts &counts) override
     {
-        return FHost.ReadSettingText(root, key, valueName, defaultValue);
-    }
-    bool SelectFolder(std::u16string_view title, std::u16string &path) override
-    {
-        return FHost.SelectFolder(title, path);
-    }
-    TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override
-    {
-        return FHost.ShowMessageBox(kind, text);
-    }
-    void ShowError(std::u16string_view message, std::u16string_view context) override
-    {
-        FHost.ShowError(message, context);
-    }
-    void ShowSummary(std::u16string_view summary, std::u16string_view details,
-                     const TReportToSave &report) override
-    {
-        FHost.ShowSummary(summary, details, report);
-    }
-    void ReportCounts(std::u16string_view label, const TImportCounts &counts) override
-    {
-        if (TImportReport *import = Find(label)) {
+        if (TImportReport *import = Find(name.Kind)) {
             import->Counted = true;
             import->Counts = counts;
         }
-        FHost.ReportCounts(label, counts);
+        FEvents.ReportCounts(name, counts);
     }
-    void ReportProgress(const TImportProgress &progress) override { FHost.ReportProgress(progress); }
+    void ReportProgress(const TImportProgress &progress) override { FEvents.ReportProgress(progress); }
     void ReportSkipped(const TSkippedRecord &record) override
     {
-        if (TImportReport *import = Find(record.Import))
+        if (TImportReport *import = Find(record.Kind))
             FReport.AddSkipped(*import, record);
-        FHost.ReportSkipped(record);
+        FEvents.ReportSkipped(record);
     }
-    void ReportWarning(std::u16string_view label, std::u16string_view text) override
+    void ReportWarning(const TImportName &name, std::u16string_view text) override
     {
-        if (TImportReport *import = Find(label))
+        if (TImportReport *import = Find(name.Kind))
             import->Warnings.emplace_back(text);
-        FHost.ReportWarning(label, text);
+        FEvents.ReportWarning(name, text);
     }
     void ReportDryRun(const TDryRunReport &report) override
     {
-        if (TImportReport *import = Find(report.Label)) {
+        if (TImportReport *import = Find(report.Kind)) {
             import->DryRun = report;
             import->Counted = import->Counted || report.WouldImport;
             import->Counts = report.Counts;
         }
-        FHost.ReportDryRun(report);
+        FEvents.ReportDryRun(report);
     }
 
 private:
-    TImportReport *Find(std::u16string_view label)
+    TImportReport *Find(std::u16string_view kind)
     {
         for (TImportReport &import : FReport.Imports)
-            if (import.Label == label)
+            if (import.Kind == kind)
                 return &import;
         return nullptr;
     }
 
-    THost &FHost;
+    TRunEvents &FEvents;
     TRunReport &FReport;
 };
 
-// The checks before the imports; false when the run must stop. A dry run asks as
-// a real one would, but does not create the destination folder.
-bool CheckFolders(THost &host, ImportFolders &folders, std::u16string_view sourceText, std::u16string_view destText)
+// The checks before the imports; false when the run must stop (declined when the
+// operator would not have the destination folder created). A dry run asks as a
+// real one would, but does not create the destination folder.
+bool CheckFolders(const THostParts &host, ImportFolders &folders, std::u16string_view sourceText,
+                  std::u16string_view destText, bool &declined)
 {
-    if (host.IsVersion7Running()) {
-        host.ShowMessageBox(TMessageKind::Error,
-                            u"Version 7 is currently running. You must close it down before importing data.");
+    if (host.System.IsVersion7Running()) {
+        host.Operator.ShowMessageBox(TMessageKind::Error,
+                                     u"Version 7 is currently running. You must close it down before importing data.");
         return false;
     }
     const std::u16string_view source = TrimControls(sourceText);
     const std::u16string_view dest = TrimControls(destText);
     if (source.empty() || dest.empty()) {
-        host.ShowMessageBox(TMessageKind::Error, u"Data folder paths cannot be blank");
+        host.Operator.ShowMessageBox(TMessageKind::Error, u"Data folder paths cannot be blank");
         return false;
     }
     folders.Source = WithoutTrailingSeparator(source);
@@ -146,32 +124,35 @@ bool CheckFolders(THost &host, ImportFolders &folders, std::u16string_view sourc
     // as another name, and the data would go to a folder nobody asked for.
     for (const std::u16string &path : {folders.Source, folders.Dest}) {
         if (HasEscapedBytes(path)) {
-            host.ShowMessageBox(TMessageKind::Error, InvalidPathMessage(path));
+            host.Operator.ShowMessageBox(TMessageKind::Error, InvalidPathMessage(path));
             return false;
         }
     }
     if (SameFolderText(folders.Source, folders.Dest)) {
-        host.ShowMessageBox(TMessageKind::Error, SameFolderMessage);
+        host.Operator.ShowMessageBox(TMessageKind::Error, SameFolderMessage);
         return false;
     }
     if (!FolderExists(folders.Source)) {
-        host.ShowMessageBox(TMessageKind::Error, u"Version 6 data folder does not exist:\r" + folders.Source);
+        host.Operator.ShowMessageBox(TMessageKind::Error, u"Version 6 data folder does not exist:\r" + folders.Source);
         return false;
     }
     if (!FolderExists(folders.Dest)) {
-        const std::u16string question =
-            u"Version 7 data folder does not exist:\r" + folders.Dest + u"\r\rWould you like to create it now?";
-        if (host.ShowMessageBox(TMessageKind::Confirmation, question) != TAnswer::Yes)
+        const TQuestion question{TQuestionKind::CreateDestFolder,
+                                 u"Version 7 data folder does not exist:\r" + folders.Dest
+                                     + u"\r\rWould you like to create it now?"};
+        if (host.Operator.Ask(question) != TAnswer::Yes) {
+            declined = true;
             return false;
+        }
         if (!folders.DryRun && !CreateFolderPath(folders.Dest)) {
-            host.ShowMessageBox(TMessageKind::Error, u"Error creating folder path:\r" + folders.Dest);
+            host.Operator.ShowMessageBox(TMessageKind::Error, u"Error creating folder path:\r" + folders.Dest);
             return false;
         }
     }
     // Two different texts may still name one folder (a link, "a/./b", a bind
     // mount); importing into it would offer to overwrite version-6 files.
     if (SameFolder(folders.Source, folders.Dest)) {
-        host.ShowMessageBox(TMessageKind::Error, SameFolderMessage);
+        host.Operator.ShowMessageBox(TMessageKind::Error, SameFolderMessage);
         return false;
     }
     return true;
@@ -188,7 +169,7 @@ TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, s
     for (std::size_t i = 0; i < RunTable.size(); ++i) {
         const TRunTableRow &row = RunTable[i];
         TImportReport &import = report.Imports.emplace_back();
-        import.Kind = row.Kind;
+        import.Kind = row.Kind();
         import.Label = row.Label();
         import.SourceFile = row.Frame->SourceFile;
         import.DestFile = row.Frame->DestFile;
@@ -225,7 +206,7 @@ std::u16string InvalidPathMessage(std::u16string_view path)
     return u"Data folder path is not valid UTF-8 text:\r" + ShowEscapedBytes(path);
 }
 
-TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16string_view destText,
+TRunResult RunImports(const THostParts &frontEnd, std::u16string_view sourceText, std::u16string_view destText,
                       const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus,
                       const TRunOptions &options)
 {
@@ -233,7 +214,8 @@ TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16s
     TRunReport &report = result.Report;
     report = NewRunReport(ticked, options.Program, sourceText, destText);
     report.DryRun = options.DryRun;
-    TReportingHost host(frontEnd, report);
+    TReportingEvents events(frontEnd.Events, report);
+    const THostParts host(frontEnd.System, frontEnd.Operator, events);
 
     std::size_t running = RunTable.size(); // the import under way
     const auto showSummary = [&] {
@@ -242,7 +224,7 @@ TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16s
         toSave.Refusal = [sourceText, destText](std::u16string_view path) {
             return ReportPathRefusal(path, sourceText, destText);
         };
-        host.ShowSummary(result.Summary, RunReportDetails(report), toSave);
+        host.Operator.ShowSummary(result.Summary, RunReportDetails(report), toSave);
     };
     const auto fail = [&](std::u16string_view message, std::u16string_view context) {
         setStatus(u"");
@@ -251,22 +233,22 @@ TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16s
         report.ErrorContext = context;
         if (running < RunTable.size())
             report.Imports[running].Result = TImportResult::Failed;
-        host.ShowError(message, context);
+        host.Operator.ShowError(message, context);
     };
     try {
         ImportFolders folders;
         folders.DryRun = options.DryRun;
-        if (!CheckFolders(host, folders, sourceText, destText))
+        if (!CheckFolders(host, folders, sourceText, destText, result.FolderDeclined))
             return result;
         // One run at a time per destination: two runs would replace each other's
         // files halfway. Held until the run ends. (A dry run may find no folder.)
         TFolderLock lock;
         if (!lock.TryAcquire(folders.Dest) && !(options.DryRun && !FolderExists(folders.Dest))) {
-            host.ShowMessageBox(TMessageKind::Error,
-                                lock.Failure().empty()
-                                    ? std::u16string(AnotherRunMessage) + folders.Dest
-                                    : u"Cannot use the version 7 data folder:\r" + folders.Dest + u"\r"
-                                          + WithClosingPeriod(lock.Failure()));
+            host.Operator.ShowMessageBox(TMessageKind::Error,
+                                         lock.Failure().empty()
+                                             ? std::u16string(AnotherRunMessage) + folders.Dest
+                                             : u"Cannot use the version 7 data folder:\r" + folders.Dest
+                                                   + u"\r" + WithClosingPeriod(lock.Failure()));
             return result;
         }
         if (!options.DryRun)
@@ -311,7 +293,7 @@ TRunResult RunImports(THost &frontEnd, std::u16string_view sourceText, std::u16s
     return result;
 }
 
-void ShowEscapedError(THost &host, std::exception_ptr escaped)
+void ShowEscapedError(TOperator &host, std::exception_ptr escaped)
 {
     if (!escaped)
         return;
@@ -319,7 +301,7 @@ void ShowEscapedError(THost &host, std::exception_ptr escaped)
     host.ShowError(error.Message(), error.Context());
 }
 
-std::u16string DefaultSourceFolder(THost &host)
+std::u16string DefaultSourceFolder(TSystemQueries &host)
 {
     const std::u16string fallback = host.GetSpecialFolderPath(TSpecialFolder::AppData) + PathSeparator
                                     + u"Velmora 6" + PathSeparator;
@@ -327,7 +309,7 @@ std::u16string DefaultSourceFolder(THost &host)
                                 fallback);
 }
 
-std::u16string DefaultDestFolder(THost &host)
+std::u16string DefaultDestFolder(TSystemQueries &host)
 {
     const std::u16string fallback = host.GetSpecialFolderPath(TSpecialFolder::CommonDocuments) + PathSeparator
                                     + u"Dravenholt" + PathSeparator + u"Velmora 7" + PathSeparator;

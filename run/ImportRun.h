@@ -3,8 +3,9 @@
 // folders. The standard library only.
 #pragma once
 
-#include "run/RunReport.h"
+#include "host/Host.h"
 #include "import/Imports.h"
+#include "run/RunReport.h"
 
 #include <array>
 #include <exception>
@@ -12,22 +13,22 @@
 #include <string>
 #include <string_view>
 
-class THost;
 
 // One row of the run table: a kind of data, in the order of a run. The window's
 // check boxes, the command line's kinds, the summary, the counts and the
 // benchmarks all read the kinds from here.
 struct TRunTableRow
 {
-    std::u16string_view Kind;        // the command line's name for the kind
     std::u16string_view CheckBox;    // the name of the window's check box
     std::u16string_view Caption;     // its caption ("&&" shows one "&")
     int CheckBoxWidth;               // its width in pixels
     const TImportFrame *Frame;       // the import's files, messages and label
-    bool (*Import)(const ImportFolders &folders, THost &host);
+    bool (*Import)(const ImportFolders &folders, const THostParts &host);
     std::u16string_view ImportedLine;
     std::u16string_view NotImportedLine;
 
+    // The kind's key: the command line's name for it, the report's.
+    const std::u16string &Kind() const { return Frame->Kind; }
     const std::u16string &Label() const { return Frame->Label; }
 };
 
@@ -48,6 +49,7 @@ struct TRunResult
     std::u16string Summary;      // one line per import that finished, each ended by "\r\n"
     bool AllImported = true;     // false when an import that ran returned false
     std::u16string StoppedLabel; // Interrupted: the label of the import that was stopped, if any
+    bool FolderDeclined = false; // the operator declined to create the version-7 folder
     TRunReport Report;           // what each import did, every record left out, the warnings
 };
 
@@ -70,13 +72,13 @@ struct TRunOptions
 // escape: they are shown by the host's general error display. A stop that was
 // asked for ends the run; the summary of the imports that finished is in the
 // result.
-TRunResult RunImports(THost &host, std::u16string_view sourceText, std::u16string_view destText,
+TRunResult RunImports(const THostParts &host, std::u16string_view sourceText, std::u16string_view destText,
                       const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus,
                       const TRunOptions &options = {});
 
 // Shows, with the host's general error display, what escaped a run that a
 // window drove on a thread of its own (a thread that could not be started).
-void ShowEscapedError(THost &host, std::exception_ptr escaped);
+void ShowEscapedError(TOperator &host, std::exception_ptr escaped);
 
 // The report of a run before it begins: every kind of the run table, the ticked
 // ones not run yet.
@@ -98,5 +100,5 @@ std::u16string InvalidPathMessage(std::u16string_view path);
 // The default folder texts of the creation step: each read from the settings
 // store, or built from a well-known folder. Raise EError for a value of the wrong
 // type in the store.
-std::u16string DefaultSourceFolder(THost &host);
-std::u16string DefaultDestFolder(THost &host);
+std::u16string DefaultSourceFolder(TSystemQueries &host);
+std::u16string DefaultDestFolder(TSystemQueries &host);

@@ -69,6 +69,11 @@ TAnswer TMarshallingHost::ShowMessageBox(TMessageKind kind, std::u16string_view 
     return Call(FCall, [&] { return FHost.ShowMessageBox(kind, text); });
 }
 
+TAnswer TMarshallingHost::Ask(const TQuestion &question)
+{
+    return Call(FCall, [&] { return FHost.Ask(question); });
+}
+
 void TMarshallingHost::ShowError(std::u16string_view message, std::u16string_view context)
 {
     Call(FCall, [&] { FHost.ShowError(message, context); });
@@ -80,19 +85,19 @@ void TMarshallingHost::ShowSummary(std::u16string_view summary, std::u16string_v
     Call(FCall, [&] { FHost.ShowSummary(summary, details, report); });
 }
 
-void TMarshallingHost::ReportCounts(std::u16string_view label, const TImportCounts &counts)
+void TMarshallingHost::ReportCounts(const TImportName &import, const TImportCounts &counts)
 {
-    Call(FCall, [&] { FHost.ReportCounts(label, counts); });
+    Call(FCall, [&] { FHost.ReportCounts(import, counts); });
 }
 
 void TMarshallingHost::ReportProgress(const TImportProgress &progress)
 {
-    // Passed on without waiting: the copy goes on meanwhile. The label is copied,
-    // since the view does not outlive this call.
-    const std::u16string label(progress.Label);
+    // Passed on without waiting: the copy goes on meanwhile. The names are
+    // copied, since the views do not outlive this call.
     const TImportProgress copy = progress;
-    FPost([&host = FHost, label, copy] {
+    FPost([&host = FHost, kind = std::u16string(progress.Kind), label = std::u16string(progress.Label), copy] {
         TImportProgress passed = copy;
+        passed.Kind = kind;
         passed.Label = label;
         host.ReportProgress(passed);
     });
@@ -104,11 +109,10 @@ void TMarshallingHost::ReportSkipped(const TSkippedRecord &record)
     FPost([&host = FHost, record] { host.ReportSkipped(record); });
 }
 
-void TMarshallingHost::ReportWarning(std::u16string_view label, std::u16string_view text)
+void TMarshallingHost::ReportWarning(const TImportName &import, std::u16string_view text)
 {
-    FPost([&host = FHost, label = std::u16string(label), text = std::u16string(text)] {
-        host.ReportWarning(label, text);
-    });
+    FPost([&host = FHost, kind = std::u16string(import.Kind), label = std::u16string(import.Label),
+           text = std::u16string(text)] { host.ReportWarning({kind, label}, text); });
 }
 
 void TMarshallingHost::ReportDryRun(const TDryRunReport &report)

@@ -10,7 +10,9 @@
 
 #include <functional>
 
-class TMarshallingHost : public THost
+// It changes where every part of the host is answered, so it passes on each of
+// them: a part it did not pass on would not compile.
+class TMarshallingHost : public TSystemQueries, public TOperator, public TRunEvents
 {
 public:
     // call(f): runs f on the window's thread and returns when it is done.
@@ -25,13 +27,17 @@ public:
                                    std::u16string_view defaultValue) override;
     bool SelectFolder(std::u16string_view title, std::u16string &path) override;
     TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override;
+    TAnswer Ask(const TQuestion &question) override;
     void ShowError(std::u16string_view message, std::u16string_view context) override;
     void ShowSummary(std::u16string_view summary, std::u16string_view details, const TReportToSave &report) override;
-    void ReportCounts(std::u16string_view label, const TImportCounts &counts) override;
+    void ReportCounts(const TImportName &import, const TImportCounts &counts) override;
     void ReportProgress(const TImportProgress &progress) override;
     void ReportSkipped(const TSkippedRecord &record) override;
-    void ReportWarning(std::u16string_view label, std::u16string_view text) override;
+    void ReportWarning(const TImportName &import, std::u16string_view text) override;
     void ReportDryRun(const TDryRunReport &report) override;
+
+    // The three parts, as the run is given them.
+    THostParts Parts() { return {*this, *this, *this}; }
 
 private:
     THost &FHost;

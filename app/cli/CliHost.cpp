@@ -22,7 +22,7 @@ std::u16string Duration(double seconds)
 }
 
 // How a question was answered, and what it would be without --yes.
-std::u16string AnswerText(const TQuestion &question, bool inputIsTerminal)
+std::u16string AnswerText(const TAnsweredQuestion &question, bool inputIsTerminal)
 {
     switch (question.Way) {
     case TAnswerWay::YesOption:
@@ -39,16 +39,17 @@ std::u16string AnswerText(const TQuestion &question, bool inputIsTerminal)
 
 TCliHost::TCliHost(const TCliSettings &settings) : TTerminalHost(settings.AssumeYes), FSettings(settings) {}
 
-TAnswer TCliHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
+TAnswer TCliHost::Ask(const TQuestion &question)
 {
-    const TAnswer answer = TTerminalHost::ShowMessageBox(kind, text);
-    // The run asks two questions: whether to create the destination folder (a
-    // confirmation), and whether to replace an import's file (a warning), which
-    // the import's dry-run report follows.
-    if (kind == TMessageKind::Confirmation)
-        FFolderQuestion = TQuestion{answer, LastAnswerWay()};
-    else if (kind == TMessageKind::Warning)
-        FLastReplaceQuestion = TQuestion{answer, LastAnswerWay()};
+    const TAnswer answer = TTerminalHost::Ask(question);
+    switch (question.Kind) {
+    case TQuestionKind::CreateDestFolder:
+        FFolderQuestion = TAnsweredQuestion{answer, LastAnswerWay()};
+        break;
+    case TQuestionKind::ReplaceDestFile:
+        FReplaceQuestions[question.Import] = TAnsweredQuestion{answer, LastAnswerWay()};
+        break;
+    }
     return answer;
 }
 
@@ -61,26 +62,26 @@ void TCliHost::ShowSummary(std::u16string_view summary, std::u16string_view, con
 
 void TCliHost::ReportSkipped(const TSkippedRecord &record)
 {
-    if (record.Import != FSkipLabel) {
-        FSkipLabel = record.Import;
+    if (record.Kind != FSkipKind) {
+        FSkipKind = record.Kind;
         FSkips = {};
     }
     FSkips.Add(record);
 }
 
-void TCliHost::ReportCounts(std::u16string_view label, const TImportCounts &counts)
+void TCliHost::ReportCounts(const TImportName &import, const TImportCounts &counts)
 {
     TSkipReasons reasons;
-    if (label == FSkipLabel)
+    if (import.Kind == FSkipKind)
         reasons = FSkips;
-    FSkipLabel.clear();
+    FSkipKind.clear();
     FSkips = {};
     // A dry run tells its counts with the dry-run lines.
     if (FSettings.Quiet || FSettings.DryRun) {
         ClearLiveLine();
         return;
     }
-    std::u16string line = CountLine(label, counts, reasons);
+    std::u16string line = CountLine(import.Label, counts, reasons);
     if (!FSettings.Report && LeftOutAnything(counts, reasons))
         line += u" (use --report FILE to list them)";
     ReplaceLiveLine(line);
@@ -92,27 +93,10 @@ void TCliHost::ReportProgress(const TImportProgress &progress)
         ShowLiveLine(ProgressLine(progress));
 }
 
-void TCliHost::ReportWarning(std::u16string_view label, std::u16string_view text)
+void TCliHost::ReportWarning(const TImportName &import, std::u16string_view text)
 {
     if (!FSettings.Quiet)
-        Err(u"Warning: " + std::u16string(label) + u": " + LineBreaksToLf(text) + u'\n');
-}
-
-void TCliHost::ReportDryRun(const TDryRunReport &report)
-{
-    if (report.DestExists && FLastReplaceQuestion)
-        FReplaceQuestions[report.Label] = *FLastReplaceQuestion;
-    FLastReplaceQuestion.reset();
-}
-
-TAnswer TSilentYesHost::ShowMessageBox(TMessageKind kind, std::u16string_view)
-{
-    return kind == TMessageKind::Warning || kind == TMessageKind::Confirmation ? TAnswer::Yes : TAnswer::OK;
-}
-
-void TSilentYesHost::ShowError(std::u16string_view message, std::u16string_view)
-{
-    Error = WithClosingPeriod(message);
+        Err(u"Warning: " + std::u16string(import.Label) + u": " + LineBreaksToLf(text) + u'\n');
 }
 
 std::u16string ProgressLine(const TImportProgress &progress)
@@ -169,7 +153,7 @@ std::u16string DryRunLines(const TRunReport &report, const TSelection &ticked, c
             lines += imported ? u" does not exist: it would be created\n" : u" does not exist\n";
         else
             lines += imported ? u" exists: it would be replaced\n" : u" exists: it would be kept\n";
-        const auto question = host.ReplaceQuestions().find(import.Label);
+        const auto question = host.ReplaceQuestions().find(import.Kind);
         if (question != host.ReplaceQuestions().end())
             lines += u"  replace it? " + AnswerText(question->second, terminal) + u'\n';
         for (const std::u16string &warning : import.Warnings)

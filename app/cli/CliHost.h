@@ -19,8 +19,8 @@ struct TCliSettings
     bool Report = false;    // --report: the count lines need not point at it
 };
 
-// A question of the run and how it was answered.
-struct TQuestion
+// How a question of the run was answered.
+struct TAnsweredQuestion
 {
     TAnswer Answer = TAnswer::No;
     TAnswerWay Way = TAnswerWay::NotATerminal;
@@ -31,46 +31,29 @@ class TCliHost : public TTerminalHost
 public:
     explicit TCliHost(const TCliSettings &settings);
 
-    TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override;
+    TAnswer Ask(const TQuestion &question) override;
     void ShowSummary(std::u16string_view summary, std::u16string_view details, const TReportToSave &report) override;
     // "<label>: 1,204 read, 1,203 stored, 1 skipped (duplicate key)" on standard
     // error, in place of the progress line; with anything left out and no
     // --report, " (use --report FILE to list them)" after it.
-    void ReportCounts(std::u16string_view label, const TImportCounts &counts) override;
+    void ReportCounts(const TImportName &import, const TImportCounts &counts) override;
     // "<label>: 42%, 512,000 records, 85,300 records/s, 0:07 left" as the live line.
     void ReportProgress(const TImportProgress &progress) override;
     void ReportSkipped(const TSkippedRecord &record) override;
     // "Warning: <label>: <text>" on standard error.
-    void ReportWarning(std::u16string_view label, std::u16string_view text) override;
-    void ReportDryRun(const TDryRunReport &report) override;
+    void ReportWarning(const TImportName &import, std::u16string_view text) override;
 
     // The question to create the destination folder, when it was asked.
-    const std::optional<TQuestion> &FolderQuestion() const { return FFolderQuestion; }
-    // The question to replace an import's destination file, by the import's label.
-    const std::map<std::u16string, TQuestion> &ReplaceQuestions() const { return FReplaceQuestions; }
+    const std::optional<TAnsweredQuestion> &FolderQuestion() const { return FFolderQuestion; }
+    // The question to replace an import's destination file, by the kind of data.
+    const std::map<std::u16string, TAnsweredQuestion> &ReplaceQuestions() const { return FReplaceQuestions; }
 
 private:
     TCliSettings FSettings;
-    std::u16string FSkipLabel; // the import whose skips are tallied
+    std::u16string FSkipKind; // the import whose skips are tallied
     TSkipReasons FSkips;
-    std::optional<TQuestion> FFolderQuestion;
-    std::optional<TQuestion> FLastReplaceQuestion;
-    std::map<std::u16string, TQuestion> FReplaceQuestions;
-};
-
-// The host of the second look of a dry run, at the imports that the first one
-// did not read because their destination would be kept (or the folder not
-// created): every question answered Yes, nothing shown; the error that ends the
-// run, if one does, kept.
-class TSilentYesHost : public TSystemHost
-{
-public:
-    std::u16string Error;
-
-    bool SelectFolder(std::u16string_view, std::u16string &) override { return false; }
-    TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override;
-    void ShowError(std::u16string_view message, std::u16string_view context) override;
-    void ShowSummary(std::u16string_view, std::u16string_view, const TReportToSave &) override {}
+    std::optional<TAnsweredQuestion> FFolderQuestion;
+    std::map<std::u16string, TAnsweredQuestion> FReplaceQuestions;
 };
 
 // The progress line of an import: "<label>: 42%, 512,000 records, 85,300

@@ -3,11 +3,12 @@
 // standard error, with the count line of each import, its warnings and, on a
 // terminal, its progress; the summary goes to standard output. A dry run writes
 // its findings there instead; the report of a run goes to a file as JSON.
-#include "run/ImportRun.h"
 #include "app/cli/CliHost.h"
-#include "host/Process.h"
-#include "text/Error.h"
 #include "host/Path.h"
+#include "host/Process.h"
+#include "run/DryRun.h"
+#include "run/ImportRun.h"
+#include "text/Error.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
 #include "Version.h"
@@ -49,11 +50,11 @@ std::u16string HelpText()
     std::u16string kinds;
     std::size_t kindWidth = 0, labelWidth = 0;
     for (const TRunTableRow &row : RunTable) {
-        kindWidth = std::max(kindWidth, row.Kind.size());
+        kindWidth = std::max(kindWidth, row.Kind().size());
         labelWidth = std::max(labelWidth, row.Label().size());
     }
     for (const TRunTableRow &row : RunTable) {
-        kinds += u"  " + std::u16string(row.Kind) + std::u16string(kindWidth + 2 - row.Kind.size(), u' ')
+        kinds += u"  " + std::u16string(row.Kind()) + std::u16string(kindWidth + 2 - row.Kind().size(), u' ')
                  + row.Label() + std::u16string(labelWidth + 2 - row.Label().size(), u' ') + row.Frame->SourceFile
                  + u" -> " + row.Frame->DestFile + u'\n';
     }
@@ -227,45 +228,6 @@ TRunReport ReportOfNoRun(const TSelection &ticked, std::u16string_view program, 
     return report;
 }
 
-// The second look of a dry run, at the imports whose destination the first one
-// kept (or at all of them, when the version 7 folder would not be created): each
-// read as if the questions were answered Yes, so that the dry-run lines and the
-// report tell their records too. The exit status stays that of the first look.
-// An import whose source cannot be read gets a warning that says so; the look
-// goes on with the imports after it.
-void LookAgain(TRunResult &result, std::u16string_view source, std::u16string_view dest, TSelection rest,
-               const TRunOptions &options)
-{
-    while (std::find(rest.begin(), rest.end(), true) != rest.end() && StopSignal() == 0) {
-        TSilentYesHost host;
-        const TRunResult again = RunImports(host, source, dest, rest, [](std::u16string_view) {}, options);
-        std::size_t failed = rest.size();
-        for (std::size_t i = 0; i < rest.size(); ++i) {
-            if (!rest[i])
-                continue;
-            TImportReport &import = result.Report.Imports[i];
-            const TImportReport &found = again.Report.Imports[i];
-            if (found.Result == TImportResult::Failed) {
-                failed = i;
-                import.Warnings.push_back(u"The source could not be read: " + host.Error);
-            }
-            if (!found.Counted)
-                continue;
-            if (import.Result == TImportResult::NotSelected)
-                import.Result = TImportResult::NotImported;
-            import.Counted = true;
-            import.Counts = found.Counts;
-            import.Skipped = found.Skipped;
-            import.Warnings = found.Warnings;
-            import.DryRun = found.DryRun;
-            import.DryRun.WouldImport = false;
-        }
-        if (again.Outcome != TRunOutcome::Failed || failed == rest.size())
-            break;
-        std::fill(rest.begin(), rest.begin() + std::ptrdiff_t(failed) + 1, false);
-    }
-}
-
 int ExitStatus(const TRunResult &result)
 {
     if (StopSignal() != 0)
@@ -369,21 +331,9 @@ int main(int argc, char *argv[])
     TRunResult result = RunImports(host, source, dest, ticked, [](std::u16string_view) {}, runOptions);
 
     if (options.DryRun) {
-        // What the first look did not read: the imports whose file would be kept,
-        // or all of them when the folder would not be created.
-        const bool folderDeclined = result.Outcome == TRunOutcome::Stopped && host.FolderQuestion()
-                                    && host.FolderQuestion()->Answer != TAnswer::Yes;
-        TSelection rest{};
-        for (std::size_t i = 0; i < ticked.size(); ++i) {
-            const TImportReport &import = result.Report.Imports[i];
-            rest[i] = ticked[i]
-                      && (folderDeclined
-                          || (result.Outcome == TRunOutcome::Completed && import.DryRun.SourceFound
-                              && !import.Counted));
-        }
-        LookAgain(result, source, dest, rest, runOptions);
+        LookAgain(result, host, source, dest, ticked, runOptions);
         if (result.Outcome == TRunOutcome::Completed || result.Outcome == TRunOutcome::Interrupted
-            || folderDeclined)
+            || result.FolderDeclined)
             host.Out(DryRunLines(result.Report, ticked, host, WithoutTrailingSeparator(TrimControls(dest)),
                                  settings));
     }

@@ -24,10 +24,10 @@ TAnswer TTerminalHost::ShowMessageBox(TMessageKind kind, std::u16string_view tex
         return TAnswer::OK;
     case TMessageKind::Warning:
         Err(u"Warning: " + LineBreaksToLf(text) + u'\n');
-        return Ask(kind);
+        return AskOnTerminal(u"");
     case TMessageKind::Confirmation:
         Err(u"Confirm: " + LineBreaksToLf(text) + u'\n');
-        return Ask(kind);
+        return AskOnTerminal(u"");
     case TMessageKind::Information:
         Out(LineBreaksToLf(text));
         return TAnswer::OK;
@@ -35,9 +35,17 @@ TAnswer TTerminalHost::ShowMessageBox(TMessageKind kind, std::u16string_view tex
     return TAnswer::Cancel;
 }
 
+TAnswer TTerminalHost::Ask(const TQuestion &question)
+{
+    Err((question.Box() == TMessageKind::Confirmation ? u"Confirm: " : u"Warning: ") + LineBreaksToLf(question.Text)
+        + u'\n');
+    return AskOnTerminal(question.Kind == TQuestionKind::CreateDestFolder ? u"; use --yes to create it"
+                                                                          : u"; use --yes to replace");
+}
+
 bool TTerminalHost::InputIsTerminal() const { return IsTerminal(stdin); }
 
-TAnswer TTerminalHost::Ask(TMessageKind kind)
+TAnswer TTerminalHost::AskOnTerminal(std::u16string_view hint)
 {
     if (FAssumeYes) {
         FLastWay = TAnswerWay::YesOption;
@@ -48,9 +56,7 @@ TAnswer TTerminalHost::Ask(TMessageKind kind)
         // Said once a run: a script that declines every file hears it once.
         if (!FToldNotATerminal) {
             FToldNotATerminal = true;
-            Err(kind == TMessageKind::Confirmation
-                    ? u"(standard input is not a terminal: answered No; use --yes to create it)\n"
-                    : u"(standard input is not a terminal: answered No; use --yes to replace)\n");
+            Err(u"(standard input is not a terminal: answered No" + std::u16string(hint) + u")\n");
         }
         return TAnswer::No;
     }

@@ -25,6 +25,8 @@ public:
 
     bool SelectFolder(std::u16string_view title, std::u16string &path) override;
     TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override;
+    // "Confirm: <text>" or "Warning: <text>", then the answer (see above).
+    TAnswer Ask(const TQuestion &question) override;
     void ShowError(std::u16string_view message, std::u16string_view context) override;
 
     // Text to standard output or error, as it is; a live line is erased first.
@@ -49,7 +51,9 @@ public:
     TAnswerWay LastAnswerWay() const { return FLastWay; }
 
 private:
-    TAnswer Ask(TMessageKind kind);
+    // Answers a question shown; hint follows "answered No" when the answer is No
+    // because standard input is not a terminal.
+    TAnswer AskOnTerminal(std::u16string_view hint);
     void Write(std::FILE *stream, std::u16string_view text);
 
     bool FAssumeYes;

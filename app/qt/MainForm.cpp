@@ -317,7 +317,7 @@ void TMainForm::ImportBtnClick()
                                ticked] {
             std::exception_ptr escaped;
             try {
-                RunImports(*host, source, dest, ticked, [host](std::u16string_view text) { host->SetStatus(text); },
+                RunImports(host->Parts(), source, dest, ticked, [host](std::u16string_view text) { host->SetStatus(text); },
                            TRunOptions{.SummaryAfterStop = true, .Program = u"velmora7-import " VELMORA_VERSION});
             } catch (...) {
                 escaped = std::current_exception();

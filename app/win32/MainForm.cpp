@@ -498,7 +498,7 @@ void TMainForm::ImportBtnClick()
         FWorker = std::thread([this, host = FRunHost.get(), window = FHandle, source = std::move(source),
                                dest = std::move(dest), ticked] {
             try {
-                RunImports(*host, source, dest, ticked, [host](std::u16string_view text) { host->SetStatus(text); },
+                RunImports(host->Parts(), source, dest, ticked, [host](std::u16string_view text) { host->SetStatus(text); },
                            TRunOptions{.SummaryAfterStop = true, .Program = u"velmora7-import " VELMORA_VERSION});
             } catch (...) {
                 // RunImports shows its own errors; this is what got past it.

@@ -103,12 +103,12 @@ void TScriptedHost::ShowError(std::u16string_view message, std::u16string_view c
     ErrorContexts.push_back(U8(context));
 }
 
-void TScriptedHost::ReportCounts(std::u16string_view label, const TImportCounts &counts)
+void TScriptedHost::ReportCounts(const TImportName &import, const TImportCounts &counts)
 {
-    Counts.push_back(U8(label) + ": " + std::to_string(counts.Read) + " read, " + std::to_string(counts.Stored)
+    Counts.push_back(U8(import.Label) + ": " + std::to_string(counts.Read) + " read, " + std::to_string(counts.Stored)
                      + " stored, " + std::to_string(counts.Skipped) + " skipped");
     if (OnCounts)
-        OnCounts(label);
+        OnCounts(import.Label);
 }
 
 void TScriptedHost::ReportSkipped(const TSkippedRecord &record)
@@ -118,9 +118,9 @@ void TScriptedHost::ReportSkipped(const TSkippedRecord &record)
                       + (record.Record ? "record" : "element"));
 }
 
-void TScriptedHost::ReportWarning(std::u16string_view label, std::u16string_view text)
+void TScriptedHost::ReportWarning(const TImportName &import, std::u16string_view text)
 {
-    Warnings.push_back(U8(label) + ": " + U8(text));
+    Warnings.push_back(U8(import.Label) + ": " + U8(text));
 }
 
 std::vector<std::string> TScriptedHost::BoxLines() const
@@ -277,7 +277,7 @@ std::u16string TImportFixture::SourcePath(std::string_view name) const { return 
 
 std::u16string TImportFixture::DestPath(std::string_view name) const { return JoinPath(Folders.Dest, U16(name)); }
 
-std::string RunDatabaseImport(bool (*import)(const ImportFolders &, THost &), const ImportFolders &folders,
+std::string RunDatabaseImport(bool (*import)(const ImportFolders &, const THostParts &), const ImportFolders &folders,
                               THost &host, std::u16string_view sourcePath, std::string_view sourceSql)
 {
     ExecSql(sourcePath, sourceSql);

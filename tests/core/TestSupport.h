@@ -84,9 +84,9 @@ public:
     bool SelectFolder(std::u16string_view title, std::u16string &path) override;
     TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override;
     void ShowError(std::u16string_view message, std::u16string_view context) override;
-    void ReportCounts(std::u16string_view label, const TImportCounts &counts) override;
+    void ReportCounts(const TImportName &import, const TImportCounts &counts) override;
     void ReportSkipped(const TSkippedRecord &record) override;
-    void ReportWarning(std::u16string_view label, std::u16string_view text) override;
+    void ReportWarning(const TImportName &import, std::u16string_view text) override;
 
     // The boxes as "Kind: text" lines in UTF-8, for compact comparisons.
     std::vector<std::string> BoxLines() const;
@@ -143,7 +143,7 @@ struct TImportFixture
 // Runs a database import on a version-6 file made by the SQL. Returns the message
 // of an error that escaped, "<false>" when the import returned false, or the
 // empty text; "<source changed>" is appended when the version-6 file changed.
-std::string RunDatabaseImport(bool (*import)(const ImportFolders &, THost &), const ImportFolders &folders,
+std::string RunDatabaseImport(bool (*import)(const ImportFolders &, const THostParts &), const ImportFolders &folders,
                               THost &host, std::u16string_view sourcePath, std::string_view sourceSql);
 
 // The message of the EError that the call raises, or "<no error>".

@@ -48,7 +48,7 @@ public:
         return TAnswer::Yes;
     }
     void ShowError(std::u16string_view, std::u16string_view) override { std::abort(); }
-    void ReportCounts(std::u16string_view, const TImportCounts &counts) override
+    void ReportCounts(const TImportName &, const TImportCounts &counts) override
     {
         Counts = counts;
         ++Reports;
@@ -60,7 +60,7 @@ public:
         Told.push_back(record.Source + u'|' + Ascii(std::to_string(record.Position)) + u'|' + record.Reason + u'|'
                        + record.Detail + (record.Record ? u"|record" : u"|part"));
     }
-    void ReportWarning(std::u16string_view, std::u16string_view text) override { Told.emplace_back(text); }
+    void ReportWarning(const TImportName &, std::u16string_view text) override { Told.emplace_back(text); }
 };
 
 using TLines = std::vector<std::u16string>;
@@ -328,7 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     struct TKind
     {
         const TImportFrame &Frame;
-        bool (*Import)(const ImportFolders &, THost &);
+        bool (*Import)(const ImportFolders &, const THostParts &);
         void (*Check)(const TLines &, const std::u16string &, const TYesHost &);
     };
     static const TKind kinds[] = {

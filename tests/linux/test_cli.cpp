@@ -733,11 +733,11 @@ private slots:
             QVERIFY2(help.contains(QLatin1String(option)), option);
         for (const TRunTableRow &row : RunTable) {
             const QRegularExpression line(QStringLiteral("\n  %1 +%2 +%3 -> %4\n")
-                                              .arg(QRegularExpression::escape(ToQ(row.Kind)),
+                                              .arg(QRegularExpression::escape(ToQ(row.Kind())),
                                                    QRegularExpression::escape(ToQ(row.Label())),
                                                    QRegularExpression::escape(ToQ(row.Frame->SourceFile)),
                                                    QRegularExpression::escape(ToQ(row.Frame->DestFile))));
-            QVERIFY2(line.match(help).hasMatch(), qPrintable(ToQ(row.Kind)));
+            QVERIFY2(line.match(help).hasMatch(), qPrintable(ToQ(row.Kind())));
         }
         for (const char *status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  128+n "})
             QVERIFY2(help.contains(QLatin1String(status)), status);

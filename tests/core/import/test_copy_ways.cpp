@@ -299,7 +299,7 @@ std::string FirstDifference(const std::vector<std::string> &a, const std::vector
 
 struct TImport
 {
-    bool (*Function)(const ImportFolders &, THost &);
+    bool (*Function)(const ImportFolders &, const THostParts &);
     const char *SourceFile;
     const char *DestFile;
 };

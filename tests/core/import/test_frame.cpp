@@ -89,7 +89,7 @@ const std::string OverwriteLanguage =
 TImportFrame ValuesFrame(std::u16string sourceFile = u"values.txt", std::vector<std::u16string> statements = {
                                                                          u"CREATE TABLE T (K)"})
 {
-    return TImportFrame{std::move(sourceFile), u"", u"T.db", u"overwrite?", std::move(statements), u"Values"};
+    return TImportFrame{u"values", std::move(sourceFile), u"", u"T.db", std::move(statements), u"Values"};
 }
 
 struct TFrameFixture : TImportFixture
@@ -283,9 +283,9 @@ TEST_CASE_FIXTURE(TFrameFixture, "a source with an unfinished transaction is imp
                                 "imported as it stood before that transaction. The version-6 files were not changed.";
     struct TStoppingHost : TScriptedHost
     {
-        void ReportWarning(std::u16string_view label, std::u16string_view text) override
+        void ReportWarning(const TImportName &import, std::u16string_view text) override
         {
-            TScriptedHost::ReportWarning(label, text);
+            TScriptedHost::ReportWarning(import, text);
             RequestStop();
         }
     } stopping;

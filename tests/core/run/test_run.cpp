@@ -78,11 +78,11 @@ TEST_CASE("the run table")
     std::u16string joined;
     for (std::size_t i = 0; i < RunTable.size(); ++i) {
         const TRunTableRow &row = RunTable[i];
-        CAPTURE(U8(row.Kind));
-        CHECK(!row.Kind.empty());
-        CHECK(kinds.insert(row.Kind).second);
+        CAPTURE(U8(row.Kind()));
+        CHECK(!row.Kind().empty());
+        CHECK(kinds.insert(row.Kind()).second);
         CHECK(checkBoxes.insert(row.CheckBox).second);
-        CHECK(RunTableIndexOfKind(row.Kind) == int(i));
+        CHECK(RunTableIndexOfKind(row.Kind()) == int(i));
         REQUIRE(row.Frame != nullptr);
         CHECK(bool(row.Import));
         CHECK(!row.Label().empty());
@@ -93,7 +93,7 @@ TEST_CASE("the run table")
         CHECK(!row.Caption.empty());
         CHECK(!row.ImportedLine.empty());
         CHECK(!row.NotImportedLine.empty());
-        joined += (joined.empty() ? u"" : u",") + std::u16string(row.Kind);
+        joined += (joined.empty() ? u"" : u",") + std::u16string(row.Kind());
     }
     CHECK(U8(RunTableKinds()) == U8(joined));
     CHECK(U8(RunTableKinds()) == "system,language,accounts,notes,ring,tournaments,buddies,blacklist");
@@ -108,7 +108,7 @@ TEST_CASE("the run table")
 TEST_CASE("each row's import uses the row's frame")
 {
     for (const TRunTableRow &row : RunTable) {
-        CAPTURE(U8(row.Kind));
+        CAPTURE(U8(row.Kind()));
         TImportFixture fixture;
         const TImportFrame &frame = *row.Frame;
         const std::u16string source = JoinPath(fixture.Folders.Source, frame.SourceFile);
@@ -122,8 +122,10 @@ TEST_CASE("each row's import uses the row's frame")
         WriteAll(source, "");
         WriteAll(JoinPath(fixture.Folders.Dest, frame.DestFile), "old");
         CHECK(!row.Import(fixture.Folders, fixture.Host));
-        CHECK(fixture.Host.BoxLines() == std::vector<std::string>{"Warning: " + U8(frame.OverwriteQuestion)});
-        CHECK(U8(frame.OverwriteQuestion).find(U8(frame.DestFile)) != std::string::npos);
+        CHECK(fixture.Host.BoxLines()
+              == std::vector<std::string>{"Warning: WARNING: " + U8(frame.DestFile)
+                                          + " database file already exists in destination folder. Do you want to "
+                                            "overwrite it?"});
         CHECK(FolderEntries(fixture.Folders.Dest) == std::vector<std::string>{U8(frame.DestFile)});
     }
 }
@@ -467,7 +469,7 @@ TEST_CASE("the default folders")
                 host.SpecialFolders = {{TSpecialFolder::AppData, appData},
                                        {TSpecialFolder::CommonDocuments, documents},
                                        {TSpecialFolder::Personal, u"personal"}};
-            const auto textOf = [&](std::u16string (*read)(THost &)) {
+            const auto textOf = [&](std::u16string (*read)(TSystemQueries &)) {
                 std::string text;
                 const std::string error = ErrorOf([&] { text = U8(read(host)); });
                 return error == "<no error>" ? text : error;
