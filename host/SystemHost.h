@@ -18,3 +18,8 @@ public:
     std::u16string ReadSettingText(TSettingRoot root, std::u16string_view key, std::u16string_view valueName,
                                    std::u16string_view defaultValue) override;
 };
+
+// The part of the command line's help that is this system's: where the default
+// folders come from, how a running server is seen, and examples with this
+// system's paths.
+std::u16string SystemHelpText();

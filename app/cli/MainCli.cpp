@@ -6,6 +6,7 @@
 #include "app/cli/CliHost.h"
 #include "host/Path.h"
 #include "host/Process.h"
+#include "host/SystemHost.h"
 #include "run/DryRun.h"
 #include "run/ImportRun.h"
 #include "text/Error.h"
@@ -100,37 +101,7 @@ std::u16string HelpText()
              u"  4      an error ended the run, or the report could not be written\n"
              u"  128+n  stopped by signal n (Ctrl-C: 130)\n"
              u"\n"
-#ifdef _WIN32
-             u"Default folders (Windows):\n"
-             u"  Version 6: DataFolder under HKEY_CURRENT_USER\\Software\\Dravenholt\\Velmora 6;\n"
-             u"             else <application data>\\Velmora 6\\ (the shell's roaming AppData).\n"
-             u"  Version 7: DataFolder under HKEY_LOCAL_MACHINE\\Software\\Dravenholt\\Velmora 7;\n"
-             u"             else <common documents>\\Dravenholt\\Velmora 7\\ (the shell's Public\n"
-             u"             Documents).\n"
-             u"  The version 7 server runs while its mutex \"Dravenholt - Velmora 7\" exists.\n"
-             u"\n"
-             u"Examples:\n"
-             u"  Import everything, answering Yes, and keep the report:\n"
-             u"    velmora7-import-cli -s \"D:\\Velmora 6\" -d \"D:\\Velmora 7\" -y --report run.json\n"
-             u"  See what importing the player notes and ring games would do:\n"
-             u"    velmora7-import-cli --dry-run --only notes,ring\n";
-#else
-             u"Default folders (Linux):\n"
-             u"  Version 6: DataFolder in $XDG_CONFIG_HOME/Dravenholt/Velmora 6.conf\n"
-             u"             (~/.config when unset); else $XDG_DATA_HOME/Velmora 6/\n"
-             u"             (~/.local/share when unset).\n"
-             u"  Version 7: DataFolder in Dravenholt/Velmora 7.conf under the first folder of\n"
-             u"             $XDG_CONFIG_DIRS (/etc/xdg when unset); else\n"
-             u"             /var/lib/Dravenholt/Velmora 7/.\n"
-             u"  The version 7 server runs while a process locks \"Dravenholt - Velmora 7.lock\"\n"
-             u"  in $XDG_RUNTIME_DIR (/tmp when unset).\n"
-             u"\n"
-             u"Examples:\n"
-             u"  Import everything, answering Yes, and keep the report:\n"
-             u"    velmora7-import-cli -s /srv/velmora6 -d /srv/velmora7 -y --report run.json\n"
-             u"  See what importing the player notes and ring games would do:\n"
-             u"    velmora7-import-cli --dry-run --only notes,ring\n";
-#endif
+             + SystemHelpText();
 }
 
 // Reads the arguments; on a usage error, returns its message.

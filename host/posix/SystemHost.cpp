@@ -113,3 +113,22 @@ std::u16string TSystemHost::ReadSettingText(TSettingRoot root, std::u16string_vi
     std::u16string text = FromQt(value.toString());
     return text.substr(0, text.find(u'\0'));
 }
+
+std::u16string SystemHelpText()
+{
+    return u"Default folders (Linux):\n"
+           u"  Version 6: DataFolder in $XDG_CONFIG_HOME/Dravenholt/Velmora 6.conf\n"
+           u"             (~/.config when unset); else $XDG_DATA_HOME/Velmora 6/\n"
+           u"             (~/.local/share when unset).\n"
+           u"  Version 7: DataFolder in Dravenholt/Velmora 7.conf under the first folder of\n"
+           u"             $XDG_CONFIG_DIRS (/etc/xdg when unset); else\n"
+           u"             /var/lib/Dravenholt/Velmora 7/.\n"
+           u"  The version 7 server runs while a process locks \"Dravenholt - Velmora 7.lock\"\n"
+           u"  in $XDG_RUNTIME_DIR (/tmp when unset).\n"
+           u"\n"
+           u"Examples:\n"
+           u"  Import everything, answering Yes, and keep the report:\n"
+           u"    velmora7-import-cli -s /srv/velmora6 -d /srv/velmora7 -y --report run.json\n"
+           u"  See what importing the player notes and ring games would do:\n"
+           u"    velmora7-import-cli --dry-run --only notes,ring\n";
+}

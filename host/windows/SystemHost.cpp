@@ -152,3 +152,20 @@ std::u16string TSystemHost::ReadSettingText(TSettingRoot root, std::u16string_vi
     }
     throw EError(u"Invalid data type for '" + std::u16string(valueName) + u"'");
 }
+
+std::u16string SystemHelpText()
+{
+    return u"Default folders (Windows):\n"
+           u"  Version 6: DataFolder under HKEY_CURRENT_USER\\Software\\Dravenholt\\Velmora 6;\n"
+           u"             else <application data>\\Velmora 6\\ (the shell's roaming AppData).\n"
+           u"  Version 7: DataFolder under HKEY_LOCAL_MACHINE\\Software\\Dravenholt\\Velmora 7;\n"
+           u"             else <common documents>\\Dravenholt\\Velmora 7\\ (the shell's Public\n"
+           u"             Documents).\n"
+           u"  The version 7 server runs while its mutex \"Dravenholt - Velmora 7\" exists.\n"
+           u"\n"
+           u"Examples:\n"
+           u"  Import everything, answering Yes, and keep the report:\n"
+           u"    velmora7-import-cli -s \"D:\\Velmora 6\" -d \"D:\\Velmora 7\" -y --report run.json\n"
+           u"  See what importing the player notes and ring games would do:\n"
+           u"    velmora7-import-cli --dry-run --only notes,ring\n";
+}
