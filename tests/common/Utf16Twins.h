@@ -4,9 +4,11 @@
 #pragma once
 
 #include "host/InputFile.h"
+#include "text/TextUtil.h"
 #include "text/Unicode.h"
 #include "text/XmlText.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,4 +31,101 @@ inline std::u16string JsonQuote(std::u16string_view text)
     std::string quoted;
     AppendJsonQuoted(quoted, Utf16ToUtf8(text));
     return Utf8ToUtf16(quoted);
+}
+
+// ParseElementLine and XmlDecodeEntities of UTF-16 texts: the algorithms of the
+// UTF-8 operations written out again for char16_t, sharing no code with them, as
+// the model the UTF-8 operations are checked against.
+
+// The element name and raw text of a trimmed line "<name>raw</name>": the name
+// runs from the second code unit to the first ">", the raw text from there to
+// the first "</name>". A first character beyond U+FFFF leaves its second half
+// at the start of the name. Never fails; parts that are not there are empty.
+inline TElementLine<char16_t> ParseElementLine(std::u16string_view line)
+{
+    TElementLine<char16_t> element;
+    const std::size_t nameEnd = line.find(u'>');
+    if (nameEnd == line.npos)
+        return element;
+    if (nameEnd > 1)
+        element.Name = line.substr(1, nameEnd - 1);
+    // The first closing tag "</name>" after the first ">": a closing tag ends at
+    // a ">" with no other one in the tag's length before it, since the name
+    // holds no ">".
+    const std::size_t tagSize = element.Name.size() + 3;
+    std::size_t lastGt = nameEnd;
+    for (std::size_t at = line.find(u'>', nameEnd + 1); at != line.npos;
+         lastGt = at, at = line.find(u'>', at + 1)) {
+        if (at - lastGt < tagSize)
+            continue;
+        const std::size_t begin = at + 1 - tagSize;
+        if (line[begin] == u'<' && line[begin + 1] == u'/'
+            && line.substr(begin + 2, element.Name.size()) == element.Name) {
+            element.Raw = line.substr(nameEnd + 1, begin - nameEnd - 1);
+            break;
+        }
+    }
+    return element;
+}
+
+// Replaces &lt; &gt; &amp; &apos; &quot; &#10; &#13; (ASCII letters in any case),
+// one form after the other in this order, each scan left to right without
+// overlaps. Done in one pass: no form overlaps another, the characters a form
+// puts in are not looked at again, but the "&" that "&amp;" leaves starts a form
+// decoded after it ("&amp;quot;" is a double quote, "&amp;lt;" stays "&lt;").
+inline std::u16string XmlDecodeEntities(std::u16string_view text)
+{
+    struct TEntity
+    {
+        std::u16string_view Form; // in lower case
+        char16_t Character;
+    };
+    static constexpr TEntity Entities[] = {
+        {u"&lt;", u'<'},    {u"&gt;", u'>'},    {u"&amp;", u'&'},   {u"&apos;", u'\''},
+        {u"&quot;", u'"'}, {u"&#10;", u'\n'}, {u"&#13;", u'\r'},
+    };
+    constexpr std::size_t AfterAmp = 3; // the forms decoded after "&amp;"
+
+    std::u16string decoded(text);
+    // The form (of those from first on) at decoded[at], letters in any case; -1
+    // for none.
+    const auto entityAt = [&decoded](std::size_t at, std::size_t first) {
+        for (std::size_t e = first; e < std::size(Entities); ++e) {
+            const std::u16string_view form = Entities[e].Form;
+            if (at + form.size() > decoded.size())
+                continue;
+            bool match = true;
+            for (std::size_t i = 1; i < form.size() && match; ++i)
+                match = FoldAscii(decoded[at + i]) == form[i];
+            if (match)
+                return int(e);
+        }
+        return -1;
+    };
+    std::size_t write = 0;
+    std::size_t read = 0;
+    while (read < decoded.size()) {
+        const int entity = decoded[read] == u'&' ? entityAt(read, 0) : -1;
+        if (entity < 0) {
+            decoded[write++] = decoded[read++];
+            continue;
+        }
+        read += Entities[entity].Form.size();
+        if (Entities[entity].Form == u"&amp;") {
+            // "&" followed by what comes after: a form of a later step?
+            const std::size_t at = read - 1; // the ";" stands where the "&" would
+            const char16_t saved = decoded[at];
+            decoded[at] = u'&';
+            const int later = entityAt(at, AfterAmp);
+            decoded[at] = saved;
+            if (later >= 0) {
+                decoded[write++] = Entities[later].Character;
+                read = at + Entities[later].Form.size();
+                continue;
+            }
+        }
+        decoded[write++] = Entities[entity].Character;
+    }
+    decoded.resize(write);
+    return decoded;
 }
