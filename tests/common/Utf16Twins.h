@@ -9,6 +9,8 @@
 #include "text/XmlText.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +35,9 @@ inline std::u16string JsonQuote(std::u16string_view text)
     return Utf8ToUtf16(quoted);
 }
 
-// ParseElementLine and XmlDecodeEntities of UTF-16 texts: the algorithms of the
-// UTF-8 operations written out again for char16_t, sharing no code with them, as
-// the model the UTF-8 operations are checked against.
+// ParseElementLine, XmlDecodeEntities and TryReadInteger of UTF-16 texts: the
+// algorithms of the UTF-8 operations written out again for char16_t, sharing no
+// code with them, as the model the UTF-8 operations are checked against.
 
 // The element name and raw text of a trimmed line "<name>raw</name>": the name
 // runs from the second code unit to the first ">", the raw text from there to
@@ -128,4 +130,62 @@ inline std::u16string XmlDecodeEntities(std::u16string_view text)
     }
     decoded.resize(write);
     return decoded;
+}
+
+// Reads a text as a 32-bit integer: leading spaces, an optional "+" or "-", then
+// decimal digits within the signed 32-bit range, or up to eight hexadecimal
+// digits after "$", "x", "X", "0x" or "0X", taken as a 32-bit two's-complement
+// pattern; the digits run to the end of the text. False for anything else.
+inline bool TryReadInteger(std::u16string_view text, std::int32_t &value)
+{
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    const std::u16string_view rest = text.substr(i);
+
+    std::size_t digitsAt = 0;
+    if (rest.starts_with(u'$') || rest.starts_with(u'x') || rest.starts_with(u'X'))
+        digitsAt = 1;
+    else if (rest.starts_with(u"0x") || rest.starts_with(u"0X"))
+        digitsAt = 2;
+
+    if (digitsAt > 0) {
+        const std::u16string_view digits = rest.substr(digitsAt);
+        if (digits.empty() || digits.size() > 8)
+            return false;
+        std::uint32_t pattern = 0;
+        for (const char16_t c : digits) {
+            int digit = 0;
+            if (c >= u'0' && c <= u'9')
+                digit = c - u'0';
+            else if (c >= u'a' && c <= u'f')
+                digit = c - u'a' + 10;
+            else if (c >= u'A' && c <= u'F')
+                digit = c - u'A' + 10;
+            else
+                return false;
+            pattern = (pattern << 4) | std::uint32_t(digit);
+        }
+        value = std::int32_t(negative ? 0u - pattern : pattern);
+        return true;
+    }
+
+    if (rest.empty())
+        return false;
+    std::int64_t magnitude = 0;
+    for (const char16_t c : rest) {
+        if (c < u'0' || c > u'9')
+            return false;
+        magnitude = magnitude * 10 + (c - u'0');
+        if (magnitude > std::int64_t(1) << 31)
+            return false;
+    }
+    const std::int64_t result = negative ? -magnitude : magnitude;
+    if (result > std::numeric_limits<std::int32_t>::max())
+        return false;
+    value = std::int32_t(result);
+    return true;
 }
