@@ -27,52 +27,40 @@ std::u16string LineBreaksToLf(std::u16string_view text)
 }
 
 namespace {
-template <typename Char>
-int HexDigit(Char c)
+int HexDigit(char c)
 {
-    if (c >= Char('0') && c <= Char('9'))
-        return int(c - Char('0'));
-    if (c >= Char('a') && c <= Char('f'))
-        return int(c - Char('a')) + 10;
-    if (c >= Char('A') && c <= Char('F'))
-        return int(c - Char('A')) + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
-
-template <typename Char>
-bool StartsWith(std::basic_string_view<Char> text, const char *prefix)
-{
-    std::size_t i = 0;
-    for (; prefix[i]; ++i)
-        if (i >= text.size() || text[i] != Char(prefix[i]))
-            return false;
-    return true;
-}
 }
 
-template <typename Char>
-bool TryReadInteger(std::basic_string_view<Char> text, std::int32_t &value)
+bool TryReadInteger(std::string_view text, std::int32_t &value)
 {
     std::size_t i = 0;
-    while (i < text.size() && text[i] == Char(' '))
+    while (i < text.size() && text[i] == ' ')
         ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == Char('+') || text[i] == Char('-')))
-        negative = text[i++] == Char('-');
-    const std::basic_string_view<Char> rest = text.substr(i);
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    const std::string_view rest = text.substr(i);
 
     std::size_t digitsAt = 0;
-    if (StartsWith(rest, "$") || StartsWith(rest, "x") || StartsWith(rest, "X"))
+    if (rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X'))
         digitsAt = 1;
-    else if (StartsWith(rest, "0x") || StartsWith(rest, "0X"))
+    else if (rest.starts_with("0x") || rest.starts_with("0X"))
         digitsAt = 2;
 
     if (digitsAt > 0) {
-        const std::basic_string_view<Char> digits = rest.substr(digitsAt);
+        const std::string_view digits = rest.substr(digitsAt);
         if (digits.empty() || digits.size() > 8)
             return false;
         std::uint32_t pattern = 0;
-        for (const Char c : digits) {
+        for (const char c : digits) {
             const int digit = HexDigit(c);
             if (digit < 0)
                 return false;
@@ -85,10 +73,10 @@ bool TryReadInteger(std::basic_string_view<Char> text, std::int32_t &value)
     if (rest.empty())
         return false;
     std::int64_t magnitude = 0;
-    for (const Char c : rest) {
-        if (c < Char('0') || c > Char('9'))
+    for (const char c : rest) {
+        if (c < '0' || c > '9')
             return false;
-        magnitude = magnitude * 10 + (c - Char('0'));
+        magnitude = magnitude * 10 + (c - '0');
         if (magnitude > std::int64_t(1) << 31)
             return false;
     }
@@ -98,9 +86,6 @@ bool TryReadInteger(std::basic_string_view<Char> text, std::int32_t &value)
     value = std::int32_t(result);
     return true;
 }
-
-template bool TryReadInteger(std::basic_string_view<char> text, std::int32_t &value);
-template bool TryReadInteger(std::basic_string_view<char16_t> text, std::int32_t &value);
 
 std::u16string FormatCount(std::int64_t count)
 {

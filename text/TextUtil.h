@@ -1,8 +1,9 @@
 // Small text operations shared by the run, the frame and the imports. The ones
-// that the XML imports use are templates over the character type: the program's
-// text model is UTF-16, while the imports go through their files' lines in UTF-8.
-// Every character these look at (blanks, ASCII letters, digits) is ASCII, and in
-// UTF-8 no byte of a longer sequence is, so both forms give the same results.
+// that both the program's texts and the XML imports use are templates over the
+// character type: the program's text model is UTF-16, while the imports go
+// through their files' lines in UTF-8. Every character these look at (blanks,
+// ASCII letters) is ASCII, and in UTF-8 no byte of a longer sequence is, so both
+// forms give the same results.
 #pragma once
 
 #include <cstdint>
@@ -64,14 +65,13 @@ int IndexOfName(const List &names, std::basic_string_view<Char> text)
     return -1;
 }
 
-// Reads a text as a 32-bit integer: leading spaces, an optional "+" or "-", then
-// decimal digits within the signed 32-bit range, or up to eight hexadecimal
-// digits after "$", "x", "X", "0x" or "0X", taken as a 32-bit two's-complement
-// pattern; the digits run to the end of the text. False for anything else.
-template <typename Char>
-bool TryReadInteger(std::basic_string_view<Char> text, std::int32_t &value);
-extern template bool TryReadInteger(std::basic_string_view<char> text, std::int32_t &value);
-extern template bool TryReadInteger(std::basic_string_view<char16_t> text, std::int32_t &value);
+// Reads a UTF-8 text (an element's text in an XML import) as a 32-bit integer:
+// leading spaces, an optional "+" or "-", then decimal digits within the signed
+// 32-bit range, or up to eight hexadecimal digits after "$", "x", "X", "0x" or
+// "0X", taken as a 32-bit two's-complement pattern; the digits run to the end of
+// the text. False for anything else: every character that counts is ASCII, so
+// no byte of a longer UTF-8 sequence is ever read as a digit.
+bool TryReadInteger(std::string_view text, std::int32_t &value);
 
 // A count with a comma between each group of three digits: "1,204".
 std::u16string FormatCount(std::int64_t count);

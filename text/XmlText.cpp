@@ -70,8 +70,7 @@ constexpr std::size_t AfterAmp = 3;
 
 // The entity form (of those from first on) at text[at], letters in any case; -1
 // for none.
-template <typename String>
-int EntityAt(const String &text, std::size_t at, std::size_t first = 0)
+int EntityAt(const std::string &text, std::size_t at, std::size_t first = 0)
 {
     for (std::size_t e = first; e < std::size(Entities); ++e) {
         const std::string_view entity = Entities[e].Entity;
@@ -79,7 +78,7 @@ int EntityAt(const String &text, std::size_t at, std::size_t first = 0)
             continue;
         bool match = true;
         for (std::size_t i = 1; i < entity.size() && match; ++i)
-            match = FoldAscii(text[at + i]) == typename String::value_type(entity[i]);
+            match = FoldAscii(text[at + i]) == entity[i];
         if (match)
             return int(e);
     }
@@ -91,14 +90,12 @@ int EntityAt(const String &text, std::size_t at, std::size_t first = 0)
 // overlaps another (each begins with the only "&" it holds), the characters a
 // form puts in are not looked at again, but the "&" that "&amp;" leaves starts a
 // form decoded after it ("&amp;quot;" is a double quote, "&amp;lt;" stays "&lt;").
-template <typename String>
-void DecodeEntitiesInPlace(String &text)
+void DecodeEntitiesInPlace(std::string &text)
 {
-    using Char = typename String::value_type;
     std::size_t write = 0;
     std::size_t read = 0;
     while (read < text.size()) {
-        const int entity = text[read] == Char('&') ? EntityAt(text, read) : -1;
+        const int entity = text[read] == '&' ? EntityAt(text, read) : -1;
         if (entity < 0) {
             text[write++] = text[read++];
             continue;
@@ -107,17 +104,17 @@ void DecodeEntitiesInPlace(String &text)
         if (Entities[entity].Entity == "&amp;") {
             // "&" followed by what comes after: a form of a later step?
             const std::size_t at = read - 1; // the ";" stands where the "&" would
-            const Char saved = text[at];
-            text[at] = Char('&');
+            const char saved = text[at];
+            text[at] = '&';
             const int later = EntityAt(text, at, AfterAmp);
             text[at] = saved;
             if (later >= 0) {
-                text[write++] = Char(Entities[later].Character);
+                text[write++] = Entities[later].Character;
                 read = at + Entities[later].Entity.size();
                 continue;
             }
         }
-        text[write++] = Char(Entities[entity].Character);
+        text[write++] = Entities[entity].Character;
     }
     text.resize(write);
 }
@@ -364,29 +361,19 @@ bool TTextLineReader::Next(std::string_view &line)
     return true;
 }
 
-namespace {
-// The code units of the line's first character: one in UTF-16; in UTF-8 the
-// bytes of its sequence (one for a byte that starts none).
-std::size_t FirstCharacterLength(std::u16string_view) { return 1; }
-std::size_t FirstCharacterLength(std::string_view line)
+TElementLine<char> ParseElementLine(std::string_view line)
 {
-    return line.empty() ? 0 : std::max<std::size_t>(1, std::size_t(Utf8SequenceLength(line, 0)));
-}
-}
-
-template <typename Char>
-TElementLine<Char> ParseElementLine(std::basic_string_view<Char> line)
-{
-    TElementLine<Char> element;
-    const std::size_t nameEnd = line.find(Char('>'));
+    TElementLine<char> element;
+    const std::size_t nameEnd = line.find('>');
     if (nameEnd == line.npos)
         return element;
-    const std::size_t first = FirstCharacterLength(line);
+    // The bytes of the first character's sequence (one for a byte that starts none).
+    const std::size_t first = std::max<std::size_t>(1, std::size_t(Utf8SequenceLength(line, 0)));
     if (nameEnd > first)
         element.Name = line.substr(first, nameEnd - first);
     if (first == 4) {
-        // In UTF-16 the name starts with a lone half, which no closing tag of
-        // the line can hold.
+        // In the UTF-16 text model the name starts with a lone half, which no
+        // closing tag of the line can hold.
         element.HalfCharacter = true;
         return element;
     }
@@ -396,12 +383,12 @@ TElementLine<Char> ParseElementLine(std::basic_string_view<Char> line)
     // search linear in the line whatever the name.
     const std::size_t tagSize = element.Name.size() + 3;
     std::size_t lastGt = nameEnd;
-    for (std::size_t at = line.find(Char('>'), nameEnd + 1); at != line.npos;
-         lastGt = at, at = line.find(Char('>'), at + 1)) {
+    for (std::size_t at = line.find('>', nameEnd + 1); at != line.npos;
+         lastGt = at, at = line.find('>', at + 1)) {
         if (at - lastGt < tagSize)
             continue;
         const std::size_t begin = at + 1 - tagSize;
-        if (line[begin] == Char('<') && line[begin + 1] == Char('/')
+        if (line[begin] == '<' && line[begin + 1] == '/'
             && line.substr(begin + 2, element.Name.size()) == element.Name) {
             element.Raw = line.substr(nameEnd + 1, begin - nameEnd - 1);
             break;
@@ -409,9 +396,6 @@ TElementLine<Char> ParseElementLine(std::basic_string_view<Char> line)
     }
     return element;
 }
-
-template TElementLine<char> ParseElementLine(std::basic_string_view<char> line);
-template TElementLine<char16_t> ParseElementLine(std::basic_string_view<char16_t> line);
 
 std::string_view XmlDecodeEntities(std::string_view text, std::string &buffer)
 {
@@ -426,13 +410,6 @@ void XmlDecodeEntitiesInPlace(std::string &text)
 {
     if (text.find('&') != text.npos)
         DecodeEntitiesInPlace(text);
-}
-
-std::u16string XmlDecodeEntities(std::u16string_view text)
-{
-    std::u16string decoded(text);
-    DecodeEntitiesInPlace(decoded);
-    return decoded;
 }
 
 void AppendJsonQuoted(std::string &out, std::string_view text)
@@ -606,7 +583,8 @@ void TElementLineParts::Feed(std::string_view part)
             if (gt == part.npos)
                 return;
             i = gt + 1;
-            // In UTF-16 the name starts with a lone half, which no closing tag can hold.
+            // In the UTF-16 text model the name starts with a lone half, which no
+            // closing tag can hold.
             HalfCharacter = FFirstLength == 4;
             FState = HalfCharacter ? TState::Done : TState::Raw;
             break;

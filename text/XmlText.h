@@ -4,8 +4,8 @@
 //
 // The imports go through a file as a stream of lines in UTF-8: only one piece of
 // the file and the line at hand are held, whatever the file's size, and the rows
-// they build are stored in UTF-8 as they are. The same operations on UTF-16 texts
-// serve the program's text model.
+// they build are stored in UTF-8 as they are. The operations here work on UTF-8
+// only; none of them converts the file's text to the program's UTF-16 text model.
 #pragma once
 
 #include "text/Unicode.h"
@@ -119,6 +119,9 @@ private:
     std::string FAnsiLineCut;          // but for these, a sequence not yet complete
 };
 
+// The parts of an element line, as views into the line. ParseElementLine gives
+// them for a UTF-8 line (Char = char); the type takes other code units too, so
+// that a UTF-16 line's parts have the same shape.
 template <typename Char>
 struct TElementLine
 {
@@ -129,7 +132,7 @@ struct TElementLine
     // reads as U+FFFD followed by Name (and no closing tag can match it).
     bool HalfCharacter = false;
 
-    // The whole name: Name, or U+FFFD and Name written into buffer.
+    // The whole name: Name, or U+FFFD and Name written into buffer (UTF-8 only).
     std::basic_string_view<Char> FullName(std::basic_string<Char> &buffer) const
     {
         if (!HalfCharacter)
@@ -140,21 +143,17 @@ struct TElementLine
     }
 };
 
-// The element name and raw text of a trimmed line "<name>raw</name>": the name
-// runs from the second character (of UTF-16 text: a UTF-8 line skips the bytes
-// of its whole first character) to the first ">", the raw text from there to
-// the first "</name>". Never fails; parts that are not there are empty.
-template <typename Char>
-TElementLine<Char> ParseElementLine(std::basic_string_view<Char> line);
-extern template TElementLine<char> ParseElementLine(std::basic_string_view<char> line);
-extern template TElementLine<char16_t> ParseElementLine(std::basic_string_view<char16_t> line);
+// The element name and raw text of a trimmed UTF-8 line "<name>raw</name>": the
+// name runs from the second character (the bytes of the whole first character
+// are skipped) to the first ">", the raw text from there to the first "</name>".
+// A first character beyond U+FFFF sets HalfCharacter and leaves no raw text.
+// Never fails; parts that are not there are empty.
+TElementLine<char> ParseElementLine(std::string_view line);
 
-// Replaces &lt; &gt; &amp; &apos; &quot; &#10; &#13; (ASCII letters in any case),
-// one form after the other in this order, each scan left to right without
-// overlaps.
-std::u16string XmlDecodeEntities(std::u16string_view text);
-// The same on UTF-8, into buffer when there is anything to decode; returns the
-// decoded text (the text itself when it holds no "&").
+// Replaces &lt; &gt; &amp; &apos; &quot; &#10; &#13; (ASCII letters in any case)
+// in a UTF-8 text, one form after the other in this order, each scan left to
+// right without overlaps, into buffer when there is anything to decode; returns
+// the decoded text (the text itself when it holds no "&").
 std::string_view XmlDecodeEntities(std::string_view text, std::string &buffer);
 
 // Appends the JSON string literal of a UTF-8 text to out, in UTF-8: a double

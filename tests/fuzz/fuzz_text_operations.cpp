@@ -11,7 +11,7 @@
 
 namespace {
 // The UTF-16 text with each unit below 0x100 as one byte (the others never come
-// here), so that the two forms of a template can be run on the same characters.
+// here), so that the two forms of an operation can be run on the same characters.
 std::string Narrow(std::u16string_view text)
 {
     std::string bytes;

@@ -1,11 +1,13 @@
 // The small text operations of TextUtil.h. The templates run on UTF-16 (the
-// program's texts) and on UTF-8 (the lines of the XML imports): each table goes
-// through both forms.
+// program's texts) and on UTF-8 (the lines of the XML imports), and
+// TryReadInteger, which reads UTF-8, runs beside its UTF-16 model: each table
+// goes through both forms.
 #include "TestSupport.h"
 #include "TextTestSupport.h"
 
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
+#include "tests/common/Utf16Twins.h"
 
 #include <array>
 #include <limits>
