@@ -139,7 +139,8 @@ bool CheckFolders(const THostParts &host, ImportFolders &folders, std::u16string
     if (!FolderExists(folders.Dest)) {
         const TQuestion question{TQuestionKind::CreateDestFolder,
                                  u"Version 7 data folder does not exist:\r" + folders.Dest
-                                     + u"\r\rWould you like to create it now?"};
+                                     + u"\r\rWould you like to create it now?",
+                                 u""};
         if (host.Operator.Ask(question) != TAnswer::Yes) {
             declined = true;
             return false;
