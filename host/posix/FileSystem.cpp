@@ -134,7 +134,7 @@ std::u16string TakeRightsOf(std::u16string_view file, std::u16string_view model)
     const bool owned = ::stat(native.c_str(), &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid;
     const bool given = owned || ::chown(native.c_str(), old.st_uid, old.st_gid) == 0;
     if (!given)
-        ::chown(native.c_str(), uid_t(-1), old.st_gid); // the group, where it may be given
+        (void)!::chown(native.c_str(), uid_t(-1), old.st_gid); // the group, where it may be given
     ::chmod(native.c_str(), old.st_mode & 07777);
     if (given)
         return {};

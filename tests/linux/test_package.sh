@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The Debian package: CPack makes it from the build folder's programs into a
-# temporary folder, and it holds both programs, the desktop entry, the icon, the
-# AppStream description, the manual pages and the licence, recommends fonts-wine
-# and depends on the libraries the programs link.
+# The Debian packages: CPack makes both from the build folder's programs into a
+# temporary folder, in one run. velmora7-import-cli holds the command line and
+# its manual page and needs no graphical library; velmora7-import holds the
+# window, the desktop entry, the icon, the AppStream description and its manual
+# page, recommends fonts-wine and depends on the first. Both have their
+# copyright file and changelog, and lintian finds no error and no warning in
+# either.
 #   test_package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
 source=$2
-for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
     exit 77
@@ -20,55 +23,71 @@ if ! (cd "$out" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"
   cat "$out/cpack.log"
   exit 1
 fi
-debs=("$out"/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "no single .deb in $out"; ls "$out"; exit 1; }
-deb=${debs[0]}
-echo "package: $(basename "$deb")"
+version=$(sed -n 's/^project(Velmora7Import VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")-1
+cli=$out/velmora7-import-cli_${version}_$(dpkg --print-architecture).deb
+gui=$out/velmora7-import_${version}_$(dpkg --print-architecture).deb
+for deb in "$cli" "$gui"; do
+  [ -f "$deb" ] || { echo "missing: $(basename "$deb"); made:"; ls "$out"; exit 1; }
+done
+echo "packages: $(basename "$cli") $(basename "$gui")"
 
-dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$out/files"
 failed=0
-expect() {
-  if ! grep -qxF "$1" "$out/files"; then
-    echo "missing from the package: $1"
-    failed=1
-  fi
+fail() {
+  echo "$1"
+  failed=1
 }
-expect /usr/bin/velmora7-import
-expect /usr/bin/velmora7-import-cli
-expect /usr/share/applications/velmora7-import.desktop
-expect /usr/share/icons/hicolor/scalable/apps/velmora7-import.svg
-expect /usr/share/icons/hicolor/48x48/apps/velmora7-import.png
-expect /usr/share/metainfo/com.dravenholt.Velmora7Import.metainfo.xml
-expect /usr/share/doc/velmora7-import/copyright
-# The manual pages, of those programs that have one in the sources.
-for page in "$source"/app/qt/*.1 "$source"/app/cli/*.1; do
-  [ -f "$page" ] || continue
-  name=$(basename "$page")
-  grep -qE "^/usr/share/man/man1/$name(\.gz)?\$" "$out/files" || { echo "missing from the package: $name"; failed=1; }
+# expect PACKAGE PATH: the package holds the file.
+expect() {
+  dpkg-deb -c "$1" | awk '{print $NF}' | sed 's|^\./|/|' | grep -qxF "$2" || fail "missing from $(basename "$1"): $2"
+}
+expect "$cli" /usr/bin/velmora7-import-cli
+expect "$cli" /usr/share/man/man1/velmora7-import-cli.1.gz
+expect "$gui" /usr/bin/velmora7-import
+expect "$gui" /usr/share/man/man1/velmora7-import.1.gz
+expect "$gui" /usr/share/applications/velmora7-import.desktop
+expect "$gui" /usr/share/icons/hicolor/scalable/apps/velmora7-import.svg
+expect "$gui" /usr/share/icons/hicolor/48x48/apps/velmora7-import.png
+expect "$gui" /usr/share/metainfo/com.dravenholt.Velmora7Import.metainfo.xml
+for deb in "$cli" "$gui"; do
+  package=$(dpkg-deb -f "$deb" Package)
+  expect "$deb" "/usr/share/doc/$package/copyright"
+  expect "$deb" "/usr/share/doc/$package/changelog.Debian.gz"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$package: Version $(dpkg-deb -f "$deb" Version)"
+  [[ $(dpkg-deb -f "$deb" Maintainer) == *"<"*"@"*">" ]] || fail "$package: Maintainer $(dpkg-deb -f "$deb" Maintainer)"
 done
+# Each program in its own package only.
+dpkg-deb -c "$cli" | grep -q 'usr/bin/velmora7-import$' && fail "the command line's package holds the window"
+dpkg-deb -c "$gui" | grep -q 'usr/bin/velmora7-import-cli$' && fail "the window's package holds the command line"
 
-[ "$(dpkg-deb -f "$deb" Package)" = velmora7-import ] || { echo "Package: $(dpkg-deb -f "$deb" Package)"; failed=1; }
-version=$(dpkg-deb -f "$deb" Version)
-[ "$version" = 7.01 ] || { echo "Version: $version"; failed=1; }
-recommends=$(dpkg-deb -f "$deb" Recommends)
-[[ $recommends == *fonts-wine* ]] || { echo "Recommends: $recommends"; failed=1; }
-depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0; do
-  [[ $depends == *"$library"* ]] || { echo "Depends lacks $library: $depends"; failed=1; }
+cli_depends=$(dpkg-deb -f "$cli" Depends)
+for library in libqt6core6 libsqlite3-0; do
+  [[ $cli_depends == *"$library"* ]] || fail "velmora7-import-cli: Depends lacks $library: $cli_depends"
 done
+for library in libqt6gui6 libqt6widgets6 velmora7-import; do
+  [[ $cli_depends == *"$library "* || $cli_depends == *"$library," || $cli_depends == *"$library" ]] \
+    && fail "velmora7-import-cli: Depends on $library: $cli_depends"
+done
+gui_depends=$(dpkg-deb -f "$gui" Depends)
+for library in "velmora7-import-cli (= $version)" libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0; do
+  [[ $gui_depends == *"$library"* ]] || fail "velmora7-import: Depends lacks $library: $gui_depends"
+done
+[[ $(dpkg-deb -f "$gui" Recommends) == *fonts-wine* ]] || fail "velmora7-import: Recommends $(dpkg-deb -f "$gui" Recommends)"
 
 # The desktop entry names the icon installed, and the AppStream description the
-# desktop entry.
-dpkg-deb -x "$deb" "$out/root"
+# desktop entry and this release.
+dpkg-deb -x "$gui" "$out/root"
 grep -qx "Icon=velmora7-import" "$out/root/usr/share/applications/velmora7-import.desktop" \
-  || { echo "the desktop entry does not name the icon velmora7-import"; failed=1; }
+  || fail "the desktop entry does not name the icon velmora7-import"
 grep -q '<launchable type="desktop-id">velmora7-import.desktop</launchable>' \
   "$out/root/usr/share/metainfo/com.dravenholt.Velmora7Import.metainfo.xml" \
-  || { echo "the AppStream description does not launch velmora7-import.desktop"; failed=1; }
+  || fail "the AppStream description does not launch velmora7-import.desktop"
+grep -q "<release version=\"${version%-1}\"" "$out/root/usr/share/metainfo/com.dravenholt.Velmora7Import.metainfo.xml" \
+  || fail "the AppStream description does not name this release"
 
-if [ $failed -ne 0 ]; then
-  echo "--- the package holds:"
-  cat "$out/files"
-  exit 1
-fi
-echo "the package holds all it should"
+# lintian, with the informational tags too: no error and no warning.
+lintian --info --tag-display-limit 0 "$cli" "$gui" >"$out/lintian.log" 2>&1 || true
+cat "$out/lintian.log"
+grep -qE '^[EW]: ' "$out/lintian.log" && fail "lintian reports errors or warnings"
+
+[ $failed -eq 0 ] || exit 1
+echo "both packages hold all they should, and lintian is content"
