@@ -11,22 +11,20 @@
 #include <new>
 
 const std::array<TRunTableRow, ImportCount> RunTable{{
-    {u"system", u"SystemCB", u"System settings (System.db)", 330, &SystemSettingsFrame, ImportSystemSettings,
-     u"System settings imported", u"System settings NOT imported"},
-    {u"language", u"LanguageCB", u"Language settings (Language.db)", 330, &LanguageSettingsFrame,
-     ImportLanguageSettings, u"Language settings imported", u"Language settings NOT imported"},
-    {u"accounts", u"AccountsCB", u"Player && house accounts, admin profiles (Accounts.db)", 330, &AccountsFrame,
-     ImportAccounts, u"Accounts imported", u"Accounts NOT imported"},
-    {u"notes", u"PlayerNotesCB", u"Player notes (PlayerNotes.db -> PlayerData.db)", 265, &PlayerNotesFrame,
-     ImportPlayerNotes, u"Player Notes imported", u"Player Notes NOT imported"},
-    {u"ring", u"RingCB", u"Ring game settings (RingGames.xml -> RingGames.db)", 330, &RingGamesFrame,
-     ImportRingGames, u"Ring game settings imported", u"Ring game settings NOT found/imported"},
-    {u"tournaments", u"TourneyCB", u"Tournament settings (Tournaments.xml -> Tournaments.db)", 330,
-     &TournamentsFrame, ImportTournaments, u"Tournament settings imported", u"Tournament settings NOT found/imported"},
-    {u"buddies", u"BuddyCB", u"Buddy list settings (BuddyLists.xml -> EMailLists.db)", 330, &BuddyListsFrame,
-     ImportBuddyLists, u"Buddy list settings imported", u"Buddy list settings NOT found/imported"},
-    {u"blacklist", u"BlacklistCB", u"Blacklist settings (Blacklist.xml -> Blacklist.db)", 330, &BlacklistFrame,
-     ImportBlacklist, u"Blacklist settings imported", u"Blacklist settings NOT found/imported"},
+    {u"system", &SystemSettingsFrame, ImportSystemSettings, u"System settings imported",
+     u"System settings NOT imported"},
+    {u"language", &LanguageSettingsFrame, ImportLanguageSettings, u"Language settings imported",
+     u"Language settings NOT imported"},
+    {u"accounts", &AccountsFrame, ImportAccounts, u"Accounts imported", u"Accounts NOT imported"},
+    {u"notes", &PlayerNotesFrame, ImportPlayerNotes, u"Player Notes imported", u"Player Notes NOT imported"},
+    {u"ring", &RingGamesFrame, ImportRingGames, u"Ring game settings imported",
+     u"Ring game settings NOT found/imported"},
+    {u"tournaments", &TournamentsFrame, ImportTournaments, u"Tournament settings imported",
+     u"Tournament settings NOT found/imported"},
+    {u"buddies", &BuddyListsFrame, ImportBuddyLists, u"Buddy list settings imported",
+     u"Buddy list settings NOT found/imported"},
+    {u"blacklist", &BlacklistFrame, ImportBlacklist, u"Blacklist settings imported",
+     u"Blacklist settings NOT found/imported"},
 }};
 
 int RunTableIndexOfKind(std::u16string_view kind)

@@ -20,9 +20,6 @@ class THost;
 struct TRunTableRow
 {
     std::u16string_view Kind;        // the command line's name for the kind
-    std::u16string_view CheckBox;    // the name of the window's check box
-    std::u16string_view Caption;     // its caption ("&&" shows one "&")
-    int CheckBoxWidth;               // its width in pixels
     const TImportFrame *Frame;       // the import's files, messages and label
     bool (*Import)(const ImportFolders &folders, THost &host);
     std::u16string_view ImportedLine;
