@@ -114,10 +114,6 @@ public:
     // The status line the run set ("Importing...", or empty).
     const std::u16string &Status() const { return FStatus; }
 
-    // Whether a control takes input in a state: during a run only the Close
-    // button, which asks to stop it, and the status bar, which shows it.
-    static bool IsEnabled(TRunState state, const TFormControl &control);
-
     // The operator clicked Import: the run starts with the folders and kinds of
     // the window. Nothing happens during a run.
     void ImportClicked();
@@ -141,7 +137,14 @@ public:
 private:
     class TWindowSide;
 
+    // Whether a control takes input in a state: during a run only the Close
+    // button, which asks to stop it, and the status bar, which shows it.
+    static bool IsEnabled(TRunState state, const TFormControl &control);
+    // Into a state: the controls that take input in it, and at a run's start or
+    // end the focus, the busy cursor and the progress.
     void Enter(TRunState state);
+    // The run's summary, with its details and its report, on to the window's
+    // host; the controls stay off until it is answered.
     void HandOverSummary(std::u16string_view summary, std::u16string_view details, const TReportToSave &report);
 
     TFormView &FView;

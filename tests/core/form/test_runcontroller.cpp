@@ -19,9 +19,8 @@
 namespace {
 // What a run disables: every control but the Close button and the status bar.
 const std::set<std::string> RunDisables = {
-    "Label1",   "DFSourceEdit", "DFSourceBrowse", "Label2",        "DFTargetEdit", "DFTargetBrowse",
-    "ImportBtn", "Label3",      "SystemCB",       "LanguageCB",    "AccountsCB",   "PlayerNotesCB",
-    "RingCB",   "TourneyCB",    "BuddyCB",        "BlacklistCB"};
+    "Label1", "DFSourceEdit", "DFSourceBrowse", "Label2", "DFTargetEdit", "DFTargetBrowse", "ImportBtn", "Label3",
+    "SystemCB", "LanguageCB", "AccountsCB", "PlayerNotesCB", "RingCB", "TourneyCB", "BuddyCB", "BlacklistCB"};
 
 const char *StateName(TRunState state)
 {
