@@ -11,22 +11,20 @@
 #include <new>
 
 const std::array<TRunTableRow, ImportCount> RunTable{{
-    {u"SystemCB", u"System settings (System.db)", 330, &SystemSettingsFrame, ImportSystemSettings,
-     u"System settings imported", u"System settings NOT imported"},
-    {u"LanguageCB", u"Language settings (Language.db)", 330, &LanguageSettingsFrame,
-     ImportLanguageSettings, u"Language settings imported", u"Language settings NOT imported"},
-    {u"AccountsCB", u"Player && house accounts, admin profiles (Accounts.db)", 330, &AccountsFrame,
-     ImportAccounts, u"Accounts imported", u"Accounts NOT imported"},
-    {u"PlayerNotesCB", u"Player notes (PlayerNotes.db -> PlayerData.db)", 265, &PlayerNotesFrame,
-     ImportPlayerNotes, u"Player Notes imported", u"Player Notes NOT imported"},
-    {u"RingCB", u"Ring game settings (RingGames.xml -> RingGames.db)", 330, &RingGamesFrame,
-     ImportRingGames, u"Ring game settings imported", u"Ring game settings NOT found/imported"},
-    {u"TourneyCB", u"Tournament settings (Tournaments.xml -> Tournaments.db)", 330,
-     &TournamentsFrame, ImportTournaments, u"Tournament settings imported", u"Tournament settings NOT found/imported"},
-    {u"BuddyCB", u"Buddy list settings (BuddyLists.xml -> EMailLists.db)", 330, &BuddyListsFrame,
-     ImportBuddyLists, u"Buddy list settings imported", u"Buddy list settings NOT found/imported"},
-    {u"BlacklistCB", u"Blacklist settings (Blacklist.xml -> Blacklist.db)", 330, &BlacklistFrame,
-     ImportBlacklist, u"Blacklist settings imported", u"Blacklist settings NOT found/imported"},
+    {&SystemSettingsFrame, ImportSystemSettings, u"System settings imported",
+     u"System settings NOT imported"},
+    {&LanguageSettingsFrame, ImportLanguageSettings, u"Language settings imported",
+     u"Language settings NOT imported"},
+    {&AccountsFrame, ImportAccounts, u"Accounts imported", u"Accounts NOT imported"},
+    {&PlayerNotesFrame, ImportPlayerNotes, u"Player Notes imported", u"Player Notes NOT imported"},
+    {&RingGamesFrame, ImportRingGames, u"Ring game settings imported",
+     u"Ring game settings NOT found/imported"},
+    {&TournamentsFrame, ImportTournaments, u"Tournament settings imported",
+     u"Tournament settings NOT found/imported"},
+    {&BuddyListsFrame, ImportBuddyLists, u"Buddy list settings imported",
+     u"Buddy list settings NOT found/imported"},
+    {&BlacklistFrame, ImportBlacklist, u"Blacklist settings imported",
+     u"Blacklist settings NOT found/imported"},
 }};
 
 int RunTableIndexOfKind(std::u16string_view kind)

@@ -19,9 +19,6 @@
 // benchmarks all read the kinds from here.
 struct TRunTableRow
 {
-    std::u16string_view CheckBox;    // the name of the window's check box
-    std::u16string_view Caption;     // its caption ("&&" shows one "&")
-    int CheckBoxWidth;               // its width in pixels
     const TImportFrame *Frame;       // the import's files, messages and label
     bool (*Import)(const ImportFolders &folders, const THostParts &host);
     std::u16string_view ImportedLine;

@@ -38,56 +38,57 @@ auto Call(const TMarshallingHost::TDispatch &call, F f) -> decltype(f())
 }
 }
 
-TMarshallingHost::TMarshallingHost(THost &windowHost, TDispatch call, TDispatch post)
-    : FHost(windowHost), FCall(std::move(call)), FPost(std::move(post))
+TMarshallingHost::TMarshallingHost(const THostParts &windowHost, TDispatch call, TDispatch post)
+    : FSystem(windowHost.System), FOperator(windowHost.Operator), FEvents(windowHost.Events), FCall(std::move(call)),
+      FPost(std::move(post))
 {
 }
 
 bool TMarshallingHost::IsVersion7Running()
 {
-    return Call(FCall, [&] { return FHost.IsVersion7Running(); });
+    return Call(FCall, [&] { return FSystem.IsVersion7Running(); });
 }
 
 std::u16string TMarshallingHost::GetSpecialFolderPath(TSpecialFolder folder)
 {
-    return Call(FCall, [&] { return FHost.GetSpecialFolderPath(folder); });
+    return Call(FCall, [&] { return FSystem.GetSpecialFolderPath(folder); });
 }
 
 std::u16string TMarshallingHost::ReadSettingText(TSettingRoot root, std::u16string_view key,
                                                  std::u16string_view valueName, std::u16string_view defaultValue)
 {
-    return Call(FCall, [&] { return FHost.ReadSettingText(root, key, valueName, defaultValue); });
+    return Call(FCall, [&] { return FSystem.ReadSettingText(root, key, valueName, defaultValue); });
 }
 
 bool TMarshallingHost::SelectFolder(std::u16string_view title, std::u16string &path)
 {
-    return Call(FCall, [&] { return FHost.SelectFolder(title, path); });
+    return Call(FCall, [&] { return FOperator.SelectFolder(title, path); });
 }
 
 TAnswer TMarshallingHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
 {
-    return Call(FCall, [&] { return FHost.ShowMessageBox(kind, text); });
+    return Call(FCall, [&] { return FOperator.ShowMessageBox(kind, text); });
 }
 
 TAnswer TMarshallingHost::Ask(const TQuestion &question)
 {
-    return Call(FCall, [&] { return FHost.Ask(question); });
+    return Call(FCall, [&] { return FOperator.Ask(question); });
 }
 
 void TMarshallingHost::ShowError(std::u16string_view message, std::u16string_view context)
 {
-    Call(FCall, [&] { FHost.ShowError(message, context); });
+    Call(FCall, [&] { FOperator.ShowError(message, context); });
 }
 
 void TMarshallingHost::ShowSummary(std::u16string_view summary, std::u16string_view details,
                                    const TReportToSave &report)
 {
-    Call(FCall, [&] { FHost.ShowSummary(summary, details, report); });
+    Call(FCall, [&] { FOperator.ShowSummary(summary, details, report); });
 }
 
 void TMarshallingHost::ReportCounts(const TImportName &import, const TImportCounts &counts)
 {
-    Call(FCall, [&] { FHost.ReportCounts(import, counts); });
+    Call(FCall, [&] { FEvents.ReportCounts(import, counts); });
 }
 
 void TMarshallingHost::ReportProgress(const TImportProgress &progress)
@@ -95,7 +96,7 @@ void TMarshallingHost::ReportProgress(const TImportProgress &progress)
     // Passed on without waiting: the copy goes on meanwhile. The names are
     // copied, since the views do not outlive this call.
     const TImportProgress copy = progress;
-    FPost([&host = FHost, kind = std::u16string(progress.Kind), label = std::u16string(progress.Label), copy] {
+    FPost([&host = FEvents, kind = std::u16string(progress.Kind), label = std::u16string(progress.Label), copy] {
         TImportProgress passed = copy;
         passed.Kind = kind;
         passed.Label = label;
@@ -106,16 +107,16 @@ void TMarshallingHost::ReportProgress(const TImportProgress &progress)
 void TMarshallingHost::ReportSkipped(const TSkippedRecord &record)
 {
     // Without waiting as well: an import may leave out many records.
-    FPost([&host = FHost, record] { host.ReportSkipped(record); });
+    FPost([&host = FEvents, record] { host.ReportSkipped(record); });
 }
 
 void TMarshallingHost::ReportWarning(const TImportName &import, std::u16string_view text)
 {
-    FPost([&host = FHost, kind = std::u16string(import.Kind), label = std::u16string(import.Label),
+    FPost([&host = FEvents, kind = std::u16string(import.Kind), label = std::u16string(import.Label),
            text = std::u16string(text)] { host.ReportWarning({kind, label}, text); });
 }
 
 void TMarshallingHost::ReportDryRun(const TDryRunReport &report)
 {
-    Call(FCall, [&] { FHost.ReportDryRun(report); });
+    Call(FCall, [&] { FEvents.ReportDryRun(report); });
 }

@@ -19,7 +19,7 @@ public:
     // post(f): has f run on the window's thread later, and returns at once.
     using TDispatch = std::function<void(const std::function<void()> &)>;
 
-    TMarshallingHost(THost &windowHost, TDispatch call, TDispatch post);
+    TMarshallingHost(const THostParts &windowHost, TDispatch call, TDispatch post);
 
     bool IsVersion7Running() override;
     std::u16string GetSpecialFolderPath(TSpecialFolder folder) override;
@@ -40,7 +40,9 @@ public:
     THostParts Parts() { return {*this, *this, *this}; }
 
 private:
-    THost &FHost;
+    TSystemQueries &FSystem;
+    TOperator &FOperator;
+    TRunEvents &FEvents;
     TDispatch FCall;
     TDispatch FPost;
 };

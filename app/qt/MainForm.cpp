@@ -1,12 +1,10 @@
 // The main window on Linux, in Qt Widgets.
 #include "app/qt/MainForm.h"
 
-#include "run/ImportRun.h"
 #include "run/MarshallingHost.h"
 #include "host/Host.h"
 #include "app/qt/QtHost.h"
 #include "text/Error.h"
-#include "Version.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -29,42 +27,58 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
-template <typename T>
-T *Place(QWidget *parent, const QString &name, int left, int top, int width, int height)
+// A control of the layout table, in its place and with its caption, as Qt
+// makes it.
+QWidget *MakeControl(QWidget *parent, const TFormControl &row)
 {
-    auto *control = new T(parent);
-    control->setObjectName(name);
-    control->setGeometry(left, top, width, height);
+    QWidget *control = nullptr;
+    switch (row.Kind) {
+    case TControlKind::Label: {
+        auto *label = new QLabel(parent);
+        label->setText(ToQString(row.Caption));
+        label->setTextFormat(Qt::PlainText);
+        control = label;
+        break;
+    }
+    case TControlKind::Edit:
+        control = new QLineEdit(parent);
+        break;
+    case TControlKind::Button: {
+        auto *button = new QPushButton(parent);
+        button->setText(ToQString(row.Caption));
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        control = button;
+        break;
+    }
+    case TControlKind::CheckBox: {
+        auto *box = new QCheckBox(parent);
+        box->setText(ToQString(row.Caption));
+        box->setChecked(true);
+        control = box;
+        break;
+    }
+    case TControlKind::StatusBar: {
+        auto *bar = new QStatusBar(parent);
+        bar->setSizeGripEnabled(false);
+        control = bar;
+        break;
+    }
+    }
+    control->setObjectName(ToQString(row.Name));
+    control->setGeometry(row.Left, row.Top, row.Width, row.Height);
+    if (row.TabOrder == NoTabStop)
+        control->setFocusPolicy(Qt::NoFocus);
+    if (row.Bold) {
+        QFont bold = parent->font();
+        bold.setBold(true);
+        control->setFont(bold);
+    }
     return control;
-}
-
-QPushButton *Button(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width)
-{
-    auto *button = Place<QPushButton>(parent, name, left, top, width, 25);
-    button->setText(caption);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-QLabel *Label(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width)
-{
-    auto *label = Place<QLabel>(parent, name, left, top, width, 13);
-    label->setText(caption);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QCheckBox *CheckBox(QWidget *parent, const QString &name, const QString &caption, int top, int width)
-{
-    auto *box = Place<QCheckBox>(parent, name, 16, top, width, 17);
-    box->setText(caption);
-    box->setChecked(true);
-    return box;
 }
 
 // The progress bar counts in thousandths.
@@ -77,7 +91,7 @@ constexpr int ProgressSteps = 1000;
 class TMainForm::TRunHost final : public TMarshallingHost
 {
 public:
-    TRunHost(TMainForm &form, THost &windowHost)
+    TRunHost(TMainForm &form, const THostParts &windowHost)
         : TMarshallingHost(
               windowHost,
               [&form](const std::function<void()> &f) {
@@ -115,57 +129,42 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint),
-      FHost(host)
+      FHost(host), FController(*this, host)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Velmora 7 Import Utility " VELMORA_VERSION));
-    setFixedSize(618, 421);
+    setWindowTitle(ToQString(FormCaption));
+    setFixedSize(FormClientWidth, FormClientHeight);
     setWindowIcon(ProgramIcon());
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
+    QFont font(ToQString(FormFontFace));
+    font.setPixelSize(FormFontPixels);
     setFont(font);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
     setAutoFillBackground(true);
 
-    Label1 = Label(this, QStringLiteral("Label1"), QStringLiteral("Version 6 Data Folder"), 16, 16, 103);
-    DFSourceEdit = Place<QLineEdit>(this, QStringLiteral("DFSourceEdit"), 16, 32, 505, 21);
-    DFSourceBrowse = Button(this, QStringLiteral("DFSourceBrowse"), QStringLiteral("Browse"), 528, 32, 75);
-    Label2 = Label(this, QStringLiteral("Label2"), QStringLiteral("Version 7 Data Folder"), 16, 72, 103);
-    DFTargetEdit = Place<QLineEdit>(this, QStringLiteral("DFTargetEdit"), 16, 88, 505, 21);
-    DFTargetBrowse = Button(this, QStringLiteral("DFTargetBrowse"), QStringLiteral("Browse"), 528, 88, 75);
-    ImportBtn = Button(this, QStringLiteral("ImportBtn"), QStringLiteral("Import"), 180, 360, 113);
-    StatusBar1 = Place<QStatusBar>(this, QStringLiteral("StatusBar1"), 0, 402, 618, 19);
-    StatusBar1->setSizeGripEnabled(false);
-    CloseBtn = Button(this, QStringLiteral("CloseBtn"), QStringLiteral("Close"), 324, 360, 113);
-    Label3 = Label(this, QStringLiteral("Label3"), QStringLiteral("Import these selected Velmora 6 settings into Velmora 7:"), 16,
-                   128, 389);
-    QFont bold = font;
-    bold.setBold(true);
-    Label3->setFont(bold);
-    // The check boxes of the run table, from top to bottom in the order of a run.
-    for (std::size_t i = 0; i < RunTable.size(); ++i) {
-        const TRunTableRow &row = RunTable[i];
-        FCheckBoxes[i] = CheckBox(this, ToQString(row.CheckBox), ToQString(row.Caption), 152 + 24 * int(i),
-                                  row.CheckBoxWidth);
+    for (std::size_t row = 0; row < FormControlCount; ++row) {
+        FControls[row] = MakeControl(this, FormLayout[row]);
+        if (FormLayout[row].Kind == TControlKind::Label || FormLayout[row].Kind == TControlKind::CheckBox)
+            FCaptioned.emplace_back(FControls[row], FControls[row]->size());
+        if (FControls[row]->testAttribute(Qt::WA_SetCursor))
+            FOwnCursors.emplace_back(FControls[row], FControls[row]->cursor());
     }
-    const auto box = [this](const char *name) { return findChild<QCheckBox *>(QLatin1String(name)); };
-    SystemCB = box("SystemCB");
-    LanguageCB = box("LanguageCB");
-    AccountsCB = box("AccountsCB");
-    PlayerNotesCB = box("PlayerNotesCB");
-    RingCB = box("RingCB");
-    TourneyCB = box("TourneyCB");
-    BuddyCB = box("BuddyCB");
-    BlacklistCB = box("BlacklistCB");
+    const auto control = [this](std::u16string_view name) { return FControls[FormRow(name)]; };
+    Label1 = static_cast<QLabel *>(control(u"Label1"));
+    DFSourceEdit = static_cast<QLineEdit *>(control(u"DFSourceEdit"));
+    DFSourceBrowse = static_cast<QPushButton *>(control(u"DFSourceBrowse"));
+    Label2 = static_cast<QLabel *>(control(u"Label2"));
+    DFTargetEdit = static_cast<QLineEdit *>(control(u"DFTargetEdit"));
+    DFTargetBrowse = static_cast<QPushButton *>(control(u"DFTargetBrowse"));
+    ImportBtn = static_cast<QPushButton *>(control(u"ImportBtn"));
+    StatusBar1 = static_cast<QStatusBar *>(control(u"StatusBar1"));
+    CloseBtn = static_cast<QPushButton *>(control(u"CloseBtn"));
+    Label3 = static_cast<QLabel *>(control(u"Label3"));
 
-    std::vector<QWidget *> tabOrder{DFSourceEdit, DFSourceBrowse, DFTargetEdit, DFTargetBrowse, ImportBtn, CloseBtn};
-    tabOrder.insert(tabOrder.end(), FCheckBoxes.begin(), FCheckBoxes.end());
-    for (size_t i = 0; i + 1 < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i], tabOrder[i + 1]);
-    for (QWidget *passive : std::initializer_list<QWidget *>{Label1, Label2, Label3, StatusBar1})
-        passive->setFocusPolicy(Qt::NoFocus);
+    const std::vector<std::size_t> tabOrder = TabOrderRows();
+    for (std::size_t i = 0; i + 1 < tabOrder.size(); ++i)
+        setTabOrder(FControls[tabOrder[i]], FControls[tabOrder[i + 1]]);
 
     // The import under way and its progress, at the right of the status bar,
     // beside "Importing...".
@@ -180,24 +179,13 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
     StatusBar1->setContentsMargins(0, 0, 4, 0);
     StatusBar1->addPermanentWidget(ImportLabel);
     StatusBar1->addPermanentWidget(ImportProgress);
-    HideProgress();
-
-    // Everything but the Close button, which asks to stop a run.
-    FInputControls = {Label1, DFSourceEdit, DFSourceBrowse, Label2, DFTargetEdit, DFTargetBrowse, ImportBtn, Label3};
-    FInputControls.insert(FInputControls.end(), FCheckBoxes.begin(), FCheckBoxes.end());
-    for (QWidget *control : FInputControls)
-        if (control->testAttribute(Qt::WA_SetCursor))
-            FOwnCursors.emplace_back(control, control->cursor());
+    HideImportProgress();
 
     connect(DFSourceBrowse, &QPushButton::clicked, this, &TMainForm::DFSourceBrowseClick);
     connect(DFTargetBrowse, &QPushButton::clicked, this, &TMainForm::DFTargetBrowseClick);
     connect(ImportBtn, &QPushButton::clicked, this, &TMainForm::ImportBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TMainForm::CloseBtnClick);
 
-    for (QWidget *control : std::initializer_list<QWidget *>{Label1, Label2, Label3})
-        FCaptioned.emplace_back(control, control->size());
-    for (QCheckBox *box : FCheckBoxes)
-        FCaptioned.emplace_back(box, box->size());
     FitCaptions();
     CentreOnScreen(this);
 
@@ -206,11 +194,14 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
 
 TMainForm::~TMainForm()
 {
-    if (FRunning) {
-        FDestroying = true;
-        RequestStop();
-        WaitForRun();
-    }
+    FController.FormGoing();
+    WaitForRun();
+}
+
+QCheckBox *TMainForm::CheckBox(std::size_t kind) const
+{
+    const std::size_t row = CheckBoxRow(kind);
+    return row < FormControlCount ? static_cast<QCheckBox *>(FControls[row]) : nullptr;
 }
 
 void TMainForm::FormCreate()
@@ -237,24 +228,62 @@ void TMainForm::DFSourceBrowseClick() { BrowseInto(DFSourceEdit); }
 
 void TMainForm::DFTargetBrowseClick() { BrowseInto(DFTargetEdit); }
 
-void TMainForm::SetStatusLine(const QString &text)
-{
-    if (text.isEmpty()) {
-        StatusBar1->clearMessage();
-        HideProgress();
-    } else {
-        StatusBar1->showMessage(text);
-        if (FRunning)
-            ShowProgress(QString(), -1);
-    }
-    StatusBar1->repaint();
-}
+void TMainForm::SetStatusLine(const QString &text) { FController.SetStatus(FromQString(text)); }
 
 void TMainForm::ShowProgress(const QString &label, double fraction)
 {
-    if (!FRunning)
-        return;
-    ImportLabel->setText(label);
+    FController.ShowProgress(FromQString(label), fraction);
+}
+
+std::u16string TMainForm::ControlText(std::size_t row)
+{
+    const auto *edit = qobject_cast<const QLineEdit *>(FControls[row]);
+    return edit ? FromQString(edit->text()) : std::u16string();
+}
+
+bool TMainForm::IsChecked(std::size_t row)
+{
+    const auto *box = qobject_cast<const QCheckBox *>(FControls[row]);
+    return box && box->isChecked();
+}
+
+void TMainForm::SetEnabled(std::size_t row, bool enabled) { FControls[row]->setEnabled(enabled); }
+
+void TMainForm::ShowBusyCursor(bool busy)
+{
+    // The busy cursor shows over the whole window, the edits included.
+    for (auto &[control, cursor] : FOwnCursors) {
+        if (busy)
+            control->unsetCursor();
+        else
+            control->setCursor(cursor);
+    }
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void TMainForm::KeepFocus() { FFocusBeforeRun = focusWidget(); }
+
+void TMainForm::RestoreFocus()
+{
+    if (FFocusBeforeRun && FFocusBeforeRun->isEnabled())
+        FFocusBeforeRun->setFocus();
+}
+
+void TMainForm::ShowStatusText(std::u16string_view text)
+{
+    if (text.empty())
+        StatusBar1->clearMessage();
+    else
+        StatusBar1->showMessage(ToQString(text));
+    StatusBar1->repaint();
+}
+
+void TMainForm::ShowImportProgress(std::u16string_view label, double fraction)
+{
+    ImportLabel->setText(ToQString(label));
     if (fraction < 0) {
         ImportProgress->setRange(0, 0); // busy: how far is not known
     } else {
@@ -265,7 +294,7 @@ void TMainForm::ShowProgress(const QString &label, double fraction)
     ImportProgress->show();
 }
 
-void TMainForm::HideProgress()
+void TMainForm::HideImportProgress()
 {
     ImportLabel->hide();
     ImportLabel->clear();
@@ -274,104 +303,49 @@ void TMainForm::HideProgress()
     ImportProgress->setValue(0);
 }
 
-void TMainForm::SetRunning(bool running)
+TAnswer TMainForm::Ask(TMessageKind kind, std::u16string_view question) { return FHost.ShowMessageBox(kind, question); }
+
+void TMainForm::ImportBtnClick() { FController.ImportClicked(); }
+
+void TMainForm::StartRun(const TRunWork &work)
 {
-    FRunning = running;
-    if (running)
-        FFocusBeforeRun = focusWidget();
-    for (QWidget *control : FInputControls)
-        control->setEnabled(!running);
-    // The busy cursor shows over the whole window, the edits included.
-    for (auto &[control, cursor] : FOwnCursors) {
-        if (running)
-            control->unsetCursor();
-        else
-            control->setCursor(cursor);
-    }
-    if (running) {
-        setCursor(Qt::BusyCursor);
-    } else {
-        unsetCursor();
-        HideProgress();
-        if (FFocusBeforeRun && FFocusBeforeRun->isEnabled())
-            FFocusBeforeRun->setFocus();
-    }
+    FRunHost = std::make_unique<TRunHost>(*this, *work.WindowHost);
+    FWorker = std::thread([this, host = FRunHost.get(), work] {
+        FRunEscaped = work.Run(host->Parts(), [host](std::u16string_view text) { host->SetStatus(text); });
+        // Queued behind everything the run posted: its last progress is shown first.
+        QMetaObject::invokeMethod(this, [this] { FController.RunEnded(); }, Qt::QueuedConnection);
+    });
 }
 
-void TMainForm::ImportBtnClick()
-{
-    if (FRunning)
-        return;
-    TSelection ticked{};
-    for (std::size_t i = 0; i < FCheckBoxes.size(); ++i)
-        ticked[i] = FCheckBoxes[i]->isChecked();
-    std::u16string source = FromQString(DFSourceEdit->text());
-    std::u16string dest = FromQString(DFTargetEdit->text());
-
-    ClearStopRequest();
-    FCloseAfterRun = false;
-    SetRunning(true);
-    FRunHost = std::make_unique<TRunHost>(*this, FHost);
-    try {
-        FWorker = std::thread([this, host = FRunHost.get(), source = std::move(source), dest = std::move(dest),
-                               ticked] {
-            std::exception_ptr escaped;
-            try {
-                RunImports(host->Parts(), source, dest, ticked, [host](std::u16string_view text) { host->SetStatus(text); },
-                           TRunOptions{.SummaryAfterStop = true, .Program = u"velmora7-import " VELMORA_VERSION});
-            } catch (...) {
-                escaped = std::current_exception();
-            }
-            // Queued behind everything the run posted: its last progress is shown first.
-            QMetaObject::invokeMethod(this, [this, escaped] { RunEnded(escaped); }, Qt::QueuedConnection);
-        });
-    } catch (const std::system_error &) {
-        RunEnded(std::current_exception());
-    }
-}
-
-void TMainForm::RunEnded(std::exception_ptr escaped)
+std::exception_ptr TMainForm::EndRun()
 {
     if (FWorker.joinable())
         FWorker.join();
     FRunHost.reset();
-    SetRunning(false);
-    // RunImports shows its own errors; this is what got past it.
-    ShowEscapedError(FHost, escaped);
-    emit RunFinished();
-    if (FCloseAfterRun && !FDestroying)
-        close();
+    return std::exchange(FRunEscaped, nullptr);
+}
+
+void TMainForm::AfterRun() { emit RunFinished(); }
+
+void TMainForm::Close() { close(); }
+
+void TMainForm::CloseLater()
+{
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void TMainForm::WaitForRun()
 {
-    while (FRunning)
+    while (FController.Running())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (!FRunning) {
+    if (FController.CloseRequested())
         event->accept();
-        return;
-    }
-    // The run goes on meanwhile; it may even end while the question is up.
-    event->ignore();
-    if (FAskingStop || FCloseAfterRun)
-        return;
-    FAskingStop = true;
-    const TAnswer answer = FHost.ShowMessageBox(TMessageKind::Confirmation, u"Stop the import?");
-    FAskingStop = false;
-    if (answer != TAnswer::Yes)
-        return;
-    if (!FRunning) {
-        event->accept();
-        return;
-    }
-    // The import under way is dropped, its old file kept; the summary follows,
-    // then RunEnded closes the window.
-    FCloseAfterRun = true;
-    RequestStop();
+    else
+        event->ignore();
 }
 
 void TMainForm::CloseBtnClick() { close(); }

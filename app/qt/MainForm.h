@@ -4,7 +4,7 @@
 // be closed, which asks to stop the run first.
 #pragma once
 
-#include "run/ImportRun.h"
+#include "app/form/RunController.h"
 
 #include <QWidget>
 
@@ -26,8 +26,10 @@ class QShowEvent;
 class QStatusBar;
 class THost;
 
-// The creation step runs in the constructor.
-class TMainForm : public QWidget
+// The creation step runs in the constructor. The controls are made from the
+// form's layout table; the run is TRunController's, to which the window binds
+// its controls (TFormView).
+class TMainForm : public QWidget, private TFormView
 {
     Q_OBJECT
 
@@ -46,20 +48,15 @@ public:
     QStatusBar *StatusBar1;
     QPushButton *CloseBtn;
     QLabel *Label3;
-    QCheckBox *SystemCB;
-    QCheckBox *LanguageCB;
-    QCheckBox *AccountsCB;
-    QCheckBox *RingCB;
-    QCheckBox *TourneyCB;
-    QCheckBox *BuddyCB;
-    QCheckBox *BlacklistCB;
-    QCheckBox *PlayerNotesCB;
     // In the status bar during a run: the import under way and how far it is.
     QLabel *ImportLabel;
     QProgressBar *ImportProgress;
 
+    // The check box of a kind of data, given by its index in the run table.
+    QCheckBox *CheckBox(std::size_t kind) const;
+
     // True from Import until the run has ended and the window is back.
-    bool IsRunning() const { return FRunning; }
+    bool IsRunning() const { return FController.Running(); }
     // Returns once the run under way, if any, has ended (RunFinished), the
     // window's events processed meanwhile.
     void WaitForRun();
@@ -84,32 +81,44 @@ private:
     class TRunHost;
 
     void BrowseInto(QLineEdit *edit);
+    // From the run's worker, on the window's thread.
     void SetStatusLine(const QString &text);
     void ShowProgress(const QString &label, double fraction);
-    void HideProgress();
-    void SetRunning(bool running);
-    void RunEnded(std::exception_ptr escaped);
     // Labels and check boxes keep their place and grow, never below the size the
     // layout gives them, until their whole caption shows in the font in use.
     void FitCaptions();
 
+    // TFormView
+    std::u16string ControlText(std::size_t row) override;
+    bool IsChecked(std::size_t row) override;
+    void SetEnabled(std::size_t row, bool enabled) override;
+    void ShowBusyCursor(bool busy) override;
+    void KeepFocus() override;
+    void RestoreFocus() override;
+    void ShowStatusText(std::u16string_view text) override;
+    void ShowImportProgress(std::u16string_view label, double fraction) override;
+    void HideImportProgress() override;
+    TAnswer Ask(TMessageKind kind, std::u16string_view question) override;
+    void StartRun(const TRunWork &work) override;
+    std::exception_ptr EndRun() override;
+    void Close() override;
+    void CloseLater() override;
+    void AfterRun() override;
+
     THost &FHost;
-    // The check boxes in the order of the run table.
-    std::array<QCheckBox *, ImportCount> FCheckBoxes{};
-    // The controls that take no input during a run, and those of them with a
-    // cursor of their own (put aside during a run, for the busy cursor).
-    std::vector<QWidget *> FInputControls;
+    // The controls, in the rows of the layout table.
+    std::array<QWidget *, FormControlCount> FControls{};
+    // The controls with a cursor of their own (put aside during a run, for the
+    // busy cursor).
     std::vector<std::pair<QWidget *, QCursor>> FOwnCursors;
     // The labels and check boxes, with their size in the layout.
     std::vector<std::pair<QWidget *, QSize>> FCaptioned;
     bool FShownOnce = false;
 
+    TRunController FController;
     std::thread FWorker;
-    std::unique_ptr<TRunHost> FRunHost; // the worker's host, alive until RunEnded
-    bool FRunning = false;
-    bool FAskingStop = false;   // "Stop the import?" is up
-    bool FCloseAfterRun = false; // a stop was asked for by closing the window
-    bool FDestroying = false;
+    std::unique_ptr<TRunHost> FRunHost; // the worker's host, alive until the run has ended
+    std::exception_ptr FRunEscaped;     // written by the worker before its end reaches the window
     QWidget *FFocusBeforeRun = nullptr;
 };
 

@@ -7,25 +7,20 @@
 #include "host/Host.h"
 #include "text/Error.h"
 #include "text/Unicode.h"
-#include "Version.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
-#include <system_error>
 #include <utility>
 
 namespace {
-constexpr const wchar_t *Caption = L"Velmora 7 Import Utility " VELMORA_VERSION;
 // The window: a fixed single border, the system menu and a minimise button.
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 // Its own button on the taskbar; Tab moves through the controls.
 constexpr DWORD FormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 
 std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
-
-bool IsChecked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 // Clicks and keys that came while a run held the window are dropped: the window
 // took no input during the run.
@@ -55,9 +50,9 @@ constexpr UINT MarqueeMs = 30;
 class TMainForm::TRunHost final : public TMarshallingHost
 {
 public:
-    TRunHost(TMainForm &form, HWND window, HANDLE questionClosed)
+    TRunHost(TMainForm &form, const THostParts &windowHost, HWND window, HANDLE questionClosed)
         : TMarshallingHost(
-              form.FHost,
+              windowHost,
               [window, questionClosed](const std::function<void()> &function) {
                   Call(window, questionClosed, function);
               },
@@ -113,15 +108,15 @@ std::u16string WindowText(HWND window)
     return std::u16string(text.begin(), text.end());
 }
 
-TMainForm::TMainForm(THost &host) : FHost(host), FQuestionClosed(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
+TMainForm::TMainForm(THost &host)
+    : FHost(host), FController(*this, host), FQuestionClosed(CreateEventW(nullptr, TRUE, TRUE, nullptr))
+{
+}
 
 TMainForm::~TMainForm()
 {
-    if (FRunning) {
-        FDestroying = true;
-        RequestStop();
-        WaitForRun();
-    }
+    FController.FormGoing();
+    WaitForRun();
     // Where the window went first, the worker's calls come back at once.
     if (FWorker.joinable())
         FWorker.join();
@@ -134,15 +129,56 @@ TMainForm::~TMainForm()
 
 int TMainForm::Scale(int pixels) const { return MulDiv(pixels, FDpi, 96); }
 
-HWND TMainForm::Place(const wchar_t *className, DWORD style, int id, const wchar_t *caption, int left, int top,
-                      int width, int height)
+HWND TMainForm::Place(std::size_t row)
 {
-    const DWORD exStyle = std::wstring_view(className) == L"EDIT" ? WS_EX_CLIENTEDGE : 0;
-    HWND control = CreateWindowExW(exStyle, className, caption, WS_CHILD | WS_VISIBLE | style, Scale(left), Scale(top),
-                                   Scale(width), Scale(height), FHandle, reinterpret_cast<HMENU>(INT_PTR(id)),
-                                   GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
+    const TFormControl &layout = FormLayout[row];
+    const wchar_t *className = L"BUTTON";
+    DWORD style = layout.TabOrder == NoTabStop ? 0 : WS_TABSTOP;
+    DWORD exStyle = 0;
+    switch (layout.Kind) {
+    case TControlKind::Label:
+        className = L"STATIC";
+        style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+        break;
+    case TControlKind::Edit:
+        className = L"EDIT";
+        style |= ES_AUTOHSCROLL | ES_LEFT;
+        exStyle = WS_EX_CLIENTEDGE;
+        break;
+    case TControlKind::Button:
+        style |= BS_PUSHBUTTON;
+        break;
+    case TControlKind::CheckBox:
+        style |= BS_AUTOCHECKBOX;
+        break;
+    case TControlKind::StatusBar:
+        className = STATUSCLASSNAMEW;
+        style |= CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | WS_CLIPCHILDREN;
+        break;
+    }
+    const int id = layout.Kind == TControlKind::CheckBox ? IdFirstCheckBox + RunTableIndexOfKind(layout.RunKind)
+                                                          : IdLabel1 + int(row);
+    HWND control = CreateWindowExW(exStyle, className, Wide(layout.Caption).c_str(), WS_CHILD | WS_VISIBLE | style,
+                                   Scale(layout.Left), Scale(layout.Top), Scale(layout.Width), Scale(layout.Height),
+                                   FHandle, reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(layout.Bold ? FBoldFont : FFont), FALSE);
+    if (layout.Kind == TControlKind::CheckBox)
+        SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+    else if (layout.Kind == TControlKind::StatusBar)
+        SendMessageW(control, SB_SIMPLE, TRUE, 0); // one simple panel
     return control;
+}
+
+HWND TMainForm::Control(std::u16string_view name) const
+{
+    const std::size_t row = FormRow(name);
+    return row < FormControlCount ? FControls[row] : nullptr;
+}
+
+HWND TMainForm::CheckBox(std::size_t kind) const
+{
+    const std::size_t row = CheckBoxRow(kind);
+    return row < FormControlCount ? FControls[row] : nullptr;
 }
 
 bool TMainForm::Create(HINSTANCE instance)
@@ -164,40 +200,38 @@ bool TMainForm::Create(HINSTANCE instance)
         ReleaseDC(nullptr, screen);
     }
     LOGFONTW font{};
-    font.lfHeight = -MulDiv(8, FDpi, 72); // Tahoma, 8 points: 11 pixels high at 96 dots per inch
+    font.lfHeight = -MulDiv(FormFontPoints, FDpi, 72);
     font.lfWeight = FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = DEFAULT_QUALITY;
-    wcscpy(font.lfFaceName, L"Tahoma");
+    wcscpy(font.lfFaceName, Wide(FormFontFace).c_str());
     FFont = CreateFontIndirectW(&font);
     font.lfWeight = FW_BOLD;
     FBoldFont = CreateFontIndirectW(&font);
 
-    RECT frame{0, 0, Scale(618), Scale(421)};
+    RECT frame{0, 0, Scale(FormClientWidth), Scale(FormClientHeight)};
     AdjustWindowRectEx(&frame, FormStyle, FALSE, FormExStyle);
-    FHandle = CreateWindowExW(FormExStyle, ClassName, Caption, FormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+    FHandle = CreateWindowExW(FormExStyle, ClassName, Wide(FormCaption).c_str(), FormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
     if (!FHandle)
         return false;
 
-    // Created in the order of the tab order: the version-6 row, the version-7 row,
-    // Import, Close, then the check boxes from top to bottom. No caption carries
-    // an accelerator: "&&" shows one "&".
-    constexpr DWORD Label = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
-    constexpr DWORD Edit = WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT;
-    constexpr DWORD Button = WS_TABSTOP | BS_PUSHBUTTON;
-    Label1 = Place(L"STATIC", Label, IdLabel1, L"Version 6 Data Folder", 16, 16, 103, 13);
-    DFSourceEdit = Place(L"EDIT", Edit, IdDFSourceEdit, L"", 16, 32, 505, 21);
-    DFSourceBrowse = Place(L"BUTTON", Button, IdDFSourceBrowse, L"Browse", 528, 32, 75, 25);
-    Label2 = Place(L"STATIC", Label, IdLabel2, L"Version 7 Data Folder", 16, 72, 103, 13);
-    DFTargetEdit = Place(L"EDIT", Edit, IdDFTargetEdit, L"", 16, 88, 505, 21);
-    DFTargetBrowse = Place(L"BUTTON", Button, IdDFTargetBrowse, L"Browse", 528, 88, 75, 25);
-    ImportBtn = Place(L"BUTTON", Button, IdImportBtn, L"Import", 180, 360, 113, 25);
-    // A status bar with one simple panel, placed where the table puts it; during
-    // a run a progress bar at its right, which its text does not paint over.
-    StatusBar1 = Place(STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | WS_CLIPCHILDREN,
-                       IdStatusBar1, L"", 0, 402, 618, 19);
-    SendMessageW(StatusBar1, SB_SIMPLE, TRUE, 0);
+    // The controls of the layout table, in its order: the tab order is that of
+    // their creation. No caption carries an accelerator: "&&" shows one "&".
+    for (std::size_t row = 0; row < FormControlCount; ++row)
+        FControls[row] = Place(row);
+    Label1 = Control(u"Label1");
+    DFSourceEdit = Control(u"DFSourceEdit");
+    DFSourceBrowse = Control(u"DFSourceBrowse");
+    Label2 = Control(u"Label2");
+    DFTargetEdit = Control(u"DFTargetEdit");
+    DFTargetBrowse = Control(u"DFTargetBrowse");
+    ImportBtn = Control(u"ImportBtn");
+    StatusBar1 = Control(u"StatusBar1");
+    CloseBtn = Control(u"CloseBtn");
+    Label3 = Control(u"Label3");
+    // During a run a progress bar at the right of the status bar, which its text
+    // does not paint over.
     RECT bar{};
     GetClientRect(StatusBar1, &bar);
     const int barWidth = Scale(150), barMargin = Scale(3);
@@ -206,28 +240,6 @@ bool TMainForm::Create(HINSTANCE instance)
                                      reinterpret_cast<HMENU>(INT_PTR(IdImportProgress)), GetModuleHandleW(nullptr),
                                      nullptr);
     SendMessageW(ImportProgress, PBM_SETRANGE32, 0, ProgressSteps);
-    CloseBtn = Place(L"BUTTON", Button, IdCloseBtn, L"Close", 324, 360, 113, 25);
-    Label3 = Place(L"STATIC", Label, IdLabel3, L"Import these selected Velmora 6 settings into Velmora 7:", 16, 128,
-                   389, 13);
-    SendMessageW(Label3, WM_SETFONT, reinterpret_cast<WPARAM>(FBoldFont), FALSE);
-    // The check boxes of the run table, from top to bottom in the order of a run,
-    // all ticked.
-    for (std::size_t i = 0; i < RunTable.size(); ++i) {
-        const TRunTableRow &row = RunTable[i];
-        FCheckBoxes[i] = Place(L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, IdFirstCheckBox + int(i),
-                               Wide(row.Caption).c_str(), 16, 152 + 24 * int(i), row.CheckBoxWidth, 17);
-        SendMessageW(FCheckBoxes[i], BM_SETCHECK, BST_CHECKED, 0);
-        const std::u16string_view name = row.CheckBox;
-        HWND *field = name == u"SystemCB"        ? &SystemCB
-                      : name == u"LanguageCB"    ? &LanguageCB
-                      : name == u"AccountsCB"    ? &AccountsCB
-                      : name == u"PlayerNotesCB" ? &PlayerNotesCB
-                      : name == u"RingCB"        ? &RingCB
-                      : name == u"TourneyCB"     ? &TourneyCB
-                      : name == u"BuddyCB"       ? &BuddyCB
-                                                 : &BlacklistCB;
-        *field = FCheckBoxes[i];
-    }
 
     FormCreate();
     return true;
@@ -251,7 +263,7 @@ bool TMainForm::PreTranslateMessage(MSG &message)
         return false;
     // During a run the window takes no keys (the focus is on the window itself);
     // Alt+F4 and the system menu, which close it, are system keys.
-    if (FRunning && (message.message == WM_KEYDOWN || message.message == WM_KEYUP || message.message == WM_CHAR
+    if (Running() && (message.message == WM_KEYDOWN || message.message == WM_KEYUP || message.message == WM_CHAR
                      || message.message == WM_DEADCHAR))
         return true;
     // Neither Enter nor Escape does anything: there is no default and no cancel
@@ -299,16 +311,16 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // the first control of the tab order, as in a dialog. During a run it
         // stays on the window itself.
         if (LOWORD(wParam) == WA_INACTIVE) {
-            if (HWND focus = GetFocus(); focus && IsChild(FHandle, focus) && !FRunning)
+            if (HWND focus = GetFocus(); focus && IsChild(FHandle, focus) && !Running())
                 FFocus = focus;
         } else {
-            SetFocus(FRunning ? FHandle : (FFocus && IsWindow(FFocus) ? FFocus : DFSourceEdit));
+            SetFocus(Running() ? FHandle : (FFocus && IsWindow(FFocus) ? FFocus : DFSourceEdit));
         }
         return 0;
     case WM_SETCURSOR:
         // The busy cursor over the whole window during a run, the controls'
         // own included (theirs ask the window first).
-        if (FRunning) {
+        if (Running()) {
             SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
             return TRUE;
         }
@@ -317,7 +329,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return RunCall(*reinterpret_cast<const std::function<void()> *>(lParam));
     case WM_RUN_POST: {
         const std::unique_ptr<std::function<void()>> posted(reinterpret_cast<std::function<void()> *>(lParam));
-        if (!FDestroying) {
+        if (!FController.Gone()) {
             try {
                 (*posted)();
             } catch (...) {
@@ -327,22 +339,17 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_RUN_ENDED:
-        RunEnded();
+        FController.RunEnded();
         return 0;
     case WM_CLOSE:
-        if (FRunning)
-            AskToStop();
-        else
+        if (FController.CloseRequested())
             DestroyWindow(FHandle);
         return 0;
     case WM_DESTROY: {
-        if (FRunning) {
-            // Gone during a run: the worker is asked to stop, and its calls
-            // come back at once; the form waits for it when it goes.
-            FDestroying = true;
-            RequestStop();
-            SetEvent(FQuestionClosed);
-        }
+        // Gone during a run: the worker is asked to stop, and its calls come
+        // back at once; the form waits for it when it goes.
+        FController.FormGoing();
+        SetEvent(FQuestionClosed);
         MSG posted;
         while (PeekMessageW(&posted, FHandle, WM_RUN_POST, WM_RUN_POST, PM_REMOVE))
             delete reinterpret_cast<std::function<void()> *>(posted.lParam);
@@ -389,29 +396,45 @@ void TMainForm::DFSourceBrowseClick() { BrowseInto(DFSourceEdit); }
 
 void TMainForm::DFTargetBrowseClick() { BrowseInto(DFTargetEdit); }
 
-void TMainForm::SetStatusLine(std::u16string_view text)
+void TMainForm::SetStatusLine(std::u16string_view text) { FController.SetStatus(text); }
+
+void TMainForm::ShowProgress(std::u16string_view label, double fraction) { FController.ShowProgress(label, fraction); }
+
+std::u16string TMainForm::ControlText(std::size_t row) { return WindowText(FControls[row]); }
+
+bool TMainForm::IsChecked(std::size_t row) { return SendMessageW(FControls[row], BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void TMainForm::SetEnabled(std::size_t row, bool enabled) { EnableWindow(FControls[row], enabled); }
+
+void TMainForm::ShowBusyCursor(bool) { RefreshCursor(); }
+
+void TMainForm::KeepFocus()
 {
-    FStatus = text;
-    HideProgress();
-    // How far the run has come is not known until its first import tells.
-    if (!text.empty() && FRunning) {
-        SetMarquee(true);
-        ShowWindow(ImportProgress, SW_SHOWNA);
-    }
+    const HWND focus = GetFocus();
+    FFocusBeforeRun = focus && IsChild(FHandle, focus) ? focus : FFocus;
+    if (GetActiveWindow() == FHandle)
+        SetFocus(FHandle);
+}
+
+void TMainForm::RestoreFocus()
+{
+    FFocus = FFocusBeforeRun;
+    if (GetActiveWindow() == FHandle)
+        SetFocus(FFocus && IsWindow(FFocus) ? FFocus : DFSourceEdit);
+}
+
+void TMainForm::ShowStatusText(std::u16string_view text)
+{
     SendMessageW(StatusBar1, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Wide(text).c_str()));
     // Painted at once, before the box that may follow.
     UpdateWindow(StatusBar1);
 }
 
-void TMainForm::ShowProgress(std::u16string_view label, double fraction)
+void TMainForm::ShowImportProgress(std::u16string_view label, double fraction)
 {
-    if (!FRunning || FStatus.empty())
-        return;
     if (label != FProgressLabel) {
         FProgressLabel = label;
-        const std::u16string text = FStatus + u" " + FProgressLabel;
-        SendMessageW(StatusBar1, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Wide(text).c_str()));
-        UpdateWindow(StatusBar1);
+        ShowStatusText(FController.Status() + u" " + FProgressLabel);
     }
     SetMarquee(fraction < 0);
     if (fraction >= 0)
@@ -432,36 +455,12 @@ void TMainForm::SetMarquee(bool on)
     SendMessageW(ImportProgress, PBM_SETPOS, 0, 0);
 }
 
-void TMainForm::HideProgress()
+void TMainForm::HideImportProgress()
 {
     ShowWindow(ImportProgress, SW_HIDE);
     SetMarquee(false);
     SendMessageW(ImportProgress, PBM_SETPOS, 0, 0);
     FProgressLabel.clear();
-}
-
-void TMainForm::SetRunning(bool running)
-{
-    FRunning = running;
-    const bool active = GetActiveWindow() == FHandle;
-    if (running) {
-        const HWND focus = GetFocus();
-        FFocusBeforeRun = focus && IsChild(FHandle, focus) ? focus : FFocus;
-        if (active)
-            SetFocus(FHandle);
-    }
-    // Every control but Close, which asks to stop the run, takes no input.
-    for (HWND control : {Label1, DFSourceEdit, DFSourceBrowse, Label2, DFTargetEdit, DFTargetBrowse, ImportBtn, Label3})
-        EnableWindow(control, !running);
-    for (HWND box : FCheckBoxes)
-        EnableWindow(box, !running);
-    if (!running) {
-        HideProgress();
-        FFocus = FFocusBeforeRun;
-        if (active)
-            SetFocus(FFocus && IsWindow(FFocus) ? FFocus : DFSourceEdit);
-    }
-    RefreshCursor();
 }
 
 void TMainForm::RefreshCursor()
@@ -477,62 +476,29 @@ void TMainForm::RefreshCursor()
     SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hit, WM_MOUSEMOVE));
 }
 
-void TMainForm::ImportBtnClick()
-{
-    if (FRunning)
-        return;
-    TSelection ticked{};
-    for (std::size_t i = 0; i < FCheckBoxes.size(); ++i)
-        ticked[i] = IsChecked(FCheckBoxes[i]);
-    std::u16string source = WindowText(DFSourceEdit);
-    std::u16string dest = WindowText(DFTargetEdit);
+void TMainForm::ImportBtnClick() { FController.ImportClicked(); }
 
-    ClearStopRequest();
-    FCloseAfterRun = false;
-    FCloseWanted = false;
-    FRunEscaped = nullptr;
+void TMainForm::StartRun(const TRunWork &work)
+{
     SetEvent(FQuestionClosed);
-    SetRunning(true);
-    FRunHost = std::make_unique<TRunHost>(*this, FHandle, FQuestionClosed);
-    try {
-        FWorker = std::thread([this, host = FRunHost.get(), window = FHandle, source = std::move(source),
-                               dest = std::move(dest), ticked] {
-            try {
-                RunImports(host->Parts(), source, dest, ticked, [host](std::u16string_view text) { host->SetStatus(text); },
-                           TRunOptions{.SummaryAfterStop = true, .Program = u"velmora7-import " VELMORA_VERSION});
-            } catch (...) {
-                // RunImports shows its own errors; this is what got past it.
-                FRunEscaped = std::current_exception();
-            }
-            // The run's last message, after all it posted: the window's thread
-            // joins this one when it comes.
-            while (!PostMessageW(window, WM_RUN_ENDED, 0, 0) && IsWindow(window))
-                Sleep(10);
-        });
-    } catch (const std::system_error &) {
-        FRunEscaped = std::current_exception();
-        RunEnded();
-    }
+    FRunHost = std::make_unique<TRunHost>(*this, *work.WindowHost, FHandle, FQuestionClosed);
+    FWorker = std::thread([this, host = FRunHost.get(), window = FHandle, work] {
+        FRunEscaped = work.Run(host->Parts(), [host](std::u16string_view text) { host->SetStatus(text); });
+        // The run's last message, after all it posted: the window's thread
+        // joins this one when it comes.
+        while (!PostMessageW(window, WM_RUN_ENDED, 0, 0) && IsWindow(window))
+            Sleep(10);
+    });
 }
 
 LRESULT TMainForm::RunCall(const std::function<void()> &function)
 {
-    if (FAskingStop)
+    // While the stop question is up the window's thread runs nothing for the
+    // worker: it waits for the answer, then calls again.
+    if (FController.AskingStop())
         return CallDeferred;
     RunPostedBefore();
-    if (!FDestroying) {
-        ++FInCall;
-        try {
-            function(); // TMarshallingHost carries what its functions raise to the worker
-        } catch (...) {
-        }
-        --FInCall;
-    }
-    // A close that came while a box of the run was up is asked about now.
-    if (FCloseWanted && FInCall == 0 && FHandle) {
-        FCloseWanted = false;
-        PostMessageW(FHandle, WM_CLOSE, 0, 0);
-    }
+    FController.RunCall(function);
     return CallDone;
 }
 
@@ -546,48 +512,35 @@ void TMainForm::RunPostedBefore()
         HandleMessage(message.message, message.wParam, message.lParam);
 }
 
-void TMainForm::RunEnded()
+std::exception_ptr TMainForm::EndRun()
 {
-    // The worker posted this as its last act: it has returned, or is about to.
+    // The worker posted its last message: it has returned, or is about to.
     if (FWorker.joinable())
         FWorker.join();
     FRunHost.reset();
-    if (!FAskingStop)
+    if (!FController.AskingStop())
         DropWaitingInput();
-    SetRunning(false);
-    ++FRunsEnded;
-    std::exception_ptr escaped = std::exchange(FRunEscaped, nullptr);
-    if (FDestroying)
-        return;
-    ShowEscapedError(FHost, escaped);
-    if (FCloseAfterRun && FHandle)
+    return std::exchange(FRunEscaped, nullptr);
+}
+
+TAnswer TMainForm::Ask(TMessageKind kind, std::u16string_view question)
+{
+    ResetEvent(FQuestionClosed);
+    const TAnswer answer = FHost.ShowMessageBox(kind, question);
+    SetEvent(FQuestionClosed);
+    return answer;
+}
+
+void TMainForm::Close()
+{
+    if (FHandle)
         DestroyWindow(FHandle);
 }
 
-void TMainForm::AskToStop()
+void TMainForm::CloseLater()
 {
-    if (FAskingStop || FCloseAfterRun || FDestroying)
-        return;
-    if (FInCall > 0) {
-        // A box of the run is up: asked once it is answered.
-        FCloseWanted = true;
-        return;
-    }
-    FAskingStop = true;
-    ResetEvent(FQuestionClosed);
-    const TAnswer answer = FHost.ShowMessageBox(TMessageKind::Confirmation, u"Stop the import?");
-    FAskingStop = false;
-    SetEvent(FQuestionClosed);
-    if (answer != TAnswer::Yes || !FHandle)
-        return;
-    if (!FRunning) {
-        DestroyWindow(FHandle); // the run ended while the question was up
-        return;
-    }
-    // The import under way is dropped and its old file kept; the summary of the
-    // run follows, then the window closes.
-    FCloseAfterRun = true;
-    RequestStop();
+    if (FHandle)
+        PostMessageW(FHandle, WM_CLOSE, 0, 0);
 }
 
 void TMainForm::WaitForRun()
@@ -595,9 +548,9 @@ void TMainForm::WaitForRun()
     // The worker's calls and its last message come through this thread's queue.
     bool quit = false;
     int quitCode = 0;
-    while (FRunning && FHandle) {
+    while (Running() && FHandle) {
         MSG message;
-        while (FRunning && FHandle && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        while (Running() && FHandle && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
                 quit = true;
                 quitCode = int(message.wParam);
@@ -606,7 +559,7 @@ void TMainForm::WaitForRun()
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        if (FRunning && FHandle)
+        if (Running() && FHandle)
             MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
     if (quit)

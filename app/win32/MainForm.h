@@ -1,17 +1,19 @@
 // The main window on Windows, in native Win32 controls: the two data folders,
-// the eight kinds of data and the Import and Close buttons. The creation step
-// runs when the window is created, before it is first shown.
+// the eight kinds of data and the Import and Close buttons, made from the form's
+// layout table. The creation step runs when the window is created, before it is
+// first shown.
 //
 // A run goes on a worker thread while the window stays alive: it paints, takes
 // no input but the Close button's, shows the busy cursor and, in the status
 // bar, the import under way and its progress. Every operation the run asks of
 // the host is done by the window's thread (see TMarshallingHost); closing the
-// window during a run asks whether to stop it.
+// window during a run asks whether to stop it. The run is TRunController's, to
+// which the window binds its controls (TFormView).
 #pragma once
 
 #include <windows.h>
 
-#include "run/ImportRun.h"
+#include "app/form/RunController.h"
 
 #include <array>
 #include <exception>
@@ -22,11 +24,13 @@
 
 class THost;
 
-class TMainForm
+class TMainForm : private TFormView
 {
 public:
-    // The identifiers of the controls; 1 and 2 (IDOK, IDCANCEL) are never used,
-    // so that Enter and Escape reach no control.
+    // The identifiers of the controls: from IdLabel1 on, those of the layout
+    // table's rows in their order, but for the check boxes, which have theirs from
+    // IdFirstCheckBox on in the order of the run table. 1 and 2 (IDOK, IDCANCEL)
+    // are never used, so that Enter and Escape reach no control.
     enum : int {
         IdLabel1 = 101,
         IdDFSourceEdit,
@@ -68,9 +72,13 @@ public:
     bool PreTranslateMessage(MSG &message);
     // True from the click on Import until the run has ended and the window takes
     // input again.
-    bool Running() const { return FRunning; }
+    bool Running() const { return FController.Running(); }
     // How many runs have ended since the form was made.
-    int RunsEnded() const { return FRunsEnded; }
+    int RunsEnded() const { return FController.RunsEnded(); }
+    // The control of that name in the layout table (null for none); the check box
+    // of a kind of data, given by its index in the run table.
+    HWND Control(std::u16string_view name) const;
+    HWND CheckBox(std::size_t kind) const;
 
     HWND Label1 = nullptr;
     HWND DFSourceEdit = nullptr;
@@ -83,14 +91,6 @@ public:
     HWND CloseBtn = nullptr;
     HWND Label3 = nullptr;
     HWND ImportProgress = nullptr; // a child of the status bar, shown during a run
-    HWND SystemCB = nullptr;
-    HWND LanguageCB = nullptr;
-    HWND AccountsCB = nullptr;
-    HWND RingCB = nullptr;
-    HWND TourneyCB = nullptr;
-    HWND BuddyCB = nullptr;
-    HWND BlacklistCB = nullptr;
-    HWND PlayerNotesCB = nullptr;
 
     void FormCreate();
     void DFSourceBrowseClick();
@@ -106,21 +106,33 @@ private:
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    HWND Place(const wchar_t *className, DWORD style, int id, const wchar_t *caption, int left, int top, int width,
-               int height);
+    HWND Place(std::size_t row);
     int Scale(int pixels) const;
     void BrowseInto(HWND edit);
+    // From the run's worker, on the window's thread.
     void SetStatusLine(std::u16string_view text);
     void ShowProgress(std::u16string_view label, double fraction);
-    void HideProgress();
     void SetMarquee(bool on);
-    void SetRunning(bool running);
     void RefreshCursor();
     LRESULT RunCall(const std::function<void()> &function);
     void RunPostedBefore();
-    void RunEnded();
-    void AskToStop();
     void WaitForRun();
+
+    // TFormView
+    std::u16string ControlText(std::size_t row) override;
+    bool IsChecked(std::size_t row) override;
+    void SetEnabled(std::size_t row, bool enabled) override;
+    void ShowBusyCursor(bool busy) override;
+    void KeepFocus() override;
+    void RestoreFocus() override;
+    void ShowStatusText(std::u16string_view text) override;
+    void ShowImportProgress(std::u16string_view label, double fraction) override;
+    void HideImportProgress() override;
+    TAnswer Ask(TMessageKind kind, std::u16string_view question) override;
+    void StartRun(const TRunWork &work) override;
+    std::exception_ptr EndRun() override;
+    void Close() override;
+    void CloseLater() override;
 
     THost &FHost;
     HWND FHandle = nullptr;
@@ -128,25 +140,19 @@ private:
     HFONT FBoldFont = nullptr;
     int FDpi = 96;
     HWND FFocus = nullptr; // the control that had the focus when the window was left
+    // The controls, in the rows of the layout table.
+    std::array<HWND, FormControlCount> FControls{};
 
-    // The run: its worker, the host the worker talks to, and what escaped it.
-    bool FRunning = false;
-    int FRunsEnded = 0;
+    // The run: its controller, its worker, the host the worker talks to, and what
+    // escaped it.
+    TRunController FController;
     std::thread FWorker;
     std::unique_ptr<TRunHost> FRunHost;
     std::exception_ptr FRunEscaped;       // written by the worker before its last message
     HWND FFocusBeforeRun = nullptr;
-    std::u16string FStatus;               // the status line that the run set ("Importing...")
     std::u16string FProgressLabel;        // the import whose progress is shown
     bool FMarquee = false;
-    int FInCall = 0;                      // depth of the worker's calls being run
-    bool FAskingStop = false;             // "Stop the import?" is up: the worker's calls wait
-    HANDLE FQuestionClosed = nullptr;     // set while no such question is up
-    bool FCloseWanted = false;            // a close came during a call: asked once the call is done
-    bool FCloseAfterRun = false;          // the operator chose to stop: the window closes after the run
-    bool FDestroying = false;             // the form goes away: the worker's calls are not run
-    // The check boxes in the order of the run table.
-    std::array<HWND, ImportCount> FCheckBoxes{};
+    HANDLE FQuestionClosed = nullptr;     // set while the stop question is not up: the worker's calls wait for it
 };
 
 // The text of a window or control.

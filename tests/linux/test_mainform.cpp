@@ -57,10 +57,17 @@ public:
     }
 };
 
+// The check box of a kind of data, by the run table's name for the kind.
+QCheckBox *Box(const TMainForm &form, std::u16string_view kind)
+{
+    return form.CheckBox(std::size_t(RunTableIndexOfKind(kind)));
+}
+
+// The check boxes in the order of the run table.
 QList<QCheckBox *> CheckBoxes(const TMainForm &form)
 {
-    return {form.SystemCB, form.LanguageCB, form.AccountsCB, form.PlayerNotesCB,
-            form.RingCB,   form.TourneyCB,  form.BuddyCB,    form.BlacklistCB};
+    return {Box(form, u"system"), Box(form, u"language"), Box(form, u"accounts"), Box(form, u"notes"),
+            Box(form, u"ring"),   Box(form, u"tournaments"), Box(form, u"buddies"), Box(form, u"blacklist")};
 }
 
 // The controls as the form's fields name them.
@@ -76,14 +83,14 @@ QHash<QString, QWidget *> Fields(const TMainForm &form)
             {QStringLiteral("StatusBar1"), form.StatusBar1},
             {QStringLiteral("CloseBtn"), form.CloseBtn},
             {QStringLiteral("Label3"), form.Label3},
-            {QStringLiteral("SystemCB"), form.SystemCB},
-            {QStringLiteral("LanguageCB"), form.LanguageCB},
-            {QStringLiteral("AccountsCB"), form.AccountsCB},
-            {QStringLiteral("RingCB"), form.RingCB},
-            {QStringLiteral("TourneyCB"), form.TourneyCB},
-            {QStringLiteral("BuddyCB"), form.BuddyCB},
-            {QStringLiteral("BlacklistCB"), form.BlacklistCB},
-            {QStringLiteral("PlayerNotesCB"), form.PlayerNotesCB}};
+            {QStringLiteral("SystemCB"), Box(form, u"system")},
+            {QStringLiteral("LanguageCB"), Box(form, u"language")},
+            {QStringLiteral("AccountsCB"), Box(form, u"accounts")},
+            {QStringLiteral("RingCB"), Box(form, u"ring")},
+            {QStringLiteral("TourneyCB"), Box(form, u"tournaments")},
+            {QStringLiteral("BuddyCB"), Box(form, u"buddies")},
+            {QStringLiteral("BlacklistCB"), Box(form, u"blacklist")},
+            {QStringLiteral("PlayerNotesCB"), Box(form, u"notes")}};
 }
 
 const QString LanguageSchema = QStringLiteral(
@@ -320,7 +327,7 @@ class TestMainForm : public QObject
         ExecSql(dest + QStringLiteral("/Language.db"),
                 QStringLiteral("CREATE TABLE Old (x); INSERT INTO Old VALUES ('kept');"));
         for (QCheckBox *box : CheckBoxes(form))
-            box->setChecked(box == form.LanguageCB || box == form.AccountsCB);
+            box->setChecked(box == Box(form, u"language") || box == Box(form, u"accounts"));
         form.DFSourceEdit->setText(LargeSource());
         form.DFTargetEdit->setText(dest);
     }
@@ -899,7 +906,7 @@ private slots:
             statusAtBoxes << form.StatusBar1->currentMessage();
         };
         for (QCheckBox *box : CheckBoxes(form))
-            box->setChecked(box == form.LanguageCB);
+            box->setChecked(box == Box(form, u"language"));
         const QString sourceText = QStringLiteral("  ") + v6 + QStringLiteral("/ ");
         const QString destText = v7 + QStringLiteral("/\t");
         form.DFSourceEdit->setText(sourceText);
@@ -1035,7 +1042,7 @@ private slots:
         TMainForm form(host);
         QString dest;
         PrepareLargeRun(form, dest);
-        form.AccountsCB->setChecked(false);
+        Box(form, u"accounts")->setChecked(false);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // The mouse over an edit, whose own cursor is the text cursor.
@@ -1240,7 +1247,7 @@ private slots:
         TMainForm form(host);
         QString dest;
         PrepareLargeRun(form, dest);
-        form.AccountsCB->setChecked(false);
+        Box(form, u"accounts")->setChecked(false);
         const QByteArray oldFile = ReadAll(dest + QStringLiteral("/Language.db"));
         form.show();
         form.activateWindow();
@@ -1323,7 +1330,7 @@ private slots:
         };
         TMainForm form(host);
         for (QCheckBox *box : CheckBoxes(form))
-            box->setChecked(box == form.LanguageCB);
+            box->setChecked(box == Box(form, u"language"));
         form.DFSourceEdit->setText(v6);
         form.DFTargetEdit->setText(v7);
         form.show();

@@ -73,7 +73,7 @@ struct TRunFixture
 TEST_CASE("the run table")
 {
     REQUIRE(RunTable.size() == std::size_t(ImportCount));
-    std::set<std::u16string_view> kinds, checkBoxes;
+    std::set<std::u16string_view> kinds;
     std::set<std::u16string> labels, destFiles;
     std::u16string joined;
     for (std::size_t i = 0; i < RunTable.size(); ++i) {
@@ -81,7 +81,6 @@ TEST_CASE("the run table")
         CAPTURE(U8(row.Kind()));
         CHECK(!row.Kind().empty());
         CHECK(kinds.insert(row.Kind()).second);
-        CHECK(checkBoxes.insert(row.CheckBox).second);
         CHECK(RunTableIndexOfKind(row.Kind()) == int(i));
         REQUIRE(row.Frame != nullptr);
         CHECK(bool(row.Import));
@@ -90,7 +89,6 @@ TEST_CASE("the run table")
         CHECK(!row.Frame->SourceFile.empty());
         CHECK(!row.Frame->DestFile.empty());
         CHECK(destFiles.insert(row.Frame->DestFile).second);
-        CHECK(!row.Caption.empty());
         CHECK(!row.ImportedLine.empty());
         CHECK(!row.NotImportedLine.empty());
         joined += (joined.empty() ? u"" : u",") + std::u16string(row.Kind());

@@ -54,6 +54,8 @@ void Click(HWND control); // at its centre
 std::wstring SaveWindowPicture(HWND window, const wchar_t *fileName, int &width, int &height,
                                std::vector<DWORD> &pixels);
 
+// A control of the form, by the name the form's layout table gives it.
+inline HWND Control(TMainForm &form, std::string_view name) { return form.Control(U16(name)); }
 // A control's place in its form's client area.
 RECT PlaceInClient(HWND control, HWND form);
 bool IsTicked(HWND box);

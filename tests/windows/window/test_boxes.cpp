@@ -360,18 +360,17 @@ TEST_CASE("a whole run with the host's boxes")
     TMainForm &mainForm = form.Form();
     SetWindowTextW(mainForm.DFSourceEdit, std::wstring(v6.begin(), v6.end()).c_str());
     SetWindowTextW(mainForm.DFTargetEdit, std::wstring(v7.begin(), v7.end()).c_str());
-    for (HWND box : {mainForm.SystemCB, mainForm.AccountsCB, mainForm.PlayerNotesCB, mainForm.RingCB,
-                     mainForm.TourneyCB, mainForm.BuddyCB, mainForm.BlacklistCB})
-        Click(box);
+    for (const char *box : {"SystemCB", "AccountsCB", "PlayerNotesCB", "RingCB", "TourneyCB", "BuddyCB", "BlacklistCB"})
+        Click(Control(mainForm, box));
     form.Pump();
-    REQUIRE(IsTicked(mainForm.LanguageCB));
-    REQUIRE_FALSE(IsTicked(mainForm.SystemCB));
+    REQUIRE(IsTicked(Control(mainForm, "LanguageCB")));
+    REQUIRE_FALSE(IsTicked(Control(mainForm, "SystemCB")));
 
     std::string statusAtQuestion = "<not read>", statusAtSummary = "<not read>";
     const auto clickWindow = [&](HWND) {
         // The window takes no click while a box is up. The check boxes are
         // clicked on their squares, at the window's left, where no box covers them.
-        for (HWND box : {mainForm.SystemCB, mainForm.LanguageCB}) {
+        for (HWND box : {Control(mainForm, "SystemCB"), Control(mainForm, "LanguageCB")}) {
             RECT place{};
             GetWindowRect(box, &place);
             ClickAt({place.left + 6, (place.top + place.bottom) / 2});
@@ -408,8 +407,8 @@ TEST_CASE("a whole run with the host's boxes")
 
     CHECK(Narrow(StatusText(mainForm.StatusBar1)).empty());
     CHECK(IsWindowEnabled(form.Handle()));
-    CHECK(IsTicked(mainForm.LanguageCB));
-    CHECK_FALSE(IsTicked(mainForm.SystemCB));
+    CHECK(IsTicked(Control(mainForm, "LanguageCB")));
+    CHECK_FALSE(IsTicked(Control(mainForm, "SystemCB")));
     CHECK(QueryRows(v7 + u"\\Language.db", "SELECT * FROM Language")
           == std::vector<std::string>{"Welcome|Hello|Bonjour|Hallo||Ciao"});
 }

@@ -8,32 +8,21 @@ using namespace WindowTest;
 namespace {
 using TForm = TOpenForm<TScriptedHost>;
 
-struct TNamed
-{
-    const char *Name;
-    HWND TMainForm::*Field;
-};
-
 // The tab order: the version-6 row, the version-7 row, Import, Close, then the
 // check boxes from top to bottom.
-const TNamed TabOrder[] = {
-    {"DFSourceEdit", &TMainForm::DFSourceEdit},   {"DFSourceBrowse", &TMainForm::DFSourceBrowse},
-    {"DFTargetEdit", &TMainForm::DFTargetEdit},   {"DFTargetBrowse", &TMainForm::DFTargetBrowse},
-    {"ImportBtn", &TMainForm::ImportBtn},         {"CloseBtn", &TMainForm::CloseBtn},
-    {"SystemCB", &TMainForm::SystemCB},           {"LanguageCB", &TMainForm::LanguageCB},
-    {"AccountsCB", &TMainForm::AccountsCB},       {"PlayerNotesCB", &TMainForm::PlayerNotesCB},
-    {"RingCB", &TMainForm::RingCB},               {"TourneyCB", &TMainForm::TourneyCB},
-    {"BuddyCB", &TMainForm::BuddyCB},             {"BlacklistCB", &TMainForm::BlacklistCB},
+const char *const TabOrder[] = {
+    "DFSourceEdit", "DFSourceBrowse", "DFTargetEdit", "DFTargetBrowse", "ImportBtn", "CloseBtn",
+    "SystemCB", "LanguageCB", "AccountsCB", "PlayerNotesCB", "RingCB", "TourneyCB", "BuddyCB", "BlacklistCB",
 };
 
-const TNamed *const CheckBoxes = TabOrder + 6;
+const char *const *const CheckBoxes = TabOrder + 6;
 constexpr int CheckBoxCount = 8;
 
 std::string NameOf(TMainForm &form, HWND window)
 {
-    for (const TNamed &control : TabOrder)
-        if (form.*control.Field == window)
-            return control.Name;
+    for (const char *name : TabOrder)
+        if (Control(form, name) == window)
+            return name;
     if (window == form.Handle())
         return "<the window>";
     return window ? Narrow(ClassOf(window)) + " \"" + Narrow(TextOf(window)) + "\"" : "<none>";
@@ -43,8 +32,8 @@ std::vector<std::string> Ticks(TMainForm &form)
 {
     std::vector<std::string> ticked;
     for (int i = 0; i < CheckBoxCount; ++i)
-        if (IsTicked(form.*CheckBoxes[i].Field))
-            ticked.push_back(CheckBoxes[i].Name);
+        if (IsTicked(Control(form, CheckBoxes[i])))
+            ticked.push_back(CheckBoxes[i]);
     return ticked;
 }
 }
@@ -55,8 +44,8 @@ TEST_CASE("Tab and Shift+Tab move through the controls in the tab order")
     form.Open();
     TMainForm &mainForm = form.Form();
     std::vector<std::string> expected, forward, backward;
-    for (const TNamed &control : TabOrder)
-        expected.push_back(control.Name);
+    for (const char *name : TabOrder)
+        expected.push_back(name);
 
     // The window comes up with the focus on the first control of the tab order,
     // the version-6 folder; Tab goes round from there and back to it.
@@ -86,25 +75,16 @@ TEST_CASE("Tab and Shift+Tab move through the controls in the tab order")
 // start nothing, close nothing and change nothing.
 TEST_CASE("Enter and Escape do nothing")
 {
-    const struct
-    {
-        const char *Focus;
-        HWND TMainForm::*Field;
-    } focuses[] = {
-        {"DFSourceEdit", &TMainForm::DFSourceEdit}, {"DFTargetEdit", &TMainForm::DFTargetEdit},
-        {"ImportBtn", &TMainForm::ImportBtn},       {"CloseBtn", &TMainForm::CloseBtn},
-        {"DFSourceBrowse", &TMainForm::DFSourceBrowse}, {"SystemCB", &TMainForm::SystemCB},
-    };
-    for (const auto &focus : focuses) {
+    for (const char *focus : {"DFSourceEdit", "DFTargetEdit", "ImportBtn", "CloseBtn", "DFSourceBrowse", "SystemCB"}) {
         for (const WORD key : {WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
-            CAPTURE(focus.Focus);
+            CAPTURE(focus);
             CAPTURE(key == VK_RETURN ? "Enter" : "Escape");
             TForm form;
             form.Host.SpecialFolders[TSpecialFolder::AppData] = u"C:\\v6";
             form.Host.SpecialFolders[TSpecialFolder::CommonDocuments] = u"C:\\v7";
             form.Open();
             TMainForm &mainForm = form.Form();
-            const HWND target = mainForm.*focus.Field;
+            const HWND target = Control(mainForm, focus);
             // Reached with Tab, as the operator does: the dialog manager makes a
             // push button that gets the focus this way the default one.
             for (int i = 0; i < 20 && GetFocus() != target; ++i) {
@@ -139,12 +119,12 @@ TEST_CASE("the check boxes start ticked; a click unticks one, and Space ticks it
     TMainForm &mainForm = form.Form();
     std::vector<std::string> all;
     for (int i = 0; i < CheckBoxCount; ++i)
-        all.push_back(CheckBoxes[i].Name);
+        all.push_back(CheckBoxes[i]);
     REQUIRE(Ticks(mainForm) == all);
 
     for (int i = 0; i < CheckBoxCount; ++i) {
-        CAPTURE(CheckBoxes[i].Name);
-        const HWND box = mainForm.*CheckBoxes[i].Field;
+        CAPTURE(CheckBoxes[i]);
+        const HWND box = Control(mainForm, CheckBoxes[i]);
         Click(box);
         form.Pump();
         std::vector<std::string> others = all;

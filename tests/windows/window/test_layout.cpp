@@ -15,7 +15,7 @@ struct TControl
 {
     const char *Name;
     int Id;
-    HWND TMainForm::*Field;
+    HWND TMainForm::*Field; // the form's field for the control, where it has one
     TKind Kind;
     RECT Place; // left, top, right, bottom in the client area at 96 dots per inch
     const wchar_t *Caption; // null: filled by the creation step
@@ -33,22 +33,22 @@ const TControl Controls[] = {
     {"DFTargetBrowse", TMainForm::IdDFTargetBrowse, &TMainForm::DFTargetBrowse, TKind::PushButton, At(528, 88, 75, 25), L"Browse", false},
     {"Label3", TMainForm::IdLabel3, &TMainForm::Label3, TKind::Label, At(16, 128, 389, 13),
      L"Import these selected Velmora 6 settings into Velmora 7:", true},
-    {"SystemCB", TMainForm::IdFirstCheckBox + 0, &TMainForm::SystemCB, TKind::CheckBox, At(16, 152, 330, 17),
+    {"SystemCB", TMainForm::IdFirstCheckBox + 0, nullptr, TKind::CheckBox, At(16, 152, 330, 17),
      L"System settings (System.db)", false},
-    {"LanguageCB", TMainForm::IdFirstCheckBox + 1, &TMainForm::LanguageCB, TKind::CheckBox, At(16, 176, 330, 17),
+    {"LanguageCB", TMainForm::IdFirstCheckBox + 1, nullptr, TKind::CheckBox, At(16, 176, 330, 17),
      L"Language settings (Language.db)", false},
     // "&&" shows one "&" and makes no accelerator.
-    {"AccountsCB", TMainForm::IdFirstCheckBox + 2, &TMainForm::AccountsCB, TKind::CheckBox, At(16, 200, 330, 17),
+    {"AccountsCB", TMainForm::IdFirstCheckBox + 2, nullptr, TKind::CheckBox, At(16, 200, 330, 17),
      L"Player && house accounts, admin profiles (Accounts.db)", false},
-    {"PlayerNotesCB", TMainForm::IdFirstCheckBox + 3, &TMainForm::PlayerNotesCB, TKind::CheckBox, At(16, 224, 265, 17),
+    {"PlayerNotesCB", TMainForm::IdFirstCheckBox + 3, nullptr, TKind::CheckBox, At(16, 224, 265, 17),
      L"Player notes (PlayerNotes.db -> PlayerData.db)", false},
-    {"RingCB", TMainForm::IdFirstCheckBox + 4, &TMainForm::RingCB, TKind::CheckBox, At(16, 248, 330, 17),
+    {"RingCB", TMainForm::IdFirstCheckBox + 4, nullptr, TKind::CheckBox, At(16, 248, 330, 17),
      L"Ring game settings (RingGames.xml -> RingGames.db)", false},
-    {"TourneyCB", TMainForm::IdFirstCheckBox + 5, &TMainForm::TourneyCB, TKind::CheckBox, At(16, 272, 330, 17),
+    {"TourneyCB", TMainForm::IdFirstCheckBox + 5, nullptr, TKind::CheckBox, At(16, 272, 330, 17),
      L"Tournament settings (Tournaments.xml -> Tournaments.db)", false},
-    {"BuddyCB", TMainForm::IdFirstCheckBox + 6, &TMainForm::BuddyCB, TKind::CheckBox, At(16, 296, 330, 17),
+    {"BuddyCB", TMainForm::IdFirstCheckBox + 6, nullptr, TKind::CheckBox, At(16, 296, 330, 17),
      L"Buddy list settings (BuddyLists.xml -> EMailLists.db)", false},
-    {"BlacklistCB", TMainForm::IdFirstCheckBox + 7, &TMainForm::BlacklistCB, TKind::CheckBox, At(16, 320, 330, 17),
+    {"BlacklistCB", TMainForm::IdFirstCheckBox + 7, nullptr, TKind::CheckBox, At(16, 320, 330, 17),
      L"Blacklist settings (Blacklist.xml -> Blacklist.db)", false},
     {"ImportBtn", TMainForm::IdImportBtn, &TMainForm::ImportBtn, TKind::PushButton, At(180, 360, 113, 25), L"Import", false},
     {"CloseBtn", TMainForm::IdCloseBtn, &TMainForm::CloseBtn, TKind::PushButton, At(324, 360, 113, 25), L"Close", false},
@@ -158,7 +158,9 @@ TEST_CASE("every control: class, style, caption and place")
         CAPTURE(row.Name);
         const HWND control = GetDlgItem(window, row.Id);
         REQUIRE(control != nullptr);
-        CHECK(control == mainForm.*row.Field);
+        CHECK(control == Control(mainForm, row.Name));
+        if (row.Field)
+            CHECK(control == mainForm.*row.Field);
         CHECK(GetParent(control) == window);
         CHECK(Narrow(ClassOf(control)) == Narrow(ClassNameOf(row.Kind)));
         CHECK(IsWindowVisible(control));
@@ -200,8 +202,10 @@ TEST_CASE("every control: class, style, caption and place")
         }
     }
     // The check boxes are in the order of the run table.
-    for (std::size_t i = 0; i < RunTable.size(); ++i)
-        CHECK(U8(RunTable[i].CheckBox) == Controls[7 + i].Name);
+    for (std::size_t i = 0; i < RunTable.size(); ++i) {
+        CHECK(U8(FormLayout[CheckBoxRow(i)].Name) == Controls[7 + i].Name);
+        CHECK(mainForm.CheckBox(i) == GetDlgItem(window, Controls[7 + i].Id));
+    }
 }
 
 TEST_CASE("fonts: Tahoma 8 points on every control, Label3 bold")

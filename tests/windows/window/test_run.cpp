@@ -25,11 +25,10 @@ void TypeInto(TOpenForm<TScriptedHost> &form, HWND edit, const std::u16string &t
 std::vector<std::string> TickedNames(TMainForm &form)
 {
     std::vector<std::string> names;
-    const HWND boxes[] = {form.SystemCB, form.LanguageCB, form.AccountsCB, form.PlayerNotesCB,
-                          form.RingCB,   form.TourneyCB,  form.BuddyCB,    form.BlacklistCB};
-    for (std::size_t i = 0; i < RunTable.size(); ++i)
-        if (IsTicked(boxes[i]))
-            names.push_back(U8(RunTable[i].CheckBox));
+    for (const char *name :
+         {"SystemCB", "LanguageCB", "AccountsCB", "PlayerNotesCB", "RingCB", "TourneyCB", "BuddyCB", "BlacklistCB"})
+        if (IsTicked(Control(form, name)))
+            names.push_back(name);
     return names;
 }
 }
@@ -51,9 +50,8 @@ TEST_CASE("a whole run through the window")
     TypeInto(form, mainForm.DFTargetEdit, v7 + u"\\");
     CHECK(U16(Narrow(TextOf(mainForm.DFSourceEdit))) == v6);
     CHECK(U16(Narrow(TextOf(mainForm.DFTargetEdit))) == v7 + u"\\");
-    for (HWND box : {mainForm.SystemCB, mainForm.AccountsCB, mainForm.PlayerNotesCB, mainForm.TourneyCB,
-                     mainForm.BuddyCB, mainForm.BlacklistCB})
-        Click(box);
+    for (const char *box : {"SystemCB", "AccountsCB", "PlayerNotesCB", "TourneyCB", "BuddyCB", "BlacklistCB"})
+        Click(Control(mainForm, box));
     form.Pump();
     REQUIRE(TickedNames(mainForm) == std::vector<std::string>{"LanguageCB", "RingCB"});
 
@@ -74,7 +72,7 @@ TEST_CASE("a whole run through the window")
         inkInImports.push_back(DarkPixels(mainForm.StatusBar1));
         if (statusInImports.size() == 1) {
             // The operator clicks a check box and Import while the run holds the window.
-            Click(mainForm.LanguageCB);
+            Click(Control(mainForm, "LanguageCB"));
             Click(mainForm.ImportBtn);
             Sleep(100);
         }
@@ -111,7 +109,7 @@ TEST_CASE("a whole run through the window")
     CHECK(U16(Narrow(TextOf(mainForm.DFSourceEdit))) == v6);
 
     // The same click after the run does tick the box off.
-    Click(mainForm.LanguageCB);
+    Click(Control(mainForm, "LanguageCB"));
     form.Pump();
     CHECK(TickedNames(mainForm) == std::vector<std::string>{"RingCB"});
 }

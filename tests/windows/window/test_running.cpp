@@ -28,32 +28,17 @@ void MakeLargeLanguage(const std::u16string &path)
                         "'Bonjour ' || i, 'Hallo', NULL, 'Ciao' FROM n;");
 }
 
-const std::pair<const char *, HWND TMainForm::*> Controls[] = {
-    {"Label1", &TMainForm::Label1},
-    {"DFSourceEdit", &TMainForm::DFSourceEdit},
-    {"DFSourceBrowse", &TMainForm::DFSourceBrowse},
-    {"Label2", &TMainForm::Label2},
-    {"DFTargetEdit", &TMainForm::DFTargetEdit},
-    {"DFTargetBrowse", &TMainForm::DFTargetBrowse},
-    {"Label3", &TMainForm::Label3},
-    {"SystemCB", &TMainForm::SystemCB},
-    {"LanguageCB", &TMainForm::LanguageCB},
-    {"AccountsCB", &TMainForm::AccountsCB},
-    {"PlayerNotesCB", &TMainForm::PlayerNotesCB},
-    {"RingCB", &TMainForm::RingCB},
-    {"TourneyCB", &TMainForm::TourneyCB},
-    {"BuddyCB", &TMainForm::BuddyCB},
-    {"BlacklistCB", &TMainForm::BlacklistCB},
-    {"ImportBtn", &TMainForm::ImportBtn},
-    {"CloseBtn", &TMainForm::CloseBtn},
-    {"StatusBar1", &TMainForm::StatusBar1},
+const char *const Controls[] = {
+    "Label1", "DFSourceEdit", "DFSourceBrowse", "Label2", "DFTargetEdit", "DFTargetBrowse", "Label3",
+    "SystemCB", "LanguageCB", "AccountsCB", "PlayerNotesCB", "RingCB", "TourneyCB", "BuddyCB", "BlacklistCB",
+    "ImportBtn", "CloseBtn", "StatusBar1",
 };
 
 std::vector<std::string> EnabledControls(TMainForm &form)
 {
     std::vector<std::string> names;
-    for (const auto &[name, field] : Controls)
-        if (IsWindowEnabled(form.*field))
+    for (const char *name : Controls)
+        if (IsWindowEnabled(Control(form, name)))
             names.push_back(name);
     return names;
 }
@@ -61,18 +46,18 @@ std::vector<std::string> EnabledControls(TMainForm &form)
 // The folders typed in, and only the kinds given ticked.
 template <class THostType>
 void Prepare(TOpenForm<THostType> &form, const std::u16string &v6, const std::u16string &v7,
-             std::initializer_list<HWND TMainForm::*> kinds)
+             std::initializer_list<const char *> kinds)
 {
     TMainForm &mainForm = form.Form();
     SetWindowTextW(mainForm.DFSourceEdit, std::wstring(v6.begin(), v6.end()).c_str());
     SetWindowTextW(mainForm.DFTargetEdit, std::wstring(v7.begin(), v7.end()).c_str());
-    for (const auto &control : Controls) {
-        const HWND box = mainForm.*control.second;
+    for (const char *control : Controls) {
+        const HWND box = Control(mainForm, control);
         if (ClassOf(box) != L"Button" || (GetWindowLongW(box, GWL_STYLE) & BS_TYPEMASK) != BS_AUTOCHECKBOX)
             continue;
         bool wanted = false;
-        for (HWND TMainForm::*kind : kinds)
-            wanted = wanted || mainForm.*kind == box;
+        for (const char *kind : kinds)
+            wanted = wanted || Control(mainForm, kind) == box;
         SendMessageW(box, BM_SETCHECK, wanted ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     form.Pump();
@@ -127,7 +112,7 @@ TEST_CASE("during a long run the window paints, takes no input, is busy and show
     TOpenForm<TScriptedHost> form;
     form.Open();
     TMainForm &mainForm = form.Form();
-    Prepare(form, v6, v7, {&TMainForm::LanguageCB});
+    Prepare(form, v6, v7, {"LanguageCB"});
     const std::string source = Narrow(TextOf(mainForm.DFSourceEdit));
 
     struct TSample
@@ -162,7 +147,7 @@ TEST_CASE("during a long run the window paints, takes no input, is busy and show
         if (!acted && sample.Position >= 250) {
             // The operator ticks a box, types and clicks Import: all of it is dropped.
             acted = true;
-            Click(mainForm.SystemCB);
+            Click(Control(mainForm, "SystemCB"));
             TypeText(L"x ");
             Click(mainForm.ImportBtn);
         }
@@ -228,7 +213,7 @@ TEST_CASE("during a long run the window paints, takes no input, is busy and show
     CHECK_FALSE(IsWindowVisible(mainForm.ImportProgress));
     CHECK(GetCursor() == LoadCursorW(nullptr, IDC_ARROW));
     CHECK(GetFocus() == mainForm.ImportBtn);
-    CHECK_FALSE(IsTicked(mainForm.SystemCB));
+    CHECK_FALSE(IsTicked(Control(mainForm, "SystemCB")));
     CHECK(Narrow(TextOf(mainForm.DFSourceEdit)) == source);
     CHECK(form.Host.BoxLines() == std::vector<std::string>{"Information: Language settings imported\r\n"});
     CHECK(form.Host.Counts
@@ -278,7 +263,7 @@ TEST_CASE("closing the window during a run: Stop the import?")
         form.Open();
         TMainForm &mainForm = form.Form();
         const HWND window = form.Handle();
-        Prepare(form, v6, v7, {&TMainForm::SystemCB, &TMainForm::LanguageCB});
+        Prepare(form, v6, v7, {"SystemCB", "LanguageCB"});
 
         // As soon as the copy of Language.db is under way, the window is closed.
         std::atomic<bool> closed = false;

@@ -1,0 +1,162 @@
+// The run of the main window, the same on every platform: the states of a run
+// from the click on Import until the window takes input again, what the operator
+// may use in each, the status line and the progress beside it, the question
+// asked when the window is closed during a run, and the summary handed over at
+// the end. A window binds its controls to it through TFormView, and keeps its
+// platform's ways to start a worker thread and to reach its own thread from
+// there. The standard library and the run only.
+#pragma once
+
+#include "app/form/FormLayout.h"
+#include "host/Host.h"
+#include "run/ImportRun.h"
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+enum class TRunState {
+    Idle,      // no run: the window takes input
+    Checking,  // Import was clicked: the run checks the folders, and may ask about them
+    Importing, // the run imports the kinds ticked: "Importing...", the import under way and its progress
+    Stopping,  // the operator chose to stop the run: the import under way is dropped
+    Summary,   // the run has cleared its status line: its summary, or the error that ended it, is up
+};
+
+// The question asked when the window is closed during a run, and the program
+// named in the report of a run.
+inline constexpr std::u16string_view StopQuestion = u"Stop the import?";
+inline constexpr std::u16string_view WindowProgram = u"velmora7-import " VELMORA_VERSION;
+
+// A run as the window's worker thread does it, taken from the window when Import
+// was clicked.
+struct TRunWork
+{
+    std::u16string Source; // the folder texts as typed
+    std::u16string Dest;
+    TSelection Ticked{};   // in the order of the run table
+    // The host on the window's thread that the worker's host reaches for every
+    // operation: the window's own, the summary handed over by the controller.
+    const THostParts *WindowHost = nullptr;
+
+    // On the worker: the import run through the worker's host, its status line
+    // set through setStatus (which reaches TRunController::SetStatus on the
+    // window's thread). Gives what escaped the run, which shows its own errors.
+    std::exception_ptr Run(const THostParts &workerHost,
+                           const std::function<void(std::u16string_view)> &setStatus) const;
+};
+
+// What the window does for its run controller, always on the window's thread.
+// Controls are given by their row in FormLayout.
+class TFormView
+{
+public:
+    // The operator's input: the text of an edit; whether a check box is ticked.
+    virtual std::u16string ControlText(std::size_t row) = 0;
+    virtual bool IsChecked(std::size_t row) = 0;
+    // A control takes input, or not.
+    virtual void SetEnabled(std::size_t row, bool enabled) = 0;
+    // The busy cursor over the whole window, its controls' own cursors included.
+    virtual void ShowBusyCursor(bool busy) = 0;
+    // Before the controls are disabled for a run: notes where the focus is (and
+    // may move it to the window itself). Once they are back: gives it back.
+    virtual void KeepFocus() = 0;
+    virtual void RestoreFocus() = 0;
+    // The status line, painted at once: a box may follow.
+    virtual void ShowStatusText(std::u16string_view text) = 0;
+    // Beside it, the import under way and how far it has come, from 0 to 1 (below
+    // 0: not known, a moving bar); hidden.
+    virtual void ShowImportProgress(std::u16string_view label, double fraction) = 0;
+    virtual void HideImportProgress() = 0;
+    // A question of the window's own (not one of the run's); its answer.
+    virtual TAnswer Ask(TMessageKind kind, std::u16string_view question) = 0;
+    // Starts the work on a worker thread. Its end reaches RunEnded on the window's
+    // thread after everything the run sent there. Raises std::system_error when
+    // no thread can be made.
+    virtual void StartRun(const TRunWork &work) = 0;
+    // The worker has ended, or never started: waits for it, lets go of what the
+    // run used, and gives what escaped the run.
+    virtual std::exception_ptr EndRun() = 0;
+    // Closes the window: the run is over, and the operator chose to stop it by
+    // closing the window.
+    virtual void Close() = 0;
+    // Has a close come again later, by the window's own way: one asked for while
+    // a box of the run was up.
+    virtual void CloseLater() = 0;
+    // Told when a run has ended and the window takes input again.
+    virtual void AfterRun() {}
+
+protected:
+    ~TFormView() = default;
+};
+
+class TRunController
+{
+public:
+    // windowHost: the window's host, on the window's thread.
+    TRunController(TFormView &view, THost &windowHost);
+    ~TRunController();
+    TRunController(const TRunController &) = delete;
+    TRunController &operator=(const TRunController &) = delete;
+
+    TRunState State() const { return FState; }
+    // From the click on Import until the run has ended and the window takes input.
+    bool Running() const { return FState != TRunState::Idle; }
+    // The stop question is up: the run's boxes wait for its answer where the
+    // window can hold them back.
+    bool AskingStop() const { return FAskingStop; }
+    // The window is going away: no box of the run is shown, no call of it run.
+    bool Gone() const { return FGone; }
+    // How many runs have ended since the controller was made.
+    int RunsEnded() const { return FRunsEnded; }
+    // The status line the run set ("Importing...", or empty).
+    const std::u16string &Status() const { return FStatus; }
+
+    // The operator clicked Import: the run starts with the folders and kinds of
+    // the window. Nothing happens during a run.
+    void ImportClicked();
+    // The window is to close: true when it may. During a run it stays: the stop
+    // question is asked (once the run's box is answered, when one is up), and Yes
+    // stops the run at its next record; the summary follows, then the window
+    // closes. A run that ended while the question was up lets it close at once.
+    bool CloseRequested();
+    // The window is going away: a run under way is asked to stop; the window
+    // waits for its end.
+    void FormGoing();
+
+    // From the run, on the window's thread: its status line; the progress of the
+    // import under way; a call of its worker that waits for the window (a box),
+    // where the window tells; its end, after all it sent.
+    void SetStatus(std::u16string_view text);
+    void ShowProgress(std::u16string_view label, double fraction);
+    void RunCall(const std::function<void()> &call);
+    void RunEnded();
+
+private:
+    class TWindowSide;
+
+    // Whether a control takes input in a state: during a run only the Close
+    // button, which asks to stop it, and the status bar, which shows it.
+    static bool IsEnabled(TRunState state, const TFormControl &control);
+    // Into a state: the controls that take input in it, and at a run's start or
+    // end the focus, the busy cursor and the progress.
+    void Enter(TRunState state);
+    // The run's summary, with its details and its report, on to the window's
+    // host; the controls stay off until it is answered.
+    void HandOverSummary(std::u16string_view summary, std::u16string_view details, const TReportToSave &report);
+
+    TFormView &FView;
+    std::unique_ptr<TWindowSide> FWindowSide;
+    TRunState FState = TRunState::Idle;
+    std::u16string FStatus;
+    int FRunsEnded = 0;
+    int FInCall = 0;                   // depth of the worker's calls being run
+    bool FAskingStop = false;          // the stop question is up
+    bool FCloseWanted = false;         // a close came during a call: asked once the call is done
+    bool FCloseAfterRun = false;       // the operator chose to stop: the window closes after the run
+    bool FGone = false;
+    std::exception_ptr FStartFailure;  // no worker could be started
+};
