@@ -10,39 +10,6 @@
 
 #include <new>
 
-const std::array<TRunTableRow, ImportCount> RunTable{{
-    {&SystemSettingsFrame, ImportSystemSettings, u"System settings imported",
-     u"System settings NOT imported"},
-    {&LanguageSettingsFrame, ImportLanguageSettings, u"Language settings imported",
-     u"Language settings NOT imported"},
-    {&AccountsFrame, ImportAccounts, u"Accounts imported", u"Accounts NOT imported"},
-    {&PlayerNotesFrame, ImportPlayerNotes, u"Player Notes imported", u"Player Notes NOT imported"},
-    {&RingGamesFrame, ImportRingGames, u"Ring game settings imported",
-     u"Ring game settings NOT found/imported"},
-    {&TournamentsFrame, ImportTournaments, u"Tournament settings imported",
-     u"Tournament settings NOT found/imported"},
-    {&BuddyListsFrame, ImportBuddyLists, u"Buddy list settings imported",
-     u"Buddy list settings NOT found/imported"},
-    {&BlacklistFrame, ImportBlacklist, u"Blacklist settings imported",
-     u"Blacklist settings NOT found/imported"},
-}};
-
-int RunTableIndexOfKind(std::u16string_view kind)
-{
-    for (int i = 0; i < ImportCount; ++i)
-        if (RunTable[std::size_t(i)].Kind() == kind)
-            return i;
-    return -1;
-}
-
-std::u16string RunTableKinds()
-{
-    std::u16string names;
-    for (const TRunTableRow &row : RunTable)
-        names += (names.empty() ? u"" : u",") + std::u16string(row.Kind());
-    return names;
-}
-
 namespace {
 constexpr std::u16string_view SameFolderMessage =
     u"Version 7 data folder cannot be the same as the version 6 data folder.";

@@ -1,44 +1,16 @@
-// The import run of both front ends: the run table (the one list of the eight
-// kinds of data), the checks before a run, the run itself and the default
-// folders. The standard library only.
+// The import run of every front end: the checks before a run, the run itself
+// through the run table, and the default folders. The standard library only.
 #pragma once
 
 #include "host/Host.h"
-#include "import/Imports.h"
 #include "run/RunReport.h"
+#include "run/RunTable.h"
 
 #include <array>
 #include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
-
-
-// One row of the run table: a kind of data, in the order of a run. The window's
-// check boxes, the command line's kinds, the summary, the counts and the
-// benchmarks all read the kinds from here.
-struct TRunTableRow
-{
-    const TImportFrame *Frame;       // the import's files, messages and label
-    bool (*Import)(const ImportFolders &folders, const THostParts &host);
-    std::u16string_view ImportedLine;
-    std::u16string_view NotImportedLine;
-
-    // The kind's key: the command line's name for it, the report's.
-    const std::u16string &Kind() const { return Frame->Kind; }
-    const std::u16string &Label() const { return Frame->Label; }
-};
-
-constexpr int ImportCount = 8;
-extern const std::array<TRunTableRow, ImportCount> RunTable;
-
-// Which kinds are ticked, in the order of RunTable.
-using TSelection = std::array<bool, ImportCount>;
-
-// The row of the command line's name for a kind, or -1.
-int RunTableIndexOfKind(std::u16string_view kind);
-// The command line's names of all kinds, joined by ",".
-std::u16string RunTableKinds();
 
 struct TRunResult
 {
