@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "tests/common/JsonReader.h"
+#include "tests/common/StrictJson.h"
 #include "text/Error.h"
 #include "host/Path.h"
 #include "text/Unicode.h"
@@ -310,7 +310,7 @@ std::vector<std::string> GamesRows(std::u16string_view path)
     for (const std::string &row : rows) {
         const std::string settings = row.substr(row.find('|') + 1);
         std::vector<std::pair<std::string, std::string>> members;
-        if (!TJsonReader(settings).ReadObject(members)) {
+        if (!ReadJsonObject(settings, members)) {
             MESSAGE("not a JSON object of strings: " << settings);
             return {"<invalid JSON>"};
         }

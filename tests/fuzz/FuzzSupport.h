@@ -1,11 +1,11 @@
 // What the fuzz targets share: the check that stops the fuzzer, texts from the
 // input's bytes, and references written apart from the code under test (with
-// those of tests/common: UTF-8 by decoding and range checks, and a reader of the
-// JSON texts the imports store).
+// those of tests/common: UTF-8 by decoding and range checks, and the JSON texts
+// the imports store read strictly with nlohmann-json).
 #pragma once
 
-#include "tests/common/JsonReader.h"
 #include "tests/common/ReferenceUtf8.h"
+#include "tests/common/StrictJson.h"
 #include "text/Unicode.h"
 
 #include <cstddef>

@@ -225,7 +225,7 @@ void CheckJson(std::string_view bytes, std::u16string_view text)
         FUZZ_CHECK(c >= 0x20);
     const std::string quotedUtf8 = Utf16ToUtf8(quoted);
     std::string value;
-    FUZZ_CHECK(TJsonReader(quotedUtf8).ReadString(value));
+    FUZZ_CHECK(ReadJsonString(quotedUtf8, value));
     FUZZ_CHECK(value == ReferenceUtf16ToUtf8(text));
 
     // The UTF-8 form writes the same, after what out held; on any bytes it reads
@@ -235,7 +235,7 @@ void CheckJson(std::string_view bytes, std::u16string_view text)
     FUZZ_CHECK(out == "[" + quotedUtf8);
     out.clear();
     AppendJsonQuoted(out, bytes);
-    FUZZ_CHECK(TJsonReader(out).ReadString(value));
+    FUZZ_CHECK(ReadJsonString(out, value));
     FUZZ_CHECK(value == bytes);
 }
 

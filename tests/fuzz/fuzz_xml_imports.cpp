@@ -98,7 +98,7 @@ using TMembers = std::vector<std::pair<std::string, std::string>>;
 TMembers ParseObject(const std::string &text)
 {
     TMembers members;
-    FUZZ_CHECK(TJsonReader(text).ReadObject(members));
+    FUZZ_CHECK(ReadJsonObject(text, members));
     return members;
 }
 
@@ -251,7 +251,7 @@ void CheckBuddyLists(const TLines &lines, const std::u16string &database, const 
     for (std::size_t r = 0; r < rows.size(); ++r) {
         FUZZ_CHECK(rows[r][0] == Stored(expected[r].first));
         std::vector<std::string> items;
-        FUZZ_CHECK(TJsonReader(rows[r][1]).ReadArray(items));
+        FUZZ_CHECK(ReadJsonArray(rows[r][1], items));
         FUZZ_CHECK(items.size() == expected[r].second.size());
         for (std::size_t i = 0; i < items.size(); ++i)
             FUZZ_CHECK(items[i] == Stored(expected[r].second[i]));

@@ -4,7 +4,7 @@
 #include "text/TextTestSupport.h"
 
 #include "import/Imports.h"
-#include "tests/common/JsonReader.h"
+#include "tests/common/StrictJson.h"
 
 namespace {
 struct TCase
@@ -83,8 +83,7 @@ TEST_CASE("buddy lists")
             CHECK(stored == row.Rows);
             for (const std::string &list : QueryRows(dest, "SELECT List FROM Emails ORDER BY rowid")) {
                 std::vector<std::string> items;
-                CHECK_MESSAGE(TJsonReader(list).ReadArray(items),
-                              "not a JSON array of strings: " << list);
+                CHECK_MESSAGE(ReadJsonArray(list, items), "not a JSON array of strings: " << list);
             }
             CHECK(QueryRows(dest, "SELECT sql FROM sqlite_master WHERE name = 'Emails'")
                   == std::vector<std::string>{"CREATE TABLE Emails (Name TEXT PRIMARY KEY, List TEXT)"});

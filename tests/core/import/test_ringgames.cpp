@@ -5,7 +5,7 @@
 #include "text/TextTestSupport.h"
 
 #include "import/Imports.h"
-#include "tests/common/JsonReader.h"
+#include "tests/common/StrictJson.h"
 #include "host/AnsiCodePage.h"
 #include "text/Unicode.h"
 
@@ -223,7 +223,7 @@ TEST_CASE("settings hold the decoded texts")
     const std::vector<std::string> settings = QueryRows(fixture.DestPath("RingGames.db"), "SELECT Settings FROM Games");
     REQUIRE(settings.size() == 1);
     std::vector<std::pair<std::string, std::string>> members;
-    REQUIRE(TJsonReader(settings[0]).ReadObject(members));
+    REQUIRE(ReadJsonObject(settings[0], members));
     CHECK(members
           == std::vector<std::pair<std::string, std::string>>{
               {"GameID", "G&1"}, {"Title", "'A/B' \\ \r\n\t\x7f"}, {"Empty", ""}});

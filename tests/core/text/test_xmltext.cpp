@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 #include "TextTestSupport.h"
 
-#include "tests/common/JsonReader.h"
+#include "tests/common/StrictJson.h"
 #include "text/Error.h"
 #include "text/Unicode.h"
 #include "tests/common/Utf16Twins.h"
@@ -449,7 +449,7 @@ TEST_CASE("JsonQuote round-trips every character")
     const std::string utf8 = Utf16ToUtf8(text);
 
     std::string value;
-    REQUIRE(TJsonReader(Utf16ToUtf8(JsonQuote(text))).ReadString(value));
+    REQUIRE(ReadJsonString(Utf16ToUtf8(JsonQuote(text)), value));
     CHECK(value == utf8);
 
     std::string quoted;
