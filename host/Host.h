@@ -112,6 +112,13 @@ struct TReportToSave
     }
 };
 
+// Why an import stored nothing, where the import itself knows it.
+enum class TNotImportedReason {
+    SourceMissing,        // its version-6 file is not there
+    DestinationKept,      // the operator would not have its version-7 file replaced
+    DestinationNotCreated // its new version-7 file could not be made
+};
+
 // A question the run asks the operator. Each is built in one place from what
 // it is about (the run: the folder to create; the import frame: the file to
 // replace), and a front end tells questions apart by Kind, never by their box.
@@ -195,6 +202,8 @@ public:
     // Told of input that is probably not what the operator thinks; it changes
     // nothing of what is imported.
     virtual void ReportWarning(const TImportName &import, std::u16string_view text) = 0;
+    // Told when an import ends without storing anything, and why.
+    virtual void ReportNotImported(const TImportName &import, TNotImportedReason reason) = 0;
 };
 
 // A front end's host: the three parts in one object. The events it does not
@@ -207,6 +216,7 @@ public:
     void ReportSkipped(const TSkippedRecord &) override {}
     void ReportDryRun(const TDryRunReport &) override {}
     void ReportWarning(const TImportName &, std::u16string_view) override {}
+    void ReportNotImported(const TImportName &, TNotImportedReason) override {}
 };
 
 // The three parts as the run and the imports are given them: those of one host,

@@ -99,7 +99,8 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
     const std::u16string destPath = JoinPath(folders.Dest, frame.DestFile);
     dryRun.SourcePath = sourcePath;
     dryRun.DestPath = destPath;
-    const auto notImported = [&] {
+    const auto notImported = [&](TNotImportedReason reason) {
+        host.Events.ReportNotImported(frame.Name(), reason);
         if (folders.DryRun)
             host.Events.ReportDryRun(dryRun);
         return false;
@@ -109,7 +110,7 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
     if (!RegularFileExists(sourcePath)) {
         if (!frame.MissingSourceMessage.empty())
             host.Operator.ShowMessageBox(TMessageKind::Error, frame.MissingSourceMessage + sourcePath);
-        return notImported();
+        return notImported(TNotImportedReason::SourceMissing);
     }
     dryRun.SourceFound = true;
 
@@ -120,11 +121,11 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
         host.Operator.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath
                                                               + u"\rIt is a link to a file of the version 6 data "
                                                                 u"folder, which is only ever read.");
-        return notImported();
+        return notImported(TNotImportedReason::DestinationNotCreated);
     }
 
     if (dryRun.DestExists && host.Operator.Ask(ReplaceQuestion(frame)) != TAnswer::Yes)
-        return notImported();
+        return notImported(TNotImportedReason::DestinationKept);
     ThrowIfStopRequested();
 
     // Built aside, under a name of its own; a file of that name can only be the
@@ -164,7 +165,7 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
         if (!folders.DryRun)
             RemoveDatabaseFile(buildPath);
         host.Operator.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath + u"\r" + reason);
-        return notImported();
+        return notImported(TNotImportedReason::DestinationNotCreated);
     }
 
     TImportContext context(host.Events, frame, folders.DryRun ? DryRunCopyFolder() : SourceCopyFolder(destPath));

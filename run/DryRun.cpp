@@ -25,6 +25,7 @@ public:
     void ReportSkipped(const TSkippedRecord &) override {}
     void ReportDryRun(const TDryRunReport &) override {}
     void ReportWarning(const TImportName &, std::u16string_view) override {}
+    void ReportNotImported(const TImportName &, TNotImportedReason) override {}
 };
 }
 

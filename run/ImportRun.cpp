@@ -43,6 +43,12 @@ public:
             import->Warnings.emplace_back(text);
         FEvents.ReportWarning(name, text);
     }
+    void ReportNotImported(const TImportName &name, TNotImportedReason reason) override
+    {
+        if (TImportReport *import = Find(name.Kind))
+            import->NotImportedReason = reason;
+        FEvents.ReportNotImported(name, reason);
+    }
     void ReportDryRun(const TDryRunReport &report) override
     {
         if (TImportReport *import = Find(report.Kind)) {
@@ -132,6 +138,12 @@ TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, s
     report.Program = program;
     report.Source = sourceText;
     report.Dest = destText;
+    for (auto [text, path] : {std::pair{sourceText, &report.SourcePath}, std::pair{destText, &report.DestPath}}) {
+        const std::u16string_view trimmed = TrimControls(text);
+        if (!trimmed.empty())
+            *path = AbsolutePath(WithoutTrailingSeparator(trimmed));
+    }
+    report.Started = report.Ended = std::chrono::system_clock::now();
     for (std::size_t i = 0; i < RunTable.size(); ++i) {
         const TRunTableRow &row = RunTable[i];
         TImportReport &import = report.Imports.emplace_back();
@@ -172,14 +184,13 @@ std::u16string InvalidPathMessage(std::u16string_view path)
     return u"Data folder path is not valid UTF-8 text:\r" + ShowEscapedBytes(path);
 }
 
-TRunResult RunImports(const THostParts &frontEnd, std::u16string_view sourceText, std::u16string_view destText,
-                      const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus,
-                      const TRunOptions &options)
+namespace {
+// The run of RunImports, into result.
+void Run(TRunResult &result, const THostParts &frontEnd, std::u16string_view sourceText, std::u16string_view destText,
+         const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus,
+         const TRunOptions &options)
 {
-    TRunResult result;
     TRunReport &report = result.Report;
-    report = NewRunReport(ticked, options.Program, sourceText, destText);
-    report.DryRun = options.DryRun;
     TReportingEvents events(frontEnd.Events, report);
     const THostParts host(frontEnd.System, frontEnd.Operator, events);
 
@@ -190,6 +201,7 @@ TRunResult RunImports(const THostParts &frontEnd, std::u16string_view sourceText
         toSave.Refusal = [sourceText, destText](std::u16string_view path) {
             return ReportPathRefusal(path, sourceText, destText);
         };
+        report.Ended = std::chrono::system_clock::now();
         host.Operator.ShowSummary(result.Summary, RunReportDetails(report), toSave);
     };
     const auto fail = [&](std::u16string_view message, std::u16string_view context) {
@@ -204,8 +216,10 @@ TRunResult RunImports(const THostParts &frontEnd, std::u16string_view sourceText
     try {
         ImportFolders folders;
         folders.DryRun = options.DryRun;
-        if (!CheckFolders(host, folders, sourceText, destText, result.FolderDeclined))
-            return result;
+        const bool checked = CheckFolders(host, folders, sourceText, destText, result.FolderDeclined);
+        report.FolderDeclined = result.FolderDeclined;
+        if (!checked)
+            return;
         // One run at a time per destination: two runs would replace each other's
         // files halfway. Held until the run ends. (A dry run may find no folder.)
         TFolderLock lock;
@@ -215,7 +229,7 @@ TRunResult RunImports(const THostParts &frontEnd, std::u16string_view sourceText
                                              ? std::u16string(AnotherRunMessage) + folders.Dest
                                              : u"Cannot use the version 7 data folder:\r" + folders.Dest
                                                    + u"\r" + WithClosingPeriod(lock.Failure()));
-            return result;
+            return;
         }
         if (!options.DryRun)
             for (const TRunTableRow &row : RunTable)
@@ -256,6 +270,18 @@ TRunResult RunImports(const THostParts &frontEnd, std::u16string_view sourceText
         const EError error = ShownError(std::current_exception());
         fail(error.Message(), error.Context());
     }
+}
+}
+
+TRunResult RunImports(const THostParts &host, std::u16string_view sourceText, std::u16string_view destText,
+                      const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus,
+                      const TRunOptions &options)
+{
+    TRunResult result;
+    result.Report = NewRunReport(ticked, options.Program, sourceText, destText);
+    result.Report.DryRun = options.DryRun;
+    Run(result, host, sourceText, destText, ticked, setStatus, options);
+    result.Report.Ended = std::chrono::system_clock::now();
     return result;
 }
 

@@ -120,3 +120,10 @@ void TMarshallingHost::ReportDryRun(const TDryRunReport &report)
 {
     Call(FCall, [&] { FEvents.ReportDryRun(report); });
 }
+
+void TMarshallingHost::ReportNotImported(const TImportName &import, TNotImportedReason reason)
+{
+    FPost([&host = FEvents, kind = std::u16string(import.Kind), label = std::u16string(import.Label), reason] {
+        host.ReportNotImported({kind, label}, reason);
+    });
+}

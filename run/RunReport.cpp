@@ -7,10 +7,57 @@
 #include "text/Unicode.h"
 #include "text/XmlText.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
+// "2026-12-14T18:07:31.250Z": the time in UTC, to the millisecond.
+std::u16string IsoTime(std::chrono::system_clock::time_point time)
+{
+    using namespace std::chrono;
+    const auto ms = floor<milliseconds>(time);
+    const auto day = floor<days>(ms);
+    const year_month_day date(day);
+    const hh_mm_ss clock(ms - day);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", int(date.year()),
+                  unsigned(date.month()), unsigned(date.day()), static_cast<long long>(clock.hours().count()),
+                  static_cast<long long>(clock.minutes().count()), static_cast<long long>(clock.seconds().count()),
+                  static_cast<long long>(clock.subseconds().count()));
+    return Ascii(text);
+}
+
+// Why a kind was not imported; empty for one that was.
+std::u16string_view WhyNotImported(const TRunReport &report, const TImportReport &import)
+{
+    switch (import.Result) {
+    case TImportResult::Imported:
+        return u"";
+    case TImportResult::NotSelected:
+        return u"not selected";
+    case TImportResult::NotRun:
+        return report.FolderDeclined ? u"folder not created" : u"not run";
+    case TImportResult::Stopped:
+        return u"stopped";
+    case TImportResult::Failed:
+        return u"failed";
+    case TImportResult::NotImported:
+        break;
+    }
+    if (import.NotImportedReason) {
+        switch (*import.NotImportedReason) {
+        case TNotImportedReason::SourceMissing:
+            return u"source missing";
+        case TNotImportedReason::DestinationKept:
+            return u"destination kept";
+        case TNotImportedReason::DestinationNotCreated:
+            return u"destination not created";
+        }
+    }
+    return u"not imported";
+}
+
 std::u16string_view ResultName(TImportResult result)
 {
     switch (result) {
@@ -67,6 +114,17 @@ public:
     {
         Item();
         Text += std::to_string(value);
+        return *this;
+    }
+    // A number of seconds, to the millisecond.
+    TJson &Seconds(std::chrono::milliseconds value)
+    {
+        Item();
+        const std::int64_t ms = value.count() < 0 ? 0 : value.count();
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(ms / 1000),
+                      static_cast<long long>(ms % 1000));
+        Text += text;
         return *this;
     }
     TJson &Flag(bool value)
@@ -364,11 +422,23 @@ void WriteRunReportJson(const TRunReport &report, const std::function<void(std::
         json.Text.clear();
     };
     json.Open('{');
+    json.Name("reportVersion").Number(RunReportVersion);
     json.Name("program").String(report.Program);
     json.Name("source").String(report.Source);
     json.Name("destination").String(report.Dest);
+    json.Name("sourcePath").String(report.SourcePath);
+    json.Name("destinationPath").String(report.DestPath);
     json.Name("dryRun").Flag(report.DryRun);
+    json.Name("started").String(IsoTime(report.Started));
+    json.Name("ended").String(IsoTime(report.Ended));
+    json.Name("durationSeconds")
+        .Seconds(std::chrono::duration_cast<std::chrono::milliseconds>(report.Ended - report.Started));
     json.Name("outcome").String(OutcomeName(report.Outcome));
+    json.Name("exitStatus");
+    if (report.ExitStatus)
+        json.Number(*report.ExitStatus);
+    else
+        json.Null();
     json.Name("error");
     if (report.ErrorMessage.empty()) {
         json.Null();
@@ -386,6 +456,11 @@ void WriteRunReportJson(const TRunReport &report, const std::function<void(std::
         json.Name("sourceFile").String(import.SourceFile);
         json.Name("destinationFile").String(import.DestFile);
         json.Name("result").String(ResultName(import.Result));
+        json.Name("whyNotImported");
+        if (const std::u16string_view why = WhyNotImported(report, import); why.empty())
+            json.Null();
+        else
+            json.String(why);
         if (import.Counted) {
             json.Name("read").Number(import.Counts.Read);
             json.Name("stored").Number(import.Counts.Stored);

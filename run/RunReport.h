@@ -5,10 +5,12 @@
 
 #include "host/Host.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -126,6 +128,8 @@ struct TImportReport
     TSkippedRecords Skipped;
     std::vector<std::u16string> Warnings;
     TDryRunReport DryRun;       // in a dry run: what was found
+    // NotImported: why, where the import told it.
+    std::optional<TNotImportedReason> NotImportedReason;
 };
 
 struct TRunReport
@@ -138,15 +142,25 @@ struct TRunReport
     std::u16string Program;     // "velmora7-import-cli 7.01"
     std::u16string Source;      // the folder texts as given
     std::u16string Dest;
+    std::u16string SourcePath;  // and as absolute paths (empty when no text was given)
+    std::u16string DestPath;
     bool DryRun = false;
+    std::chrono::system_clock::time_point Started; // when the run began, and ended
+    std::chrono::system_clock::time_point Ended;
     TRunOutcome Outcome = TRunOutcome::Stopped;
+    bool FolderDeclined = false; // the version-7 folder was not created: no import ran
+    std::optional<int> ExitStatus; // the command line's exit status
     std::u16string ErrorMessage;
     std::u16string ErrorContext;
     std::vector<TImportReport> Imports; // one per kind, in the order of a run
 };
 
+// The version of the report's form: the "reportVersion" of its JSON, which
+// report.schema.json describes.
+inline constexpr int RunReportVersion = 1;
+
 // The report as one JSON document (UTF-8), indented, each record left out on a
-// line of its own; the README describes its fields.
+// line of its own; report.schema.json describes its fields.
 std::string RunReportJson(const TRunReport &report);
 // The same document in pieces, each given to write in turn as it is made, so
 // that a report of millions of records is never held whole.
