@@ -325,7 +325,7 @@ add_case help build_nothing 0 - --help
 expect_example() {
   printf '%s\n' 'Confirm: Version 7 data folder does not exist:\n<root>/Velmora 7\n\nWould you like to create it now?' \
     'System settings: 21 read, 13 stored, 8 skipped (property not used by version 7) (use --report FILE to list them)' \
-    'Player notes: 4 read, 4 stored, 0 skipped (duplicate key)\nRing games:' 'Blacklist settings imported'
+    'Player notes: 4 read, 4 stored, 0 skipped\nRing games:' 'Blacklist settings imported'
 }
 expect_utf16le() {
   printf '%s\n' 'Warning: Ring games: The file RingGames.xml ends inside a record (line 18), which was dropped.' \

@@ -347,7 +347,7 @@ QJsonObject ReadReport(const QString &path)
 }
 
 // What the command line reports after importing the two rows of the fixture.
-const QByteArray LanguageCounts("Language settings: 2 read, 2 stored, 0 skipped (duplicate key)\n");
+const QByteArray LanguageCounts("Language settings: 2 read, 2 stored, 0 skipped\n");
 
 class TestCli : public QObject
 {
@@ -1033,7 +1033,7 @@ private slots:
         const QByteArray created("Confirm: Version 7 data folder does not exist:\n<root>/new/v7\n\n"
                                  "Would you like to create it now?\n");
         const QByteArray language("  source: <v6>/Language.db\n"
-                                  "  records: 2 read, 2 stored, 0 skipped (duplicate key)\n");
+                                  "  records: 2 read, 2 stored, 0 skipped\n");
         const QByteArray ring("  source: <v6>/RingGames.xml\n"
                               "  records: 2 read, 1 stored, 1 skipped (duplicate key) (use --report FILE to list "
                               "them)\n");
@@ -1169,7 +1169,7 @@ private slots:
         QTest::addColumn<int>("liveLines"); // at least so many (0: none at all)
 
         const QStringList language{"-y", "-s", "<v6>", "-d", "<v7>", "-o", "language"};
-        const QString bigCounts = QStringLiteral("Language settings: 500,000 read, 500,000 stored, 0 skipped (duplicate key)");
+        const QString bigCounts = QStringLiteral("Language settings: 500,000 read, 500,000 stored, 0 skipped");
         const QString imported = QStringLiteral("Language settings imported");
         const QString smallCounts = QString::fromUtf8(LanguageCounts).trimmed();
         const QStringList asked{"Confirm: Version 7 data folder does not exist:", "<root>/new/v7", "",
@@ -1242,8 +1242,7 @@ private slots:
                 QCOMPARE(live.last(), QStringLiteral("Language settings: 100%, 2 records"));
         }
         if (errToFile)
-            QCOMPARE(ReadAll(errFile), QByteArray("Language settings: 500,000 read, 500,000 stored, 0 skipped "
-                                                  "(duplicate key)\n"));
+            QCOMPARE(ReadAll(errFile), QByteArray("Language settings: 500,000 read, 500,000 stored, 0 skipped\n"));
     }
 };
 

@@ -198,7 +198,7 @@ std::string CreatedAndImported(const std::u16string &dest)
 {
     return "Confirm: Version 7 data folder does not exist:\r\n" + Utf8(dest)
            + "\r\n\r\nWould you like to create it now?\r\n"
-             "Language settings: 2 read, 2 stored, 0 skipped (duplicate key)\r\n";
+             "Language settings: 2 read, 2 stored, 0 skipped\r\n";
 }
 
 const std::string LanguageImported = "Language settings imported\r\n";
@@ -558,7 +558,7 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
     REQUIRE(Win32::CreateFolderPath(dest));
     REQUIRE(WriteTextFile(source + u"\\RingGames.xml", RecordsLeftOut));
     const std::vector<std::u16string> arguments{u"-s", source, u"-d", dest, u"-y", u"-o", u"language,ring"};
-    const std::string counts = "Language settings: 2 read, 2 stored, 0 skipped (duplicate key)\r\n"
+    const std::string counts = "Language settings: 2 read, 2 stored, 0 skipped\r\n"
                                "Warning: Ring games: The file RingGames.xml ends inside a record (line 8), which was "
                                "dropped.\r\n"
                                "Ring games: 3 read, 1 stored, 2 skipped (duplicate key: 1, cut off by the end of the "
@@ -636,7 +636,7 @@ TEST_CASE("a dry run writes nothing, tells what it found, and exits as the real 
         {"a file kept", true, false, 1,
          "Language settings: would NOT be imported\r\n"
          "  source: " + Utf8(source) + "\\Language.db\r\n"
-         "  records: 2 read, 2 stored, 0 skipped (duplicate key)\r\n"
+         "  records: 2 read, 2 stored, 0 skipped\r\n"
          "  destination: <v7>\\Language.db exists: it would be kept\r\n"
          "  replace it? " + kept},
         {"a file replaced", true, true, 0, "  destination: <v7>\\Language.db exists: it would be replaced\r\n"},
@@ -745,7 +745,7 @@ TEST_CASE("on a console, the progress line is rewritten in place and its count l
     FreeConsole();
 
     CHECK(exitCode == 0);
-    CHECK(first == "Language settings: 300,002 read, 300,002 stored, 0 skipped (duplicate key)");
+    CHECK(first == "Language settings: 300,002 read, 300,002 stored, 0 skipped");
     CHECK(second.empty());
     CHECK_MESSAGE(!seen.empty(), "no progress line was seen on the console");
     // Written as characters: no escape code shows.
