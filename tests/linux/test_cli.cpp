@@ -438,12 +438,12 @@ private slots:
         QTest::newRow("missing destination declined")
             << QStringList{"-s", "<v6>", "-d", "<root>/new/v7/"} << false
             << QByteArray("Confirm: Version 7 data folder does not exist:\n<root>/new/v7\n\n"
-                          "Would you like to create it now?\n"
+                          "Would you like to create it now? No (standard input is not a terminal)\n"
                           "(standard input is not a terminal: answered No; use --yes to create it)\n");
         QTest::newRow("destination cannot be created")
             << QStringList{"--yes", "-s", "<v6>", "-d", "<root>/file/v7"} << false
             << QByteArray("Confirm: Version 7 data folder does not exist:\n<root>/file/v7\n\n"
-                          "Would you like to create it now?\n"
+                          "Would you like to create it now? Yes (--yes)\n"
                           "Error: Error creating folder path:\n<root>/file/v7\n");
     }
 
@@ -521,7 +521,7 @@ private slots:
             << QStringList{"-y", "-s", "<v6>", "-d", "<root>/new/v7", "-o", "language"} << 0
             << QByteArray("Language settings imported\n")
             << QByteArray("Confirm: Version 7 data folder does not exist:\n<root>/new/v7\n\n"
-                          "Would you like to create it now?\n")
+                          "Would you like to create it now? Yes (--yes)\n")
                    + LanguageCounts
             << "<root>/new/v7";
         QTest::newRow("all eight by default") << QStringList{"-s", "<v6>", "-d", "<v7>"} << 1 << AllEightSummary
@@ -584,9 +584,10 @@ private slots:
 
         const TCliResult result = folders.Run(arguments);
         QCOMPARE(result.Err, QByteArray("Warning: WARNING: Language.db database file already exists in destination "
-                                        "folder. Do you want to overwrite it?\n")
-                                 + (yes ? LanguageCounts
-                                        : QByteArray("(standard input is not a terminal: answered No; use --yes to "
+                                        "folder. Do you want to overwrite it?")
+                                 + (yes ? " Yes (--yes)\n" + LanguageCounts
+                                        : QByteArray(" No (standard input is not a terminal)\n"
+                                                     "(standard input is not a terminal: answered No; use --yes to "
                                                      "replace)\n")));
         QCOMPARE(result.Out, out);
         QCOMPARE(result.ExitCode, exitCode);
@@ -677,7 +678,7 @@ private slots:
                 << QByteArray() << QByteArray() << false << QStringList{"-o", "language", "-s", "<v6>"} << 3
                 << QByteArray()
                 << QByteArray("Confirm: Version 7 data folder does not exist:\n/var/lib/Dravenholt/Velmora 7\n\n"
-                              "Would you like to create it now?\n"
+                              "Would you like to create it now? No (standard input is not a terminal)\n"
                               "(standard input is not a terminal: answered No; use --yes to create it)\n");
         }
     }
@@ -800,7 +801,7 @@ private slots:
         const QByteArray kept("System settings imported\nLanguage settings NOT imported\n"
                               "Ring game settings imported\nBlacklist settings NOT found/imported\n");
         const QByteArray question("Warning: WARNING: Language.db database file already exists in destination "
-                                  "folder. Do you want to overwrite it?\n"
+                                  "folder. Do you want to overwrite it? No (standard input is not a terminal)\n"
                                   "(standard input is not a terminal: answered No; use --yes to replace)\n");
 
         QTest::newRow("count lines") << QStringList{} << false << imported
@@ -1031,7 +1032,7 @@ private slots:
 
         const QByteArray first("Dry run: nothing was imported; the version 7 data folder is as it was.\n");
         const QByteArray created("Confirm: Version 7 data folder does not exist:\n<root>/new/v7\n\n"
-                                 "Would you like to create it now?\n");
+                                 "Would you like to create it now?");
         const QByteArray language("  source: <v6>/Language.db\n"
                                   "  records: 2 read, 2 stored, 0 skipped\n");
         const QByteArray ring("  source: <v6>/RingGames.xml\n"
@@ -1048,7 +1049,7 @@ private slots:
                    + "  destination: <root>/new/v7/Language.db does not exist: it would be created\n"
                      "Ring games: would be imported\n" + ring
                    + "  destination: <root>/new/v7/RingGames.db does not exist: it would be created\n"
-            << created;
+            << created + " Yes (--yes)\n";
         QTest::newRow("a new folder, not created")
             << "new" << QStringList{"-s", "<v6>", "-d", "<root>/new/v7", "-o", "language,ring"} << 3
             << first + "Version 7 data folder: <root>/new/v7 does not exist: it would NOT be created, and the run "
@@ -1058,7 +1059,8 @@ private slots:
                    + "  destination: <root>/new/v7/Language.db does not exist\n"
                      "Ring games: would NOT be imported\n" + ring
                    + "  destination: <root>/new/v7/RingGames.db does not exist\n"
-            << created + "(standard input is not a terminal: answered No; use --yes to create it)\n";
+            << created + " No (standard input is not a terminal)\n"
+                         "(standard input is not a terminal: answered No; use --yes to create it)\n";
         QTest::newRow("files kept")
             << "existing"
             << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language,ring", "--report", "<root>/dry.json"} << 1
@@ -1071,10 +1073,10 @@ private slots:
                      "  destination: <v7>/RingGames.db exists: it would be kept\n"
                      "  replace it? " + noTerminal
             << QByteArray("Warning: WARNING: Language.db database file already exists in destination folder. Do "
-                          "you want to overwrite it?\n"
+                          "you want to overwrite it? No (standard input is not a terminal)\n"
                           "(standard input is not a terminal: answered No; use --yes to replace)\n"
                           "Warning: WARNING: RingGames.db database file already exists in destination folder. Do "
-                          "you want to overwrite it?\n");
+                          "you want to overwrite it? No (standard input is not a terminal)\n");
         QTest::newRow("files replaced")
             << "existing" << QStringList{"-y", "-s", "<v6>", "-d", "<v7>", "-o", "language,ring"} << 0
             << first + "Language settings: would be imported\n" + language
