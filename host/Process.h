@@ -13,6 +13,10 @@
 // (see DecodeUtf8Escaping). On Windows they are read as UTF-16 from the system.
 std::vector<std::u16string> ProgramArguments(int argc, char **argv);
 
+// The argument that asks a program for its help in the system's own way ("/?"
+// on Windows), or the empty text where the system has none.
+std::u16string_view SystemHelpArgument();
+
 // Makes SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl-C, Ctrl-Break and the
 // closing of the console) ask the run to stop at its next row (RequestStop). A
 // question waiting for its answer is then answered No.

@@ -4,6 +4,7 @@
 // terminal, its progress; the summary goes to standard output. A dry run writes
 // its findings there instead; the report of a run goes to a file as JSON.
 #include "app/cli/CliHost.h"
+#include "app/cli/CliOptions.h"
 #include "host/Path.h"
 #include "host/Process.h"
 #include "host/SystemHost.h"
@@ -21,27 +22,14 @@
 namespace {
 // Exit codes of the command line; a run stopped by signal n exits with 128 + n.
 enum : int {
-    ExitImported = 0,    // every selected import returned true, or none was selected
+    ExitImported = 0,    // every selected import returned true
     ExitNotImported = 1, // at least one import returned false
-    ExitUsage = 2,       // unknown option or kind of data, or a folder path that is not UTF-8
+    ExitUsage = 2,       // unknown option, kind of data or argument, missing value, or a folder path not UTF-8
     ExitStopped = 3,     // the run stopped before any import
     ExitError = 4,       // an error ended the run, or the report could not be written
 };
 
 constexpr std::u16string_view ProgramName = u"velmora7-import-cli";
-
-struct TOptions
-{
-    std::optional<std::u16string> Source;
-    std::optional<std::u16string> Dest;
-    std::optional<TSelection> Only;
-    std::optional<std::u16string> Report;
-    bool Yes = false;
-    bool DryRun = false;
-    bool Quiet = false;
-    bool Help = false;
-    bool Version = false;
-};
 
 // The help: the options, the kinds of data (from the run table), the output,
 // the exit statuses, then where the default folders come from and two examples,
@@ -74,27 +62,32 @@ std::u16string HelpText()
              u"                       standard input is not one.\n"
              u"  -n, --dry-run        Run the checks and read every source, write nothing: tell\n"
              u"                       on standard output what would be imported and replaced.\n"
-             u"  -q, --quiet          No count lines, warnings or progress; questions, errors\n"
-             u"                       and the summary stay.\n"
+             u"  -q, --quiet          No count lines, warnings or progress, nor the questions\n"
+             u"                       --yes answers; errors, questions asked and the summary\n"
+             u"                       stay.\n"
              u"      --report <FILE>  After the run, write its report to FILE as JSON: each\n"
              u"                       import's counts, every record left out (where and why)\n"
              u"                       and the warnings.\n"
              u"  -h, --help           Display this help.\n"
              u"  -v, --version        Display the version.\n"
+             u"Short options may be bundled (-yq) and take their value attached (-sDIR), long\n"
+             u"ones after \"=\" (--source=DIR); \"--\" ends the options.\n"
              u"\n"
              u"Kinds of data, in the order of a run:\n"
            + kinds
            + u"\n"
              u"Output:\n"
              u"  Standard output: the summary, one line per import (a dry run: its findings).\n"
-             u"  Standard error: questions, errors, warnings, and after each import its count\n"
-             u"  line, such as \"Player notes: 1,204 read, 1,203 stored, 1 skipped (duplicate\n"
-             u"  key)\"; while an import runs, a progress line when it is a terminal.\n"
+             u"  Standard error: questions with their answers, errors, warnings, and after each\n"
+             u"  import its count line, such as \"Player notes: 1,204 read, 1,203 stored,\n"
+             u"  1 skipped (duplicate key)\"; while an import runs, a progress line when it is\n"
+             u"  a terminal.\n"
              u"\n"
              u"Exit status:\n"
-             u"  0      every selected import succeeded (or none was selected)\n"
+             u"  0      every selected import succeeded\n"
              u"  1      at least one import did not\n"
-             u"  2      usage error: unknown option or kind, or a folder path that is not UTF-8\n"
+             u"  2      usage error: an unknown option, kind or argument, a missing value, an\n"
+             u"         empty list of kinds, or a folder path that is not UTF-8\n"
              u"  3      the run stopped before any import: the server running, a folder blank,\n"
              u"         missing or given twice, the version 7 folder not created, another run\n"
              u"         into it\n"
@@ -104,85 +97,11 @@ std::u16string HelpText()
              + SystemHelpText();
 }
 
-// Reads the arguments; on a usage error, returns its message.
-std::optional<std::u16string> ParseArguments(const std::vector<std::u16string> &arguments, TOptions &options)
-{
-    const auto select = [&](std::u16string_view list) -> std::optional<std::u16string> {
-        if (!options.Only)
-            options.Only = TSelection{};
-        for (std::u16string_view rest = list;;) {
-            const std::size_t comma = rest.find(u',');
-            const std::u16string_view kind = TrimControls(rest.substr(0, comma));
-            if (!kind.empty()) {
-                const int index = RunTableIndexOfKind(kind);
-                if (index < 0)
-                    return u"Unknown kind of data '" + std::u16string(kind) + u"'; the kinds are: " + RunTableKinds()
-                           + u".";
-                (*options.Only)[std::size_t(index)] = true;
-            }
-            if (comma == rest.npos)
-                break;
-            rest.remove_prefix(comma + 1);
-        }
-        return std::nullopt;
-    };
-
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        std::u16string_view argument = arguments[i];
-        std::optional<std::u16string_view> attached; // "--source=DIR"
-        if (argument.substr(0, 2) == u"--") {
-            if (const std::size_t equals = argument.find(u'='); equals != argument.npos) {
-                attached = argument.substr(equals + 1);
-                argument = argument.substr(0, equals);
-            }
-        }
-        const auto is = [&](std::u16string_view shortName, std::u16string_view longName) {
-            return argument == shortName || argument == longName;
-        };
-        const auto value = [&]() -> std::optional<std::u16string> {
-            if (attached)
-                return std::u16string(*attached);
-            if (i + 1 < arguments.size())
-                return arguments[++i];
-            return std::nullopt;
-        };
-        const auto missing = [&] { return u"Missing value after '" + std::u16string(argument) + u"'."; };
-        if (is(u"-s", u"--source") || is(u"-d", u"--dest") || is(u"-o", u"--only") || argument == u"--report") {
-            const std::optional<std::u16string> text = value();
-            if (!text)
-                return missing();
-            if (is(u"-s", u"--source"))
-                options.Source = text;
-            else if (is(u"-d", u"--dest"))
-                options.Dest = text;
-            else if (argument == u"--report")
-                options.Report = text;
-            else if (auto error = select(*text))
-                return error;
-        } else if (attached) {
-            return u"Unexpected value after '" + std::u16string(argument) + u"'.";
-        } else if (is(u"-y", u"--yes")) {
-            options.Yes = true;
-        } else if (is(u"-n", u"--dry-run")) {
-            options.DryRun = true;
-        } else if (is(u"-q", u"--quiet")) {
-            options.Quiet = true;
-        } else if (is(u"-h", u"--help")) {
-            options.Help = true;
-        } else if (is(u"-v", u"--version")) {
-            options.Version = true;
-        } else if (argument.size() > 1 && argument[0] == u'-') {
-            return u"Unknown option '" + std::u16string(argument.substr(argument[1] == u'-' ? 2 : 1)) + u"'.";
-        } else {
-            return u"Unexpected argument '" + std::u16string(argument) + u"'.";
-        }
-    }
-    return std::nullopt;
-}
-
+// "velmora7-import-cli: <message>", then where to read how it is used.
 int UsageError(std::u16string_view message)
 {
-    WriteText(stderr, std::u16string(message) + u"\nTry '" + std::u16string(ProgramName)
+    const std::u16string program(ProgramName);
+    WriteText(stderr, program + u": " + std::u16string(message) + u"\nTry '" + program
                           + u" --help' for more information.\n");
     return ExitUsage;
 }
@@ -232,8 +151,8 @@ int WriteReport(TCliHost &host, TOutputFile &file, const std::u16string &path, c
 
 int main(int argc, char *argv[])
 {
-    TOptions options;
-    if (const auto error = ParseArguments(ProgramArguments(argc, argv), options))
+    TCliOptions options;
+    if (const auto error = ParseCliArguments(ProgramArguments(argc, argv), options))
         return UsageError(*error);
     if (options.Help) {
         WriteText(stdout, HelpText());

@@ -23,6 +23,8 @@ std::vector<std::u16string> ProgramArguments(int argc, char **argv)
     return arguments;
 }
 
+std::u16string_view SystemHelpArgument() { return u""; }
+
 namespace {
 void OnStopSignal(int signal)
 {

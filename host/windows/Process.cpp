@@ -27,6 +27,8 @@ std::vector<std::u16string> ProgramArguments(int, char **)
     return arguments;
 }
 
+std::u16string_view SystemHelpArgument() { return u"/?"; }
+
 namespace {
 BOOL WINAPI OnConsoleEvent(DWORD event)
 {

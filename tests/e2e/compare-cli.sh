@@ -318,6 +318,8 @@ add_case blank-source build_example 3 - -s '  ' -d @v7@ -y
 add_case no-source-folder build_nothing 3 - -s @v6@ -d @v7@ -y
 add_case unknown-kind build_example 2 - -s @v6@ -d @v7@ -y -o system,bogus
 add_case unknown-option build_example 2 - -s @v6@ -d @v7@ --overwrite
+add_case bundled-options build_example 0 - -yqs@v6@ --dest=@v7@ -onotes,ring --
+add_case empty-kinds build_example 2 - -s @v6@ -d @v7@ -y --only=
 add_case same-folder build_example 3 - -s @v6@ -d @v6@@sep@ -y
 add_case same-folder-spelt-otherwise build_example 3 - -s @v6@ -d "@root@@sep@Velmora 6@sep@.@sep@..@sep@Velmora 6" -y
 add_case help build_nothing 0 - --help
@@ -385,7 +387,9 @@ expect_dest_not_created() {
 expect_blank_source() { printf '%s\n' 'Error: Data folder paths cannot be blank'; }
 expect_no_source_folder() { printf '%s\n' 'Error: Version 6 data folder does not exist:\n<root>/Velmora 6'; }
 expect_unknown_kind() { printf '%s\n' "Unknown kind of data 'bogus'"; }
-expect_unknown_option() { printf '%s\n' "Unknown option 'overwrite'"; }
+expect_bundled_options() { printf '%s\n' 'Player Notes imported\nRing game settings imported'; }
+expect_empty_kinds() { printf '%s\n' 'velmora7-import-cli: No kind of data after -o (--only)'; }
+expect_unknown_option() { printf '%s\n' "velmora7-import-cli: Unknown option '--overwrite'."; }
 expect_same_folder() { printf '%s\n' 'Error: Version 7 data folder cannot be the same as the version 6 data folder.'; }
 expect_same_folder_spelt_otherwise() { expect_same_folder; }
 expect_help() { printf '%s\n' 'Usage: velmora7-import-cli [options]' '  --report <FILE>' '  128+n  stopped by signal n'; }

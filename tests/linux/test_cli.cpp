@@ -119,6 +119,47 @@ public:
         return files;
     }
 
+    // Runs the program with arguments given as bytes, which need not be UTF-8.
+    TCliResult RunWithBytes(const QList<QByteArray> &arguments) const
+    {
+        std::vector<std::string> argumentTexts{CLI_PATH}, environmentTexts;
+        for (const QByteArray &argument : arguments)
+            argumentTexts.push_back(QByteArray(argument)
+                                        .replace("<v6>", QFile::encodeName(Path(QStringLiteral("v6"))))
+                                        .replace("<v7>", QFile::encodeName(Path(QStringLiteral("v7"))))
+                                        .replace("<root>", QFile::encodeName(FDir.path()))
+                                        .toStdString());
+        for (const QString &variable : Environment().toStringList())
+            environmentTexts.push_back(variable.toStdString());
+        std::vector<char *> argv, envp;
+        for (std::string &text : argumentTexts)
+            argv.push_back(text.data());
+        for (std::string &text : environmentTexts)
+            envp.push_back(text.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+        const QByteArray outPath = QFile::encodeName(Path(QStringLiteral("out.txt")));
+        const QByteArray errPath = QFile::encodeName(Path(QStringLiteral("err.txt")));
+        TCliResult result;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int out = ::open(outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+                ::_exit(126);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return result;
+        result.ExitCode = WEXITSTATUS(status);
+        result.Out = ReadAll(QFile::decodeName(outPath));
+        result.Err = ReadAll(QFile::decodeName(errPath));
+        return result;
+    }
+
     TCliResult Run(const QStringList &arguments) const
     {
         QProcess process;
@@ -378,6 +419,30 @@ private slots:
         QTest::newRow("a value after --dry-run")
             << QStringList{"-s", "<v6>", "-d", "<v7>", "--dry-run=yes"} << 2 << QByteArray()
             << QByteArray("Unexpected value after '--dry-run'.");
+        QTest::newRow("an empty value after --yes")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "--yes="} << 2 << QByteArray()
+            << QByteArray("Unexpected value after '--yes'.");
+        QTest::newRow("an unknown option in a bundle")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "-yZq"} << 2 << QByteArray()
+            << QByteArray("velmora7-import-cli: Unknown option '-Z'.\n");
+        QTest::newRow("an unknown long option with a value")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "--overwrite=all"} << 2 << QByteArray()
+            << QByteArray("velmora7-import-cli: Unknown option '--overwrite'.\n");
+        QTest::newRow("a value missing at the end of a bundle")
+            << QStringList{"-d", "<v7>", "-ys"} << 2 << QByteArray()
+            << QByteArray("velmora7-import-cli: Missing value after '-s'.\n");
+        QTest::newRow("an option after --")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "--", "-y"} << 2 << QByteArray()
+            << QByteArray("velmora7-import-cli: Unexpected argument '-y'.\n");
+        // Only Windows takes "/?" for the help.
+        QTest::newRow("/?") << QStringList{"/?"} << 2 << QByteArray()
+                            << QByteArray("velmora7-import-cli: Unexpected argument '/?'.\n");
+        const QByteArray noKind("velmora7-import-cli: No kind of data after -o (--only); the kinds are: system,"
+                                "language,accounts,notes,ring,tournaments,buddies,blacklist.\n");
+        QTest::newRow("an empty list of kinds after =")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "--only=", "-y"} << 2 << QByteArray() << noKind;
+        QTest::newRow("a list of kinds of commas and blanks")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", " , ,"} << 2 << QByteArray() << noKind;
     }
 
     void usage()
@@ -401,6 +466,13 @@ private slots:
             QCOMPARE(result.Err, QByteArray());
         else
             QVERIFY2(result.Err.contains(err), result.Err.constData());
+        // A usage error names the program, then where to read how it is used.
+        if (exitCode == 2) {
+            QVERIFY2(result.Err.startsWith("velmora7-import-cli: "), result.Err.constData());
+            QVERIFY2(result.Err.endsWith(".\nTry 'velmora7-import-cli --help' for more information.\n"),
+                     result.Err.constData());
+            QCOMPARE(result.Err.count('\n'), 2);
+        }
         // Nothing was imported.
         QVERIFY(!QFileInfo::exists(folders.Path(QStringLiteral("v7/Language.db"))));
     }
@@ -435,6 +507,10 @@ private slots:
             << QStringList{"-y", "-s", "<v6>", "-d", "<root>/./v6"} << false << same;
         QTest::newRow("missing source") << QStringList{"-y", "-s", "<root>/absent", "-d", "<v7>"} << false
                                         << QByteArray("Error: Version 6 data folder does not exist:\n<root>/absent\n");
+        // An empty value is the option's, not the next argument.
+        QTest::newRow("an empty value after =")
+            << QStringList{"-s", "<v6>", "--dest=", "-o", "language"} << false
+            << QByteArray("Error: Data folder paths cannot be blank\n");
         QTest::newRow("missing destination declined")
             << QStringList{"-s", "<v6>", "-d", "<root>/new/v7/"} << false
             << QByteArray("Confirm: Version 7 data folder does not exist:\n<root>/new/v7\n\n"
@@ -471,6 +547,48 @@ private slots:
         QCOMPARE(QDir(folders.Path(QStringLiteral("v6"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{"Language.db"});
         QCOMPARE(ReadAll(folders.Path(QStringLiteral("v6/Language.db"))), source);
+    }
+
+    // A folder argument holding bytes that are not UTF-8 is refused, with the
+    // bytes shown, in every form the option takes; a byte sequence that stands
+    // for such bytes on the way through the option parser is taken as itself.
+    // Such bytes in an unknown option or argument are shown so too.
+    void argumentsThatAreNotUtf8_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QByteArray>("err");
+
+        const QList<QByteArray> language{"-o", "language"};
+        const QByteArray invalid("Error: Data folder path is not valid UTF-8 text:\n");
+        QTest::newRow("-s DIR") << QList<QByteArray>{"-s", "<v6>\xFF", "-d", "<v7>"} + language
+                                << invalid + "<v6>\\xFF\n";
+        QTest::newRow("-sDIR") << QList<QByteArray>{"-s<v6>\xC3", "-d", "<v7>"} + language
+                               << invalid + "<v6>\\xC3\n";
+        QTest::newRow("--dest=DIR") << QList<QByteArray>{"-s", "<v6>", "--dest=<root>/caf\xC3\xA9-\xE9"} + language
+                                    << invalid + QByteArray("<root>/caf\xC3\xA9-\\xE9\n");
+        QTest::newRow("bytes of an encoded surrogate")
+            << QList<QByteArray>{"-yd", "<v7>/\xED\xB2\x80", "-s<v6>"} + language << invalid + "<v7>/\\xED\\xB2\\x80\n";
+        QTest::newRow("an unknown option")
+            << QList<QByteArray>{"-s", "<v6>", "-d", "<v7>", "--caf\xE9=1"}
+            << QByteArray("velmora7-import-cli: Unknown option '--caf\\xE9'.\n"
+                          "Try 'velmora7-import-cli --help' for more information.\n");
+        QTest::newRow("an argument") << QList<QByteArray>{"-s", "<v6>", "-d", "<v7>", "\xFF\xFE"}
+                                     << QByteArray("velmora7-import-cli: Unexpected argument '\\xFF\\xFE'.\n"
+                                                   "Try 'velmora7-import-cli --help' for more information.\n");
+    }
+
+    void argumentsThatAreNotUtf8()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QByteArray, err);
+
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        const TCliResult result = folders.RunWithBytes(arguments);
+        QCOMPARE(result.Err, folders.Expand(err));
+        QCOMPARE(result.Out, QByteArray());
+        QCOMPARE(result.ExitCode, 2);
+        QCOMPARE(FolderEntries(folders.Path(QStringLiteral("v7"))), QStringList());
     }
 
     // One run at a time per destination folder: a run that finds it locked by
@@ -517,6 +635,16 @@ private slots:
         QTest::newRow("long options, blanks and trailing slashes")
             << QStringList{"--source", " <v6>/ ", "--dest=<v7>/", "--only", "language"} << 0
             << QByteArray("Language settings imported\n") << LanguageCounts << "<v7>";
+        QTest::newRow("bundled flags, values attached, and -- at the end")
+            << QStringList{"-yqs<v6>", "-d<v7>", "-olanguage", "--"} << 0 << QByteArray("Language settings imported\n")
+            << QByteArray("") << "<v7>";
+        QTest::newRow("the last of a folder given twice")
+            << QStringList{"-s", "<root>/absent", "--source=<v6>", "-d", "<v7>", "-o", "language"} << 0
+            << QByteArray("Language settings imported\n") << LanguageCounts << "<v7>";
+        QTest::newRow("the kinds of -o given twice add up")
+            << QStringList{"-o", "blacklist", "-s", "<v6>", "-d", "<v7>", "--only", "language"} << 1
+            << QByteArray("Language settings imported\nBlacklist settings NOT found/imported\n") << QByteArray()
+            << "<v7>";
         QTest::newRow("destination created with --yes")
             << QStringList{"-y", "-s", "<v6>", "-d", "<root>/new/v7", "-o", "language"} << 0
             << QByteArray("Language settings imported\n")
@@ -530,8 +658,13 @@ private slots:
             << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "blacklist,language"} << 1
             << QByteArray("Language settings imported\nBlacklist settings NOT found/imported\n") << QByteArray()
             << "<v7>";
-        QTest::newRow("none selected") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", ""} << 0 << QByteArray()
-                                       << QByteArray("") << "";
+        // An empty list (an empty variable in a script) is no selection of nothing.
+        QTest::newRow("none selected") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", ""} << 2 << QByteArray()
+                                       << QByteArray("velmora7-import-cli: No kind of data after -o (--only); the "
+                                                     "kinds are: system,language,accounts,notes,ring,tournaments,"
+                                                     "buddies,blacklist.\n"
+                                                     "Try 'velmora7-import-cli --help' for more information.\n")
+                                       << "";
     }
 
     void run()
@@ -1006,7 +1139,7 @@ private slots:
         if (!refusal.isEmpty()) {
             QCOMPARE(result.ExitCode, 2);
             QCOMPARE(result.Out, QByteArray());
-            QCOMPARE(result.Err, (refusal + u'\n' + folders.Expand(report)
+            QCOMPARE(result.Err, (QStringLiteral("velmora7-import-cli: ") + refusal + u'\n' + folders.Expand(report)
                                   + QStringLiteral("\nTry 'velmora7-import-cli --help' for more information.\n"))
                                      .toUtf8());
             QCOMPARE(folders.Snapshot(), dest);

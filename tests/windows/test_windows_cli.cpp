@@ -442,7 +442,11 @@ TEST_CASE("the exit codes")
     const std::vector<TCase> cases = {
         {"the version", {u"--version"}, 0, ""},
         {"every import done", {u"-s", source, u"-d", u"<v7>", u"-y", u"-o", u"language"}, 0, ""},
-        {"nothing selected", {u"-s", source, u"-d", u"<v7>", u"-y", u"-o", u""}, 0, ""},
+        {"an empty list of kinds",
+         {u"-s", source, u"-d", u"<v7>", u"-y", u"-o", u""},
+         2,
+         "velmora7-import-cli: No kind of data after -o (--only); the kinds are: system,language,accounts,notes,ring,"
+         "tournaments,buddies,blacklist.\r\nTry 'velmora7-import-cli --help' for more information.\r\n"},
         {"an import not done",
          {u"-s", source, u"-d", u"<v7>", u"-y", u"-o", u"system,language"},
          1,
@@ -473,6 +477,48 @@ TEST_CASE("the exit codes")
         const TRun run = RunCli(arguments);
         CHECK(run.ExitCode == c.ExitCode);
         CHECK_MESSAGE(run.Err.find(c.Err) != std::string::npos, run.Err);
+    }
+}
+
+TEST_CASE("options are read as command lines are, and \"/?\" asks for the help")
+{
+    const TScratchFolder scratch(u"cli-options");
+    const std::u16string source = scratch / u"Données-ü-日本-🂡 6";
+    MakeVersion6Folder(source);
+    const std::string usage = "Try 'velmora7-import-cli --help' for more information.\r\n";
+    struct TCase
+    {
+        std::string Label;
+        std::vector<std::u16string> Arguments; // "<v7>" stands for a new destination of the row's own
+        DWORD ExitCode;
+        std::string Out; // the beginning of standard output
+        std::string Err; // all of standard error
+    };
+    const std::vector<TCase> cases = {
+        {"/?", {u"/?"}, 0, "Usage: velmora7-import-cli [options]\r\n", ""},
+        {"/? among other options", {u"-y", u"/?", u"-o", u"language"}, 0, "Usage: velmora7-import-cli [options]\r\n", ""},
+        {"/? after --", {u"-y", u"--", u"/?"}, 2, "", "velmora7-import-cli: Unexpected argument '/?'.\r\n" + usage},
+        {"no option begins with /", {u"-s", source, u"-d", u"<v7>", u"/s"}, 2, "",
+         "velmora7-import-cli: Unexpected argument '/s'.\r\n" + usage},
+        {"an unknown option", {u"--bogus"}, 2, "", "velmora7-import-cli: Unknown option '--bogus'.\r\n" + usage},
+        {"bundled flags and attached values of any characters",
+         {u"-yqs" + source, u"--dest=<v7>", u"-olanguage", u"--"}, 0, LanguageImported, ""},
+    };
+    int row = 0;
+    for (const TCase &c : cases) {
+        INFO(c.Label);
+        std::vector<std::u16string> arguments = c.Arguments;
+        const std::u16string dest = scratch / (u"Ziel-日本-" + Utf16(std::to_wstring(++row)));
+        for (std::u16string &argument : arguments) {
+            if (const std::size_t at = argument.find(u"<v7>"); at != argument.npos)
+                argument.replace(at, 4, dest);
+        }
+        const TRun run = RunCli(arguments);
+        CHECK(run.ExitCode == c.ExitCode);
+        CHECK_MESSAGE(run.Out.rfind(c.Out, 0) == 0, run.Out);
+        CHECK(run.Err == c.Err);
+        if (c.ExitCode == 0 && c.Out == LanguageImported)
+            CHECK(ImportedLanguageRows(dest) == LanguageRows);
     }
 }
 
@@ -525,13 +571,17 @@ TEST_CASE("only a trailing backslash is dropped, and a drive's root is the root"
     SUBCASE("a drive's root is not the drive's current folder")
     {
         // Run from inside the version-6 folder, a destination of "<drive>:\" names
-        // the drive's root, not the folder the program runs in. Nothing is
-        // selected: the run only checks the folders.
+        // the drive's root, not the folder the program runs in. A dry run: the
+        // run only checks the folders and tells where the file would go.
         const std::u16string root = source.substr(0, 3);
         REQUIRE(root.substr(1) == u":\\");
-        const TRun run = RunCli({u"-s", source, u"-d", root, u"-o", u""}, {}, source);
+        REQUIRE_FALSE(Win32::FileExists(root + u"Language.db"));
+        const TRun run = RunCli({u"-s", source, u"-d", root, u"-o", u"language", u"--dry-run"}, {}, source);
         CHECK(run.ExitCode == 0);
-        CHECK(run.Out.empty());
+        CHECK_MESSAGE(run.Out.find("\r\n  destination: " + Utf8(root) + "Language.db does not exist: it would be "
+                                   "created\r\n")
+                          != std::string::npos,
+                      run.Out);
         CHECK_MESSAGE(run.Err.empty(), run.Err);
     }
 }
