@@ -22,6 +22,9 @@ struct TCliOptions
     bool Quiet = false;
     bool Help = false;
     bool Version = false;
+
+    // "--report -": the report goes to standard output.
+    bool ReportToOutput() const { return Report && *Report == u"-"; }
 };
 
 // Reads the arguments, the program itself first (ProgramArguments). A value is

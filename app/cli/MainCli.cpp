@@ -2,7 +2,8 @@
 // The same checks, imports and summary as the window; boxes become lines on
 // standard error, with the count line of each import, its warnings and, on a
 // terminal, its progress; the summary goes to standard output. A dry run writes
-// its findings there instead; the report of a run goes to a file as JSON.
+// its findings there instead; the report of a run goes to a file as JSON (or to
+// standard output, the rest then going to standard error).
 #include "app/cli/CliHost.h"
 #include "app/cli/CliOptions.h"
 #include "host/Path.h"
@@ -67,7 +68,7 @@ std::u16string HelpText()
              u"                       stay.\n"
              u"      --report <FILE>  After the run, write its report to FILE as JSON: each\n"
              u"                       import's counts, every record left out (where and why)\n"
-             u"                       and the warnings.\n"
+             u"                       and the warnings. FILE \"-\" is standard output.\n"
              u"  -h, --help           Display this help.\n"
              u"  -v, --version        Display the version.\n"
              u"Short options may be bundled (-yq) and take their value attached (-sDIR), long\n"
@@ -81,7 +82,8 @@ std::u16string HelpText()
              u"  Standard error: questions with their answers, errors, warnings, and after each\n"
              u"  import its count line, such as \"Player notes: 1,204 read, 1,203 stored,\n"
              u"  1 skipped (duplicate key)\"; while an import runs, a progress line when it is\n"
-             u"  a terminal.\n"
+             u"  a terminal. With --report -, the report takes standard output, and the\n"
+             u"  summary goes to standard error.\n"
              u"\n"
              u"Exit status:\n"
              u"  0      every selected import succeeded\n"
@@ -144,7 +146,10 @@ int WriteReport(TCliHost &host, TOutputFile &file, const std::u16string &path, c
     // Written in pieces: a report of millions of records is never held whole.
     if (file.WriteAndClose([&report](const auto &write) { WriteRunReportJson(report, write); }, reason))
         return exitStatus;
-    host.ShowError(u"Cannot write the report file \"" + path + u"\": " + WithClosingPeriod(reason), u"");
+    host.ShowError((path == u"-" ? std::u16string(u"Cannot write the report to standard output: ")
+                                 : u"Cannot write the report file \"" + path + u"\": ")
+                       + WithClosingPeriod(reason),
+                   u"");
     return exitStatus == ExitImported || exitStatus == ExitNotImported ? ExitError : exitStatus;
 }
 }
@@ -168,6 +173,7 @@ int main(int argc, char *argv[])
     settings.Quiet = options.Quiet;
     settings.DryRun = options.DryRun;
     settings.Report = options.Report.has_value();
+    settings.ReportToOutput = options.ReportToOutput();
     TCliHost host(settings);
     const std::u16string program = std::u16string(ProgramName) + u" " VELMORA_VERSION;
 
@@ -188,14 +194,16 @@ int main(int argc, char *argv[])
         }
     }
     // The report never takes the place of a file the run reads or makes.
-    if (options.Report && !options.Report->empty() && !noDefault) {
+    if (options.Report && !options.Report->empty() && !options.ReportToOutput() && !noDefault) {
         if (const std::u16string refusal = ReportPathRefusal(*options.Report, source, dest); !refusal.empty())
             return UsageError(LineBreaksToLf(refusal));
     }
     // The report's file is made before the run (aside: it takes its place at
     // the end): a run of an hour is not to end without its report.
     TOutputFile reportFile;
-    if (options.Report) {
+    if (options.ReportToOutput()) {
+        reportFile.OpenStandardOutput();
+    } else if (options.Report) {
         std::u16string reason;
         if (options.Report->empty() || !reportFile.Open(*options.Report, reason)) {
             host.ShowError(u"Cannot write the report file \"" + ShowEscapedBytes(*options.Report) + u"\": "

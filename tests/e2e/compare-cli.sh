@@ -7,7 +7,8 @@
 # builds them again under the same root and runs the Windows program (with the
 # root as a Z: path, standard input from /dev/null). Compared: the exit status,
 # standard output, standard error, the report (--report; every value of the JSON
-# document, as the SQLite shell reads it) and every version-7 database (its
+# document, as the SQLite shell reads it; with "--report -", standard output is
+# the report, byte for byte as a file of it, LF line ends on both) and every version-7 database (its
 # schema, every row of every table in rowid order with the type and quoted value
 # of every column, a few header values) and the list of files in the version-7
 # folder. The help differs on purpose where it names the places of its platform:
@@ -311,6 +312,7 @@ add_case missing-sources build_missing_sources 1 - -s @v6@ -d @v7@ -y
 add_case declined build_existing_dest 1 check_old_file_kept -s @v6@ -d @v7@ -o system,language
 add_case quiet build_utf16le 0 check_quiet -s @v6@ -d @v7@ -y -q
 add_case dry-run build_example 0 check_nothing_written -s @v6@ -d @v7@ -y --dry-run --report @root@@sep@report.json
+add_case report-to-output build_utf16le 0 - -s @v6@ -d @v7@ -y -o ring,buddies,blacklist --report -
 add_case dry-run-declined build_existing_dest 1 check_nothing_written -s @v6@ -d @v7@ -o system,language,ring -n
 add_case dry-run-not-created build_example 3 check_nothing_written -s @v6@ -d @v7@ -o notes,buddies --dry-run
 add_case dest-not-created build_example 3 - -s @v6@ -d @v7@
@@ -358,6 +360,10 @@ expect_dry_run_declined() {
 expect_dry_run_not_created() {
   printf '%s\n' 'does not exist: it would NOT be created, and the run would stop before any import' \
     'Buddy lists: would NOT be imported\n  source: <root>/Velmora 6/BuddyLists.xml\n  records: 3 read, 3 stored'
+}
+expect_report_to_output() {
+  printf '%s\n' "\$.imports[4].skippedRecords[1].line = 18" \
+    'Ring game settings imported\nBuddy list settings imported\nBlacklist settings imported'
 }
 expect_wal() { printf '%s\n' 'Language settings: 18 read, 18 stored'; }
 expect_not_a_database() {
@@ -527,6 +533,13 @@ run_side() {
     args+=("$arg")
   done
 
+  # "--report -": standard output is the report.
+  local report_out=0 previous=
+  for arg in "$@"; do
+    [[ $previous == --report && $arg == - ]] && report_out=1
+    previous=$arg
+  done
+
   local before status=0
   before=$(snapshot "$root/Velmora 6")
   if [[ $side == windows ]]; then
@@ -540,16 +553,20 @@ run_side() {
     echo "-- exit status"
     echo "$status"
     echo "-- standard output"
-    if declare -F "filter_${name//-/_}" >/dev/null; then
+    if ((report_out)); then
+      echo "(the report)"
+    elif declare -F "filter_${name//-/_}" >/dev/null; then
       normalise "$root.out" "$form" "$side" | "filter_${name//-/_}"
     else
       normalise "$root.out" "$form" "$side"
     fi
     echo "-- standard error"
     normalise "$root.err" "$form" "$side"
-    if [[ -e $root/report.json ]]; then
+    local report_file=$root/report.json
+    ((report_out)) && report_file=$root.out
+    if [[ -e $report_file ]]; then
       echo "-- report"
-      dump_report "$root/report.json" >"$root.report"
+      dump_report "$report_file" >"$root.report"
       normalise_paths "$form" <"$root.report"
     fi
     dump_dest "$root/Velmora 7"
@@ -558,6 +575,10 @@ run_side() {
   {
     [[ $status == "$expected" ]] || echo "exit status $status, expected $expected"
     ! grep -aq '^(sqlite3 failed' "$record" || echo "a version-7 database could not be dumped"
+    if ((report_out)); then
+      ! grep -aq $'\r' "$root.out" || echo "the report on standard output holds a CR"
+      [[ $(tail -c 2 "$root.out") == "}" ]] || echo "standard output does not end with the report's last line"
+    fi
     diff <(echo "$before") <(snapshot "$root/Velmora 6") |
       sed -n -e 's/^< /the version-6 folder changed: before the run: /p' \
         -e 's/^> /the version-6 folder changed: after the run: /p' || true

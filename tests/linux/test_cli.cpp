@@ -1070,6 +1070,63 @@ private slots:
         QCOMPARE(ReportLines(report), notRun);
     }
 
+    // "--report -" writes the report to standard output, and nothing else goes
+    // there: the summary, or a dry run's lines, go to standard error after what
+    // is written there anyway. No file is written.
+    void reportToStandardOutput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("err");
+        QTest::addColumn<QStringList>("report"); // ReportLines
+
+        QTest::newRow("a run") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language"} << 0
+                               << LanguageCounts + "Language settings imported\n"
+                               << QStringList{"language: result imported", "language: read 2", "language: stored 2",
+                                              "language: skipped 0"};
+        QTest::newRow("a dry run")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language", "--dry-run"} << 0
+            << QByteArray("Dry run: nothing was imported; the version 7 data folder is as it was.\n"
+                          "Language settings: would be imported\n"
+                          "  source: <v6>/Language.db\n"
+                          "  records: 2 read, 2 stored, 0 skipped\n"
+                          "  destination: <v7>/Language.db does not exist: it would be created\n")
+            << QStringList{"language: result imported", "language: read 2",        "language: stored 2",
+                           "language: skipped 0",       "language: sourceFound true", "language: destinationExists false",
+                           "language: wouldImport true"};
+        QTest::newRow("a run that stops before any import")
+            << QStringList{"-s", "<root>/absent", "-d", "<v7>", "-o", "language"} << 3
+            << QByteArray("Error: Version 6 data folder does not exist:\n<root>/absent\n")
+            << QStringList{"language: result not run"};
+        QTest::newRow("the last --report counts")
+            << QStringList{"--report", "<root>/report.json", "-s", "<v6>", "-d", "<v7>", "-o", "language", "-q"} << 0
+            << QByteArray("Language settings imported\n") << QStringList{"language: result imported",
+                                                                         "language: read 2", "language: stored 2",
+                                                                         "language: skipped 0"};
+    }
+
+    void reportToStandardOutput()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, err);
+        QFETCH(QStringList, report);
+
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        const auto before = FolderEntries(folders.Path(QString()));
+        const TCliResult result = folders.Run(arguments + QStringList{"--report", "-"});
+        QCOMPARE(result.Err, folders.Expand(err));
+        QCOMPARE(result.ExitCode, exitCode);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(result.Out, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, result.Out.constData());
+        QVERIFY(result.Out.endsWith("}\n"));
+        QCOMPARE(ReportLines(document.object()), report);
+        QCOMPARE(FolderEntries(folders.Path(QString())), before);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("-")));
+    }
+
     // Paths too long for the system or for SQLite say so, with the limit: a
     // folder the system cannot open is no other run's, and a database path
     // longer than SQLite takes fails its import with SQLite's limit.

@@ -650,6 +650,20 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
                         "\"detail\": \"B\", \"wholeRecord\": true}")
               != std::string::npos);
     }
+    SUBCASE("--report -: the report on standard output, byte for byte as in its file; the summary on standard error")
+    {
+        std::vector<std::u16string> toOutput = arguments, toFile = arguments;
+        toOutput.insert(toOutput.end(), {u"--report", u"-"});
+        const std::u16string report = scratch / u"Bericht.json";
+        toFile.insert(toFile.end(), {u"--report", report});
+        const TRun run = RunCli(toOutput);
+        CHECK(run.ExitCode == 0);
+        CHECK(run.Err == counts + "\r\n" + summary);
+        CHECK(run.Out.rfind("{\n  \"program\": \"velmora7-import-cli ", 0) == 0);
+        CHECK(run.Out.find('\r') == std::string::npos);
+        CHECK(RunCli(toFile).ExitCode == 0);
+        CHECK(run.Out == ReadTextFile(report));
+    }
     SUBCASE("a report that cannot be written stops the run before it begins")
     {
         const std::u16string report = scratch / u"absent\\report.json";
