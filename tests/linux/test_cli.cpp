@@ -235,9 +235,11 @@ struct TTerminalResult
 
 // Runs the command line with a pseudo-terminal of the given width as its
 // standard input, output and error, or with standard error going to errFile
-// when one is given; answer is typed once a question waits for it.
+// when one is given; answer is typed once a question waits for it (at every
+// question with answerEach).
 TTerminalResult RunOnTerminal(const TCliCase &folders, const QStringList &arguments, int columns,
-                              const QByteArray &term, const QByteArray &answer = {}, const QString &errFile = {})
+                              const QByteArray &term, const QByteArray &answer = {}, const QString &errFile = {},
+                              bool answerEach = false)
 {
     QProcessEnvironment environment = folders.Environment();
     environment.insert(QStringLiteral("TERM"), QString::fromLatin1(term));
@@ -284,7 +286,7 @@ TTerminalResult RunOnTerminal(const TCliCase &folders, const QStringList &argume
             break; // EIO: the child closed the terminal
         result.Output.append(buffer, got);
         if (!answered && result.Output.endsWith("[y/N] ")) {
-            answered = ::write(master, answer.constData(), std::size_t(answer.size())) == answer.size();
+            answered = ::write(master, answer.constData(), std::size_t(answer.size())) == answer.size() && !answerEach;
         }
     }
     ::close(master);
@@ -947,6 +949,9 @@ private slots:
         QTest::newRow("a file kept") << QStringList{} << true << kept
                                      << system + hint + question + warning + ring + hint;
         QTest::newRow("a file kept, --quiet") << QStringList{"-q"} << true << kept << question;
+        // A run with -q -y that imports what it can writes only its summary: the
+        // questions --yes answers are not told.
+        QTest::newRow("a file replaced, -q -y") << QStringList{"-q", "-y"} << true << imported << QByteArray();
     }
 
     void countLines()
@@ -1435,6 +1440,67 @@ private slots:
         }
         if (errToFile)
             QCOMPARE(ReadAll(errFile), QByteArray("Language settings: 500,000 read, 500,000 stored, 0 skipped\n"));
+    }
+
+    // A question asked on the terminal: a dry run's says that nothing will be
+    // written, whatever the answer; Ctrl-D answers No and ends the prompt's
+    // line, so that what follows starts on a line of its own, and the next
+    // question is asked all the same.
+    void questionsOnTerminal_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("answer"); // typed at each prompt
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("screen");
+
+        const QStringList run{"-s", "<v6>", "-d", "<v7>", "-o", "language,ring"};
+        const QString language = QStringLiteral("Warning: WARNING: Language.db database file already exists in "
+                                                "destination folder. Do you want to overwrite it?");
+        const QString ring = QStringLiteral("Warning: WARNING: RingGames.db database file already exists in "
+                                            "destination folder. Do you want to overwrite it?");
+        const QString dryRun = QStringLiteral("(dry run: nothing will be written) [y/N]");
+        const QStringList keptLines{"Dry run: nothing was imported; the version 7 data folder is as it was.",
+                                    "Language settings: would NOT be imported",
+                                    "  source: <v6>/Language.db",
+                                    "  records: 2 read, 2 stored, 0 skipped",
+                                    "  destination: <v7>/Language.db exists: it would be kept",
+                                    "  replace it? No (answered on the terminal)",
+                                    "Ring games: would NOT be imported",
+                                    "  source: <v6>/RingGames.xml",
+                                    "  records: 1 read, 1 stored, 0 skipped",
+                                    "  destination: <v7>/RingGames.db exists: it would be kept",
+                                    "  replace it? No (answered on the terminal)"};
+
+        QTest::newRow("Ctrl-D") << run << QByteArray("\x04") << 1
+                                << QStringList{language, "[y/N]", ring, "[y/N]", "Language settings NOT imported",
+                                               "Ring game settings NOT found/imported"};
+        QTest::newRow("Ctrl-D after an answer begun") << run << QByteArray("n\x04\x04") << 1
+                                                      << QStringList{language, "[y/N] n", ring, "[y/N] n",
+                                                                     "Language settings NOT imported",
+                                                                     "Ring game settings NOT found/imported"};
+        QTest::newRow("a dry run") << run + QStringList{"--dry-run"} << QByteArray("n\n") << 1
+                                   << QStringList{language, dryRun + " n", ring, dryRun + " n"} + keptLines;
+        QTest::newRow("a dry run, Ctrl-D") << run + QStringList{"-n"} << QByteArray("\x04") << 1
+                                           << QStringList{language, dryRun, ring, dryRun} + keptLines;
+    }
+
+    void questionsOnTerminal()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, answer);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, screen);
+
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        WriteAll(folders.Path(QStringLiteral("v6/RingGames.xml")), "<RingGame>\n<GameID>A</GameID>\n</RingGame>\n");
+        ExecSql(folders.Path(QStringLiteral("v7/Language.db")), QStringLiteral("CREATE TABLE Old (x);"));
+        ExecSql(folders.Path(QStringLiteral("v7/RingGames.db")), QStringLiteral("CREATE TABLE Old (x);"));
+        const auto dest = folders.Snapshot();
+        const TTerminalResult result = RunOnTerminal(folders, options, 200, QByteArray("xterm"), answer, {}, true);
+        QCOMPARE(result.ExitCode, exitCode);
+        QCOMPARE(Screen(result.Output), folders.Expand(screen.join(u'\n')).split(u'\n'));
+        QCOMPARE(folders.Snapshot(), dest);
     }
 };
 
