@@ -47,6 +47,38 @@ const QByteArray AllEightSummary("System settings NOT imported\n"
                                  "Buddy list settings NOT found/imported\n"
                                  "Blacklist settings NOT found/imported\n");
 
+// The program's arguments (itself first) and environment as execve takes them.
+class TExecLists
+{
+public:
+    TExecLists(const QList<QByteArray> &arguments, const QProcessEnvironment &environment)
+    {
+        FTexts.emplace_back(CLI_PATH);
+        for (const QByteArray &argument : arguments)
+            FTexts.push_back(argument.toStdString());
+        const std::size_t argumentCount = FTexts.size();
+        for (const QString &variable : environment.toStringList())
+            FTexts.push_back(variable.toStdString());
+        for (std::size_t i = 0; i < FTexts.size(); ++i)
+            (i < argumentCount ? FArgv : FEnvp).push_back(FTexts[i].data());
+        FArgv.push_back(nullptr);
+        FEnvp.push_back(nullptr);
+    }
+    TExecLists(const TExecLists &) = delete;
+    TExecLists &operator=(const TExecLists &) = delete;
+
+    // In a child process: runs the program.
+    [[noreturn]] void Exec()
+    {
+        ::execve(FArgv[0], FArgv.data(), FEnvp.data());
+        ::_exit(127);
+    }
+
+private:
+    std::vector<std::string> FTexts;
+    std::vector<char *> FArgv, FEnvp;
+};
+
 struct TCliResult
 {
     int ExitCode = -1;
@@ -122,22 +154,13 @@ public:
     // Runs the program with arguments given as bytes, which need not be UTF-8.
     TCliResult RunWithBytes(const QList<QByteArray> &arguments) const
     {
-        std::vector<std::string> argumentTexts{CLI_PATH}, environmentTexts;
+        QList<QByteArray> expanded;
         for (const QByteArray &argument : arguments)
-            argumentTexts.push_back(QByteArray(argument)
-                                        .replace("<v6>", QFile::encodeName(Path(QStringLiteral("v6"))))
-                                        .replace("<v7>", QFile::encodeName(Path(QStringLiteral("v7"))))
-                                        .replace("<root>", QFile::encodeName(FDir.path()))
-                                        .toStdString());
-        for (const QString &variable : Environment().toStringList())
-            environmentTexts.push_back(variable.toStdString());
-        std::vector<char *> argv, envp;
-        for (std::string &text : argumentTexts)
-            argv.push_back(text.data());
-        for (std::string &text : environmentTexts)
-            envp.push_back(text.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
+            expanded << QByteArray(argument)
+                            .replace("<v6>", QFile::encodeName(Path(QStringLiteral("v6"))))
+                            .replace("<v7>", QFile::encodeName(Path(QStringLiteral("v7"))))
+                            .replace("<root>", QFile::encodeName(FDir.path()));
+        TExecLists lists(expanded, Environment());
         const QByteArray outPath = QFile::encodeName(Path(QStringLiteral("out.txt")));
         const QByteArray errPath = QFile::encodeName(Path(QStringLiteral("err.txt")));
         TCliResult result;
@@ -148,8 +171,7 @@ public:
             const int err = ::open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
                 ::_exit(126);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
+            lists.Exec();
         }
         int status = 0;
         if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
@@ -243,18 +265,10 @@ TTerminalResult RunOnTerminal(const TCliCase &folders, const QStringList &argume
 {
     QProcessEnvironment environment = folders.Environment();
     environment.insert(QStringLiteral("TERM"), QString::fromLatin1(term));
-    std::vector<std::string> argumentTexts{CLI_PATH}, environmentTexts;
+    QList<QByteArray> expanded;
     for (const QString &argument : folders.Expand(arguments))
-        argumentTexts.push_back(argument.toStdString());
-    for (const QString &variable : environment.toStringList())
-        environmentTexts.push_back(variable.toStdString());
-    std::vector<char *> argv, envp;
-    for (std::string &text : argumentTexts)
-        argv.push_back(text.data());
-    for (std::string &text : environmentTexts)
-        envp.push_back(text.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
+        expanded << argument.toUtf8();
+    TExecLists lists(expanded, environment);
     const int errFd = errFile.isEmpty() ? -1
                                         : ::open(QFile::encodeName(errFile).constData(),
                                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -268,8 +282,7 @@ TTerminalResult RunOnTerminal(const TCliCase &folders, const QStringList &argume
     if (child == 0) {
         if (errFd >= 0)
             ::dup2(errFd, 2);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
+        lists.Exec();
     }
     if (errFd >= 0)
         ::close(errFd);
