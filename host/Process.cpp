@@ -18,7 +18,7 @@ void RecordStopSignal(int signal) { Signal = signal; }
 TOutputFile::~TOutputFile()
 {
     std::u16string reason;
-    if (IsOpen() && Close(reason))
+    if (IsOpen() && Close(reason) && !FStandardOutput)
         DeleteFileIfAny(FAside);
 }
 
@@ -38,6 +38,8 @@ bool TOutputFile::WriteAndClose(const std::function<void(const std::function<voi
 
 bool TOutputFile::Finish(bool written, std::u16string &reason)
 {
+    if (FStandardOutput)
+        return written;
     if (written && RenameFile(FAside, FPath))
         return true;
     if (written)

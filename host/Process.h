@@ -13,6 +13,10 @@
 // (see DecodeUtf8Escaping). On Windows they are read as UTF-16 from the system.
 std::vector<std::u16string> ProgramArguments(int argc, char **argv);
 
+// The argument that asks a program for its help in the system's own way ("/?"
+// on Windows), or the empty text where the system has none.
+std::u16string_view SystemHelpArgument();
+
 // Makes SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl-C, Ctrl-Break and the
 // closing of the console) ask the run to stop at its next row (RequestStop). A
 // question waiting for its answer is then answered No.
@@ -37,6 +41,10 @@ public:
     // as it is until the file is complete. False, with the system's reason in
     // reason, when it cannot be created.
     bool Open(std::u16string_view path, std::u16string &reason);
+    // Takes standard output for the file: written there as it is, byte for byte
+    // (no line end changed; to a console as the characters of its UTF-8), and
+    // neither closed nor put anywhere at the end.
+    void OpenStandardOutput();
     bool IsOpen() const;
     // Writes the bytes, closes the file and puts it in the path's place; false,
     // with the reason, when that fails (the file written aside is then gone). A
@@ -57,6 +65,10 @@ private:
 
     std::u16string FPath;
     std::u16string FAside;
+    bool FStandardOutput = false;
+    // Standard output on a console: the first bytes of a character whose last
+    // ones are still to come.
+    std::string FPending;
     // A file descriptor on POSIX systems, a HANDLE (or an object of its own) on
     // Windows; -1 when none.
     std::intptr_t FHandle = -1;

@@ -371,19 +371,23 @@ std::u16string WhereText(const TSkippedRecord &record)
 std::u16string CountText(const TImportCounts &counts, const TSkipReasons &reasons)
 {
     std::u16string text = FormatCount(counts.Read) + u" read, " + FormatCount(counts.Stored) + u" stored, "
-                          + FormatCount(counts.Skipped) + u" skipped (";
-    if (reasons.Records.empty()) {
-        text += u"duplicate key";
-    } else if (reasons.Records.size() == 1) {
-        text += reasons.Records.front().first;
-    } else {
-        bool first = true;
-        for (const auto &[reason, count] : reasons.Records) {
-            text += (first ? u"" : u", ") + reason + u": " + FormatCount(count);
-            first = false;
+                          + FormatCount(counts.Skipped) + u" skipped";
+    // Nothing skipped has no reason to name.
+    if (counts.Skipped > 0) {
+        text += u" (";
+        if (reasons.Records.empty()) {
+            text += u"duplicate key";
+        } else if (reasons.Records.size() == 1) {
+            text += reasons.Records.front().first;
+        } else {
+            bool first = true;
+            for (const auto &[reason, count] : reasons.Records) {
+                text += (first ? u"" : u", ") + reason + u": " + FormatCount(count);
+                first = false;
+            }
         }
+        text += u')';
     }
-    text += u')';
     if (reasons.Parts > 0)
         text += u", " + FormatCount(reasons.Parts)
                 + (reasons.Parts == 1 ? u" part of a record left out" : u" parts of records left out");

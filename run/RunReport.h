@@ -171,7 +171,8 @@ void WriteRunReportJson(const TRunReport &report, const std::function<void(std::
 // them in all, then "and N more".
 std::u16string RunReportDetails(const TRunReport &report, std::size_t maxRecords = 1000);
 
-// The counts of an import: "1,204 read, 1,203 stored, 1 skipped (duplicate key)".
+// The counts of an import: "1,204 read, 1,203 stored, 1 skipped (duplicate key)",
+// or "17 read, 17 stored, 0 skipped" when nothing was skipped.
 // The skips are a repeated key unless a reason says otherwise; one reason is
 // named alone, several each with its count ("8 skipped (property not used by
 // version 7: 7, duplicate key: 1)"); parts of records left out follow (", 2

@@ -37,7 +37,7 @@ std::u16string AnswerText(const TAnsweredQuestion &question, bool inputIsTermina
 }
 }
 
-TCliHost::TCliHost(const TCliSettings &settings) : TTerminalHost(settings.AssumeYes), FSettings(settings) {}
+TCliHost::TCliHost(const TCliSettings &settings) : TTerminalHost(settings) {}
 
 TAnswer TCliHost::Ask(const TQuestion &question)
 {
@@ -56,7 +56,7 @@ TAnswer TCliHost::Ask(const TQuestion &question)
 void TCliHost::ShowSummary(std::u16string_view summary, std::u16string_view, const TReportToSave &)
 {
     // A dry run imported nothing: its lines are written after the run instead.
-    if (!FSettings.DryRun)
+    if (!Settings().DryRun)
         Out(LineBreaksToLf(summary));
 }
 
@@ -77,25 +77,25 @@ void TCliHost::ReportCounts(const TImportName &import, const TImportCounts &coun
     FSkipKind.clear();
     FSkips = {};
     // A dry run tells its counts with the dry-run lines.
-    if (FSettings.Quiet || FSettings.DryRun) {
+    if (Settings().Quiet || Settings().DryRun) {
         ClearLiveLine();
         return;
     }
     std::u16string line = CountLine(import.Label, counts, reasons);
-    if (!FSettings.Report && LeftOutAnything(counts, reasons))
+    if (!Settings().Report && LeftOutAnything(counts, reasons))
         line += u" (use --report FILE to list them)";
     ReplaceLiveLine(line);
 }
 
 void TCliHost::ReportProgress(const TImportProgress &progress)
 {
-    if (!FSettings.Quiet)
+    if (!Settings().Quiet)
         ShowLiveLine(ProgressLine(progress));
 }
 
 void TCliHost::ReportWarning(const TImportName &import, std::u16string_view text)
 {
-    if (!FSettings.Quiet)
+    if (!Settings().Quiet)
         Err(u"Warning: " + std::u16string(import.Label) + u": " + LineBreaksToLf(text) + u'\n');
 }
 

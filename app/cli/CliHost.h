@@ -11,14 +11,6 @@
 #include <optional>
 #include <string>
 
-struct TCliSettings
-{
-    bool AssumeYes = false; // --yes
-    bool Quiet = false;     // --quiet: no count lines, warnings or progress
-    bool DryRun = false;    // --dry-run: the summary is replaced by the dry-run lines
-    bool Report = false;    // --report: the count lines need not point at it
-};
-
 // How a question of the run was answered.
 struct TAnsweredQuestion
 {
@@ -49,7 +41,6 @@ public:
     const std::map<std::u16string, TAnsweredQuestion> &ReplaceQuestions() const { return FReplaceQuestions; }
 
 private:
-    TCliSettings FSettings;
     std::u16string FSkipKind; // the import whose skips are tallied
     TSkipReasons FSkips;
     std::optional<TAnsweredQuestion> FFolderQuestion;

@@ -2,8 +2,10 @@
 // The same checks, imports and summary as the window; boxes become lines on
 // standard error, with the count line of each import, its warnings and, on a
 // terminal, its progress; the summary goes to standard output. A dry run writes
-// its findings there instead; the report of a run goes to a file as JSON.
+// its findings there instead; the report of a run goes to a file as JSON (or to
+// standard output, the rest then going to standard error).
 #include "app/cli/CliHost.h"
+#include "app/cli/CliOptions.h"
 #include "host/Path.h"
 #include "host/Process.h"
 #include "host/SystemHost.h"
@@ -21,27 +23,14 @@
 namespace {
 // Exit codes of the command line; a run stopped by signal n exits with 128 + n.
 enum : int {
-    ExitImported = 0,    // every selected import returned true, or none was selected
+    ExitImported = 0,    // every selected import returned true
     ExitNotImported = 1, // at least one import returned false
-    ExitUsage = 2,       // unknown option or kind of data, or a folder path that is not UTF-8
+    ExitUsage = 2,       // unknown option, kind of data or argument, missing value, or a folder path not UTF-8
     ExitStopped = 3,     // the run stopped before any import
     ExitError = 4,       // an error ended the run, or the report could not be written
 };
 
 constexpr std::u16string_view ProgramName = u"velmora7-import-cli";
-
-struct TOptions
-{
-    std::optional<std::u16string> Source;
-    std::optional<std::u16string> Dest;
-    std::optional<TSelection> Only;
-    std::optional<std::u16string> Report;
-    bool Yes = false;
-    bool DryRun = false;
-    bool Quiet = false;
-    bool Help = false;
-    bool Version = false;
-};
 
 // The help: the options, the kinds of data (from the run table), the output,
 // the exit statuses, then where the default folders come from and two examples,
@@ -74,27 +63,33 @@ std::u16string HelpText()
              u"                       standard input is not one.\n"
              u"  -n, --dry-run        Run the checks and read every source, write nothing: tell\n"
              u"                       on standard output what would be imported and replaced.\n"
-             u"  -q, --quiet          No count lines, warnings or progress; questions, errors\n"
-             u"                       and the summary stay.\n"
+             u"  -q, --quiet          No count lines, warnings or progress, nor the questions\n"
+             u"                       --yes answers; errors, questions asked and the summary\n"
+             u"                       stay.\n"
              u"      --report <FILE>  After the run, write its report to FILE as JSON: each\n"
              u"                       import's counts, every record left out (where and why)\n"
-             u"                       and the warnings.\n"
+             u"                       and the warnings. FILE \"-\" is standard output.\n"
              u"  -h, --help           Display this help.\n"
              u"  -v, --version        Display the version.\n"
+             u"Short options may be bundled (-yq) and take their value attached (-sDIR), long\n"
+             u"ones after \"=\" (--source=DIR); \"--\" ends the options.\n"
              u"\n"
              u"Kinds of data, in the order of a run:\n"
            + kinds
            + u"\n"
              u"Output:\n"
              u"  Standard output: the summary, one line per import (a dry run: its findings).\n"
-             u"  Standard error: questions, errors, warnings, and after each import its count\n"
-             u"  line, such as \"Player notes: 1,204 read, 1,203 stored, 1 skipped (duplicate\n"
-             u"  key)\"; while an import runs, a progress line when it is a terminal.\n"
+             u"  Standard error: questions with their answers, errors, warnings, and after each\n"
+             u"  import its count line, such as \"Player notes: 1,204 read, 1,203 stored,\n"
+             u"  1 skipped (duplicate key)\"; while an import runs, a progress line when it is\n"
+             u"  a terminal. With --report -, the report takes standard output, and the\n"
+             u"  summary goes to standard error.\n"
              u"\n"
              u"Exit status:\n"
-             u"  0      every selected import succeeded (or none was selected)\n"
+             u"  0      every selected import succeeded\n"
              u"  1      at least one import did not\n"
-             u"  2      usage error: unknown option or kind, or a folder path that is not UTF-8\n"
+             u"  2      usage error: an unknown option, kind or argument, a missing value, an\n"
+             u"         empty list of kinds, or a folder path that is not UTF-8\n"
              u"  3      the run stopped before any import: the server running, a folder blank,\n"
              u"         missing or given twice, the version 7 folder not created, another run\n"
              u"         into it\n"
@@ -104,85 +99,11 @@ std::u16string HelpText()
              + SystemHelpText();
 }
 
-// Reads the arguments; on a usage error, returns its message.
-std::optional<std::u16string> ParseArguments(const std::vector<std::u16string> &arguments, TOptions &options)
-{
-    const auto select = [&](std::u16string_view list) -> std::optional<std::u16string> {
-        if (!options.Only)
-            options.Only = TSelection{};
-        for (std::u16string_view rest = list;;) {
-            const std::size_t comma = rest.find(u',');
-            const std::u16string_view kind = TrimControls(rest.substr(0, comma));
-            if (!kind.empty()) {
-                const int index = RunTableIndexOfKind(kind);
-                if (index < 0)
-                    return u"Unknown kind of data '" + std::u16string(kind) + u"'; the kinds are: " + RunTableKinds()
-                           + u".";
-                (*options.Only)[std::size_t(index)] = true;
-            }
-            if (comma == rest.npos)
-                break;
-            rest.remove_prefix(comma + 1);
-        }
-        return std::nullopt;
-    };
-
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        std::u16string_view argument = arguments[i];
-        std::optional<std::u16string_view> attached; // "--source=DIR"
-        if (argument.substr(0, 2) == u"--") {
-            if (const std::size_t equals = argument.find(u'='); equals != argument.npos) {
-                attached = argument.substr(equals + 1);
-                argument = argument.substr(0, equals);
-            }
-        }
-        const auto is = [&](std::u16string_view shortName, std::u16string_view longName) {
-            return argument == shortName || argument == longName;
-        };
-        const auto value = [&]() -> std::optional<std::u16string> {
-            if (attached)
-                return std::u16string(*attached);
-            if (i + 1 < arguments.size())
-                return arguments[++i];
-            return std::nullopt;
-        };
-        const auto missing = [&] { return u"Missing value after '" + std::u16string(argument) + u"'."; };
-        if (is(u"-s", u"--source") || is(u"-d", u"--dest") || is(u"-o", u"--only") || argument == u"--report") {
-            const std::optional<std::u16string> text = value();
-            if (!text)
-                return missing();
-            if (is(u"-s", u"--source"))
-                options.Source = text;
-            else if (is(u"-d", u"--dest"))
-                options.Dest = text;
-            else if (argument == u"--report")
-                options.Report = text;
-            else if (auto error = select(*text))
-                return error;
-        } else if (attached) {
-            return u"Unexpected value after '" + std::u16string(argument) + u"'.";
-        } else if (is(u"-y", u"--yes")) {
-            options.Yes = true;
-        } else if (is(u"-n", u"--dry-run")) {
-            options.DryRun = true;
-        } else if (is(u"-q", u"--quiet")) {
-            options.Quiet = true;
-        } else if (is(u"-h", u"--help")) {
-            options.Help = true;
-        } else if (is(u"-v", u"--version")) {
-            options.Version = true;
-        } else if (argument.size() > 1 && argument[0] == u'-') {
-            return u"Unknown option '" + std::u16string(argument.substr(argument[1] == u'-' ? 2 : 1)) + u"'.";
-        } else {
-            return u"Unexpected argument '" + std::u16string(argument) + u"'.";
-        }
-    }
-    return std::nullopt;
-}
-
+// "velmora7-import-cli: <message>", then where to read how it is used.
 int UsageError(std::u16string_view message)
 {
-    WriteText(stderr, std::u16string(message) + u"\nTry '" + std::u16string(ProgramName)
+    const std::u16string program(ProgramName);
+    WriteText(stderr, program + u": " + std::u16string(message) + u"\nTry '" + program
                           + u" --help' for more information.\n");
     return ExitUsage;
 }
@@ -215,25 +136,29 @@ int ExitStatus(const TRunResult &result)
     return ExitError;
 }
 
-// Writes the report; an error when it cannot be written.
-int WriteReport(TCliHost &host, TOutputFile &file, const std::u16string &path, const TRunReport &report,
-                int exitStatus)
+// Writes the report, with the exit status it gives; an error when it cannot be
+// written.
+int WriteReport(TCliHost &host, TOutputFile &file, const std::u16string &path, TRunReport &report, int exitStatus)
 {
     if (!file.IsOpen())
         return exitStatus;
+    report.ExitStatus = exitStatus;
     std::u16string reason;
     // Written in pieces: a report of millions of records is never held whole.
     if (file.WriteAndClose([&report](const auto &write) { WriteRunReportJson(report, write); }, reason))
         return exitStatus;
-    host.ShowError(u"Cannot write the report file \"" + path + u"\": " + WithClosingPeriod(reason), u"");
+    host.ShowError((path == u"-" ? std::u16string(u"Cannot write the report to standard output: ")
+                                 : u"Cannot write the report file \"" + path + u"\": ")
+                       + WithClosingPeriod(reason),
+                   u"");
     return exitStatus == ExitImported || exitStatus == ExitNotImported ? ExitError : exitStatus;
 }
 }
 
 int main(int argc, char *argv[])
 {
-    TOptions options;
-    if (const auto error = ParseArguments(ProgramArguments(argc, argv), options))
+    TCliOptions options;
+    if (const auto error = ParseCliArguments(ProgramArguments(argc, argv), options))
         return UsageError(*error);
     if (options.Help) {
         WriteText(stdout, HelpText());
@@ -249,6 +174,7 @@ int main(int argc, char *argv[])
     settings.Quiet = options.Quiet;
     settings.DryRun = options.DryRun;
     settings.Report = options.Report.has_value();
+    settings.ReportToOutput = options.ReportToOutput();
     TCliHost host(settings);
     const std::u16string program = std::u16string(ProgramName) + u" " VELMORA_VERSION;
 
@@ -269,14 +195,16 @@ int main(int argc, char *argv[])
         }
     }
     // The report never takes the place of a file the run reads or makes.
-    if (options.Report && !options.Report->empty() && !noDefault) {
+    if (options.Report && !options.Report->empty() && !options.ReportToOutput() && !noDefault) {
         if (const std::u16string refusal = ReportPathRefusal(*options.Report, source, dest); !refusal.empty())
             return UsageError(LineBreaksToLf(refusal));
     }
     // The report's file is made before the run (aside: it takes its place at
     // the end): a run of an hour is not to end without its report.
     TOutputFile reportFile;
-    if (options.Report) {
+    if (options.ReportToOutput()) {
+        reportFile.OpenStandardOutput();
+    } else if (options.Report) {
         std::u16string reason;
         if (options.Report->empty() || !reportFile.Open(*options.Report, reason)) {
             host.ShowError(u"Cannot write the report file \"" + ShowEscapedBytes(*options.Report) + u"\": "
@@ -291,8 +219,8 @@ int main(int argc, char *argv[])
         ticked = *options.Only;
     if (noDefault) {
         host.ShowError(noDefault->Message(), noDefault->Context());
-        return WriteReport(host, reportFile, options.Report.value_or(u""),
-                           ReportOfNoRun(ticked, program, noDefault->Message(), noDefault->Context()), ExitError);
+        TRunReport noRun = ReportOfNoRun(ticked, program, noDefault->Message(), noDefault->Context());
+        return WriteReport(host, reportFile, options.Report.value_or(u""), noRun, ExitError);
     }
 
     TRunOptions runOptions;

@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-TTerminalHost::TTerminalHost(bool assumeYes, std::FILE *out, std::FILE *err)
-    : FAssumeYes(assumeYes), FOut(out), FErr(err), FLiveLines(IsTerminal(err)), FEraseCode(TerminalTakesEraseCode())
+TTerminalHost::TTerminalHost(const TCliSettings &settings)
+    : FSettings(settings), FOut(settings.ReportToOutput ? stderr : stdout), FErr(stderr),
+      FLiveLines(IsTerminal(stderr)), FEraseCode(TerminalTakesEraseCode())
 {
 }
 
@@ -23,11 +24,9 @@ TAnswer TTerminalHost::ShowMessageBox(TMessageKind kind, std::u16string_view tex
         Err(u"Error: " + LineBreaksToLf(text) + u'\n');
         return TAnswer::OK;
     case TMessageKind::Warning:
-        Err(u"Warning: " + LineBreaksToLf(text) + u'\n');
-        return AskOnTerminal(u"");
+        return AskQuestion(u"Warning: " + LineBreaksToLf(text), u"");
     case TMessageKind::Confirmation:
-        Err(u"Confirm: " + LineBreaksToLf(text) + u'\n');
-        return AskOnTerminal(u"");
+        return AskQuestion(u"Confirm: " + LineBreaksToLf(text), u"");
     case TMessageKind::Information:
         Out(LineBreaksToLf(text));
         return TAnswer::OK;
@@ -37,22 +36,26 @@ TAnswer TTerminalHost::ShowMessageBox(TMessageKind kind, std::u16string_view tex
 
 TAnswer TTerminalHost::Ask(const TQuestion &question)
 {
-    Err((question.Box() == TMessageKind::Confirmation ? u"Confirm: " : u"Warning: ") + LineBreaksToLf(question.Text)
-        + u'\n');
-    return AskOnTerminal(question.Kind == TQuestionKind::CreateDestFolder ? u"; use --yes to create it"
-                                                                          : u"; use --yes to replace");
+    return AskQuestion((question.Box() == TMessageKind::Confirmation ? u"Confirm: " : u"Warning: ")
+                           + LineBreaksToLf(question.Text),
+                       question.Kind == TQuestionKind::CreateDestFolder ? u"; use --yes to create it"
+                                                                        : u"; use --yes to replace");
 }
 
 bool TTerminalHost::InputIsTerminal() const { return IsTerminal(stdin); }
 
-TAnswer TTerminalHost::AskOnTerminal(std::u16string_view hint)
+TAnswer TTerminalHost::AskQuestion(std::u16string_view question, std::u16string_view hint)
 {
-    if (FAssumeYes) {
+    // A log tells each question with its answer, on the question's last line.
+    if (FSettings.AssumeYes) {
         FLastWay = TAnswerWay::YesOption;
+        if (!FSettings.Quiet)
+            Err(std::u16string(question) + u" Yes (--yes)\n");
         return TAnswer::Yes;
     }
     if (!InputIsTerminal()) {
         FLastWay = TAnswerWay::NotATerminal;
+        Err(std::u16string(question) + u" No (standard input is not a terminal)\n");
         // Said once a run: a script that declines every file hears it once.
         if (!FToldNotATerminal) {
             FToldNotATerminal = true;
@@ -61,10 +64,31 @@ TAnswer TTerminalHost::AskOnTerminal(std::u16string_view hint)
         return TAnswer::No;
     }
     FLastWay = TAnswerWay::Terminal;
-    Err(u"[y/N] ");
-    char line[64];
-    if (!std::fgets(line, sizeof line, stdin))
-        return TAnswer::Cancel;
+    Err(std::u16string(question) + (FSettings.DryRun ? u"\n(dry run: nothing will be written) [y/N] " : u"\n[y/N] "));
+    return ReadAnswer();
+}
+
+TAnswer TTerminalHost::ReadAnswer()
+{
+    std::string line;
+    bool ended = false; // by its line break
+    char part[256];
+    while (!ended && std::fgets(part, sizeof part, stdin)) {
+        const std::string_view read(part);
+        ended = !read.empty() && read.back() == '\n';
+        // The whole line is read, so that what is left of it does not answer the
+        // next question; only its beginning can be an answer.
+        if (line.size() < 16)
+            line += read;
+    }
+    if (!ended) {
+        // Ctrl-D, or a stop signal, while the operator had not ended the line:
+        // the summary and whatever follows start on a line of their own. After
+        // Ctrl-D the next question is asked anew.
+        if (std::feof(stdin))
+            std::clearerr(stdin);
+        Err(u"\n");
+    }
     std::string_view answer = TrimControls(std::string_view(line));
     return SameTextIgnoringCase(answer, std::string_view("y")) || SameTextIgnoringCase(answer, std::string_view("yes"))
                ? TAnswer::Yes

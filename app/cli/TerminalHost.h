@@ -1,15 +1,27 @@
 // The host of the command line, on every platform: boxes become lines on
-// standard error, the information box (the summary) goes to standard output.
-// Questions are answered Yes when AssumeYes is set, asked as "[y/N]" when
-// standard input is a terminal, and answered No otherwise (which is said once).
-// A live line (the progress of an import) may be shown on standard error when it
-// is a terminal. The system operations are the platform's (TSystemHost).
+// standard error, the information box (the summary) goes to standard output (to
+// standard error when the report takes standard output). A question is answered
+// Yes with --yes, asked as "[y/N]" when standard input is a terminal, and
+// answered No otherwise; a question answered without asking shows its answer
+// after it, and the first answered No for want of a terminal says how to answer
+// Yes. A live line (the progress of an import) may be shown on standard error
+// when it is a terminal. The system operations are the platform's (TSystemHost).
 #pragma once
 
 #include "host/SystemHost.h"
 #include "host/Terminal.h"
 
 #include <cstdio>
+
+// What the options of the command line ask of its host.
+struct TCliSettings
+{
+    bool AssumeYes = false;      // --yes: every question is answered Yes
+    bool Quiet = false;          // --quiet: no count lines, warnings or progress, nor the questions --yes answers
+    bool DryRun = false;         // --dry-run: the summary is replaced by the dry-run lines
+    bool Report = false;         // --report: the count lines need not point at it
+    bool ReportToOutput = false; // --report -: what goes to standard output goes to standard error instead
+};
 
 // How a question got its answer.
 enum class TAnswerWay {
@@ -21,11 +33,13 @@ enum class TAnswerWay {
 class TTerminalHost : public TSystemHost
 {
 public:
-    explicit TTerminalHost(bool assumeYes, std::FILE *out = stdout, std::FILE *err = stderr);
+    explicit TTerminalHost(const TCliSettings &settings);
 
     bool SelectFolder(std::u16string_view title, std::u16string &path) override;
     TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override;
-    // "Confirm: <text>" or "Warning: <text>", then the answer (see above).
+    // "Confirm: <text>" or "Warning: <text>" with the answer after it, or the
+    // question and "[y/N] " on the terminal (in a dry run, saying that nothing
+    // will be written); a question --yes answers is not shown with --quiet.
     TAnswer Ask(const TQuestion &question) override;
     void ShowError(std::u16string_view message, std::u16string_view context) override;
 
@@ -45,18 +59,22 @@ public:
     // Erases the live line, if one is shown.
     void ClearLiveLine();
 
-    bool AssumeYes() const { return FAssumeYes; }
+    const TCliSettings &Settings() const { return FSettings; }
     bool InputIsTerminal() const;
     // How the last question got its answer.
     TAnswerWay LastAnswerWay() const { return FLastWay; }
 
 private:
-    // Answers a question shown; hint follows "answered No" when the answer is No
-    // because standard input is not a terminal.
-    TAnswer AskOnTerminal(std::u16string_view hint);
+    // Shows a question (its box's prefix and text) and answers it; hint follows
+    // "answered No" when the answer is No because standard input is not a
+    // terminal.
+    TAnswer AskQuestion(std::u16string_view question, std::u16string_view hint);
+    // Reads the operator's answer on the terminal: Yes for "y" or "yes". The end
+    // of the input (Ctrl-D) or a stop signal answers No and ends the line.
+    TAnswer ReadAnswer();
     void Write(std::FILE *stream, std::u16string_view text);
 
-    bool FAssumeYes;
+    TCliSettings FSettings;
     std::FILE *FOut;
     std::FILE *FErr;
     bool FLiveLines;             // standard error is a terminal

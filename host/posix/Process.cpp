@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -22,6 +23,8 @@ std::vector<std::u16string> ProgramArguments(int argc, char **argv)
         arguments.push_back(DecodeUtf8Escaping(argv[i]));
     return arguments;
 }
+
+std::u16string_view SystemHelpArgument() { return u""; }
 
 namespace {
 void OnStopSignal(int signal)
@@ -51,10 +54,21 @@ bool TOutputFile::Open(std::u16string_view path, std::u16string &reason)
     return FHandle >= 0;
 }
 
+void TOutputFile::OpenStandardOutput()
+{
+    std::fflush(stdout); // what the program wrote there before comes first
+    FStandardOutput = true;
+    FHandle = STDOUT_FILENO;
+}
+
 bool TOutputFile::IsOpen() const { return FHandle >= 0; }
 
 bool TOutputFile::Close(std::u16string &reason)
 {
+    if (FStandardOutput) {
+        FHandle = -1;
+        return true;
+    }
     const bool closed = ::close(FHandle) == 0;
     if (!closed)
         reason = LastSystemError();

@@ -167,5 +167,6 @@ std::u16string SystemHelpText()
            u"  Import everything, answering Yes, and keep the report:\n"
            u"    velmora7-import-cli -s \"D:\\Velmora 6\" -d \"D:\\Velmora 7\" -y --report run.json\n"
            u"  See what importing the player notes and ring games would do:\n"
-           u"    velmora7-import-cli --dry-run --only notes,ring\n";
+           u"    velmora7-import-cli --dry-run --only notes,ring\n"
+           u"  \"velmora7-import-cli /?\" shows this help, as --help does.\n";
 }

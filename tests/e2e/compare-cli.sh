@@ -7,7 +7,8 @@
 # builds them again under the same root and runs the Windows program (with the
 # root as a Z: path, standard input from /dev/null). Compared: the exit status,
 # standard output, standard error, the report (--report; every value of the JSON
-# document, as the SQLite shell reads it) and every version-7 database (its
+# document, as the SQLite shell reads it; with "--report -", standard output is
+# the report, byte for byte as a file of it, LF line ends on both) and every version-7 database (its
 # schema, every row of every table in rowid order with the type and quoted value
 # of every column, a few header values) and the list of files in the version-7
 # folder. The help differs on purpose where it names the places of its platform:
@@ -311,6 +312,7 @@ add_case missing-sources build_missing_sources 1 - -s @v6@ -d @v7@ -y
 add_case declined build_existing_dest 1 check_old_file_kept -s @v6@ -d @v7@ -o system,language
 add_case quiet build_utf16le 0 check_quiet -s @v6@ -d @v7@ -y -q
 add_case dry-run build_example 0 check_nothing_written -s @v6@ -d @v7@ -y --dry-run --report @root@@sep@report.json
+add_case report-to-output build_utf16le 0 - -s @v6@ -d @v7@ -y -o ring,buddies,blacklist --report -
 add_case dry-run-declined build_existing_dest 1 check_nothing_written -s @v6@ -d @v7@ -o system,language,ring -n
 add_case dry-run-not-created build_example 3 check_nothing_written -s @v6@ -d @v7@ -o notes,buddies --dry-run
 add_case dest-not-created build_example 3 - -s @v6@ -d @v7@
@@ -318,6 +320,8 @@ add_case blank-source build_example 3 - -s '  ' -d @v7@ -y
 add_case no-source-folder build_nothing 3 - -s @v6@ -d @v7@ -y
 add_case unknown-kind build_example 2 - -s @v6@ -d @v7@ -y -o system,bogus
 add_case unknown-option build_example 2 - -s @v6@ -d @v7@ --overwrite
+add_case bundled-options build_example 0 - -yqs@v6@ --dest=@v7@ -onotes,ring --
+add_case empty-kinds build_example 2 - -s @v6@ -d @v7@ -y --only=
 add_case same-folder build_example 3 - -s @v6@ -d @v6@@sep@ -y
 add_case same-folder-spelt-otherwise build_example 3 - -s @v6@ -d "@root@@sep@Velmora 6@sep@.@sep@..@sep@Velmora 6" -y
 add_case help build_nothing 0 - --help
@@ -325,7 +329,7 @@ add_case help build_nothing 0 - --help
 expect_example() {
   printf '%s\n' 'Confirm: Version 7 data folder does not exist:\n<root>/Velmora 7\n\nWould you like to create it now?' \
     'System settings: 21 read, 13 stored, 8 skipped (property not used by version 7) (use --report FILE to list them)' \
-    'Player notes: 4 read, 4 stored, 0 skipped (duplicate key)\nRing games:' 'Blacklist settings imported'
+    'Player notes: 4 read, 4 stored, 0 skipped\nRing games:' 'Blacklist settings imported'
 }
 expect_utf16le() {
   printf '%s\n' 'Warning: Ring games: The file RingGames.xml ends inside a record (line 18), which was dropped.' \
@@ -357,6 +361,10 @@ expect_dry_run_not_created() {
   printf '%s\n' 'does not exist: it would NOT be created, and the run would stop before any import' \
     'Buddy lists: would NOT be imported\n  source: <root>/Velmora 6/BuddyLists.xml\n  records: 3 read, 3 stored'
 }
+expect_report_to_output() {
+  printf '%s\n' "\$.imports[4].skippedRecords[1].line = 18" \
+    'Ring game settings imported\nBuddy list settings imported\nBlacklist settings imported'
+}
 expect_wal() { printf '%s\n' 'Language settings: 18 read, 18 stored'; }
 expect_not_a_database() {
   printf '%s\n' 'System settings: 21 read' "\$.outcome = 'failed'" "\$.imports[1].result = 'failed'" \
@@ -385,7 +393,9 @@ expect_dest_not_created() {
 expect_blank_source() { printf '%s\n' 'Error: Data folder paths cannot be blank'; }
 expect_no_source_folder() { printf '%s\n' 'Error: Version 6 data folder does not exist:\n<root>/Velmora 6'; }
 expect_unknown_kind() { printf '%s\n' "Unknown kind of data 'bogus'"; }
-expect_unknown_option() { printf '%s\n' "Unknown option 'overwrite'"; }
+expect_bundled_options() { printf '%s\n' 'Player Notes imported\nRing game settings imported'; }
+expect_empty_kinds() { printf '%s\n' 'velmora7-import-cli: No kind of data after -o (--only)'; }
+expect_unknown_option() { printf '%s\n' "velmora7-import-cli: Unknown option '--overwrite'."; }
 expect_same_folder() { printf '%s\n' 'Error: Version 7 data folder cannot be the same as the version 6 data folder.'; }
 expect_same_folder_spelt_otherwise() { expect_same_folder; }
 expect_help() { printf '%s\n' 'Usage: velmora7-import-cli [options]' '  --report <FILE>' '  128+n  stopped by signal n'; }
@@ -523,6 +533,13 @@ run_side() {
     args+=("$arg")
   done
 
+  # "--report -": standard output is the report.
+  local report_out=0 previous=
+  for arg in "$@"; do
+    [[ $previous == --report && $arg == - ]] && report_out=1
+    previous=$arg
+  done
+
   local before status=0
   before=$(snapshot "$root/Velmora 6")
   if [[ $side == windows ]]; then
@@ -536,16 +553,20 @@ run_side() {
     echo "-- exit status"
     echo "$status"
     echo "-- standard output"
-    if declare -F "filter_${name//-/_}" >/dev/null; then
+    if ((report_out)); then
+      echo "(the report)"
+    elif declare -F "filter_${name//-/_}" >/dev/null; then
       normalise "$root.out" "$form" "$side" | "filter_${name//-/_}"
     else
       normalise "$root.out" "$form" "$side"
     fi
     echo "-- standard error"
     normalise "$root.err" "$form" "$side"
-    if [[ -e $root/report.json ]]; then
+    local report_file=$root/report.json
+    ((report_out)) && report_file=$root.out
+    if [[ -e $report_file ]]; then
       echo "-- report"
-      dump_report "$root/report.json" >"$root.report"
+      dump_report "$report_file" >"$root.report"
       normalise_paths "$form" <"$root.report"
     fi
     dump_dest "$root/Velmora 7"
@@ -554,6 +575,10 @@ run_side() {
   {
     [[ $status == "$expected" ]] || echo "exit status $status, expected $expected"
     ! grep -aq '^(sqlite3 failed' "$record" || echo "a version-7 database could not be dumped"
+    if ((report_out)); then
+      ! grep -aq $'\r' "$root.out" || echo "the report on standard output holds a CR"
+      [[ $(tail -c 2 "$root.out") == "}" ]] || echo "standard output does not end with the report's last line"
+    fi
     diff <(echo "$before") <(snapshot "$root/Velmora 6") |
       sed -n -e 's/^< /the version-6 folder changed: before the run: /p' \
         -e 's/^> /the version-6 folder changed: after the run: /p' || true

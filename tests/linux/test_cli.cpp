@@ -47,6 +47,38 @@ const QByteArray AllEightSummary("System settings NOT imported\n"
                                  "Buddy list settings NOT found/imported\n"
                                  "Blacklist settings NOT found/imported\n");
 
+// The program's arguments (itself first) and environment as execve takes them.
+class TExecLists
+{
+public:
+    TExecLists(const QList<QByteArray> &arguments, const QProcessEnvironment &environment)
+    {
+        FTexts.emplace_back(CLI_PATH);
+        for (const QByteArray &argument : arguments)
+            FTexts.push_back(argument.toStdString());
+        const std::size_t argumentCount = FTexts.size();
+        for (const QString &variable : environment.toStringList())
+            FTexts.push_back(variable.toStdString());
+        for (std::size_t i = 0; i < FTexts.size(); ++i)
+            (i < argumentCount ? FArgv : FEnvp).push_back(FTexts[i].data());
+        FArgv.push_back(nullptr);
+        FEnvp.push_back(nullptr);
+    }
+    TExecLists(const TExecLists &) = delete;
+    TExecLists &operator=(const TExecLists &) = delete;
+
+    // In a child process: runs the program.
+    [[noreturn]] void Exec()
+    {
+        ::execve(FArgv[0], FArgv.data(), FEnvp.data());
+        ::_exit(127);
+    }
+
+private:
+    std::vector<std::string> FTexts;
+    std::vector<char *> FArgv, FEnvp;
+};
+
 struct TCliResult
 {
     int ExitCode = -1;
@@ -117,6 +149,37 @@ public:
                          QFileInfo(path).isDir() ? QByteArray("(folder)") : ReadAll(path));
         }
         return files;
+    }
+
+    // Runs the program with arguments given as bytes, which need not be UTF-8.
+    TCliResult RunWithBytes(const QList<QByteArray> &arguments) const
+    {
+        QList<QByteArray> expanded;
+        for (const QByteArray &argument : arguments)
+            expanded << QByteArray(argument)
+                            .replace("<v6>", QFile::encodeName(Path(QStringLiteral("v6"))))
+                            .replace("<v7>", QFile::encodeName(Path(QStringLiteral("v7"))))
+                            .replace("<root>", QFile::encodeName(FDir.path()));
+        TExecLists lists(expanded, Environment());
+        const QByteArray outPath = QFile::encodeName(Path(QStringLiteral("out.txt")));
+        const QByteArray errPath = QFile::encodeName(Path(QStringLiteral("err.txt")));
+        TCliResult result;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int out = ::open(outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+                ::_exit(126);
+            lists.Exec();
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return result;
+        result.ExitCode = WEXITSTATUS(status);
+        result.Out = ReadAll(QFile::decodeName(outPath));
+        result.Err = ReadAll(QFile::decodeName(errPath));
+        return result;
     }
 
     TCliResult Run(const QStringList &arguments) const
@@ -194,24 +257,18 @@ struct TTerminalResult
 
 // Runs the command line with a pseudo-terminal of the given width as its
 // standard input, output and error, or with standard error going to errFile
-// when one is given; answer is typed once a question waits for it.
+// when one is given; answer is typed once a question waits for it (at every
+// question with answerEach).
 TTerminalResult RunOnTerminal(const TCliCase &folders, const QStringList &arguments, int columns,
-                              const QByteArray &term, const QByteArray &answer = {}, const QString &errFile = {})
+                              const QByteArray &term, const QByteArray &answer = {}, const QString &errFile = {},
+                              bool answerEach = false)
 {
     QProcessEnvironment environment = folders.Environment();
     environment.insert(QStringLiteral("TERM"), QString::fromLatin1(term));
-    std::vector<std::string> argumentTexts{CLI_PATH}, environmentTexts;
+    QList<QByteArray> expanded;
     for (const QString &argument : folders.Expand(arguments))
-        argumentTexts.push_back(argument.toStdString());
-    for (const QString &variable : environment.toStringList())
-        environmentTexts.push_back(variable.toStdString());
-    std::vector<char *> argv, envp;
-    for (std::string &text : argumentTexts)
-        argv.push_back(text.data());
-    for (std::string &text : environmentTexts)
-        envp.push_back(text.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
+        expanded << argument.toUtf8();
+    TExecLists lists(expanded, environment);
     const int errFd = errFile.isEmpty() ? -1
                                         : ::open(QFile::encodeName(errFile).constData(),
                                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -225,8 +282,7 @@ TTerminalResult RunOnTerminal(const TCliCase &folders, const QStringList &argume
     if (child == 0) {
         if (errFd >= 0)
             ::dup2(errFd, 2);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
+        lists.Exec();
     }
     if (errFd >= 0)
         ::close(errFd);
@@ -243,7 +299,7 @@ TTerminalResult RunOnTerminal(const TCliCase &folders, const QStringList &argume
             break; // EIO: the child closed the terminal
         result.Output.append(buffer, got);
         if (!answered && result.Output.endsWith("[y/N] ")) {
-            answered = ::write(master, answer.constData(), std::size_t(answer.size())) == answer.size();
+            answered = ::write(master, answer.constData(), std::size_t(answer.size())) == answer.size() && !answerEach;
         }
     }
     ::close(master);
@@ -347,7 +403,7 @@ QJsonObject ReadReport(const QString &path)
 }
 
 // What the command line reports after importing the two rows of the fixture.
-const QByteArray LanguageCounts("Language settings: 2 read, 2 stored, 0 skipped (duplicate key)\n");
+const QByteArray LanguageCounts("Language settings: 2 read, 2 stored, 0 skipped\n");
 
 class TestCli : public QObject
 {
@@ -378,6 +434,30 @@ private slots:
         QTest::newRow("a value after --dry-run")
             << QStringList{"-s", "<v6>", "-d", "<v7>", "--dry-run=yes"} << 2 << QByteArray()
             << QByteArray("Unexpected value after '--dry-run'.");
+        QTest::newRow("an empty value after --yes")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "--yes="} << 2 << QByteArray()
+            << QByteArray("Unexpected value after '--yes'.");
+        QTest::newRow("an unknown option in a bundle")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "-yZq"} << 2 << QByteArray()
+            << QByteArray("velmora7-import-cli: Unknown option '-Z'.\n");
+        QTest::newRow("an unknown long option with a value")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "--overwrite=all"} << 2 << QByteArray()
+            << QByteArray("velmora7-import-cli: Unknown option '--overwrite'.\n");
+        QTest::newRow("a value missing at the end of a bundle")
+            << QStringList{"-d", "<v7>", "-ys"} << 2 << QByteArray()
+            << QByteArray("velmora7-import-cli: Missing value after '-s'.\n");
+        QTest::newRow("an option after --")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "--", "-y"} << 2 << QByteArray()
+            << QByteArray("velmora7-import-cli: Unexpected argument '-y'.\n");
+        // Only Windows takes "/?" for the help.
+        QTest::newRow("/?") << QStringList{"/?"} << 2 << QByteArray()
+                            << QByteArray("velmora7-import-cli: Unexpected argument '/?'.\n");
+        const QByteArray noKind("velmora7-import-cli: No kind of data after -o (--only); the kinds are: system,"
+                                "language,accounts,notes,ring,tournaments,buddies,blacklist.\n");
+        QTest::newRow("an empty list of kinds after =")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "--only=", "-y"} << 2 << QByteArray() << noKind;
+        QTest::newRow("a list of kinds of commas and blanks")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", " , ,"} << 2 << QByteArray() << noKind;
     }
 
     void usage()
@@ -401,6 +481,13 @@ private slots:
             QCOMPARE(result.Err, QByteArray());
         else
             QVERIFY2(result.Err.contains(err), result.Err.constData());
+        // A usage error names the program, then where to read how it is used.
+        if (exitCode == 2) {
+            QVERIFY2(result.Err.startsWith("velmora7-import-cli: "), result.Err.constData());
+            QVERIFY2(result.Err.endsWith(".\nTry 'velmora7-import-cli --help' for more information.\n"),
+                     result.Err.constData());
+            QCOMPARE(result.Err.count('\n'), 2);
+        }
         // Nothing was imported.
         QVERIFY(!QFileInfo::exists(folders.Path(QStringLiteral("v7/Language.db"))));
     }
@@ -435,15 +522,19 @@ private slots:
             << QStringList{"-y", "-s", "<v6>", "-d", "<root>/./v6"} << false << same;
         QTest::newRow("missing source") << QStringList{"-y", "-s", "<root>/absent", "-d", "<v7>"} << false
                                         << QByteArray("Error: Version 6 data folder does not exist:\n<root>/absent\n");
+        // An empty value is the option's, not the next argument.
+        QTest::newRow("an empty value after =")
+            << QStringList{"-s", "<v6>", "--dest=", "-o", "language"} << false
+            << QByteArray("Error: Data folder paths cannot be blank\n");
         QTest::newRow("missing destination declined")
             << QStringList{"-s", "<v6>", "-d", "<root>/new/v7/"} << false
             << QByteArray("Confirm: Version 7 data folder does not exist:\n<root>/new/v7\n\n"
-                          "Would you like to create it now?\n"
+                          "Would you like to create it now? No (standard input is not a terminal)\n"
                           "(standard input is not a terminal: answered No; use --yes to create it)\n");
         QTest::newRow("destination cannot be created")
             << QStringList{"--yes", "-s", "<v6>", "-d", "<root>/file/v7"} << false
             << QByteArray("Confirm: Version 7 data folder does not exist:\n<root>/file/v7\n\n"
-                          "Would you like to create it now?\n"
+                          "Would you like to create it now? Yes (--yes)\n"
                           "Error: Error creating folder path:\n<root>/file/v7\n");
     }
 
@@ -471,6 +562,48 @@ private slots:
         QCOMPARE(QDir(folders.Path(QStringLiteral("v6"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{"Language.db"});
         QCOMPARE(ReadAll(folders.Path(QStringLiteral("v6/Language.db"))), source);
+    }
+
+    // A folder argument holding bytes that are not UTF-8 is refused, with the
+    // bytes shown, in every form the option takes; a byte sequence that stands
+    // for such bytes on the way through the option parser is taken as itself.
+    // Such bytes in an unknown option or argument are shown so too.
+    void argumentsThatAreNotUtf8_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QByteArray>("err");
+
+        const QList<QByteArray> language{"-o", "language"};
+        const QByteArray invalid("Error: Data folder path is not valid UTF-8 text:\n");
+        QTest::newRow("-s DIR") << QList<QByteArray>{"-s", "<v6>\xFF", "-d", "<v7>"} + language
+                                << invalid + "<v6>\\xFF\n";
+        QTest::newRow("-sDIR") << QList<QByteArray>{"-s<v6>\xC3", "-d", "<v7>"} + language
+                               << invalid + "<v6>\\xC3\n";
+        QTest::newRow("--dest=DIR") << QList<QByteArray>{"-s", "<v6>", "--dest=<root>/caf\xC3\xA9-\xE9"} + language
+                                    << invalid + QByteArray("<root>/caf\xC3\xA9-\\xE9\n");
+        QTest::newRow("bytes of an encoded surrogate")
+            << QList<QByteArray>{"-yd", "<v7>/\xED\xB2\x80", "-s<v6>"} + language << invalid + "<v7>/\\xED\\xB2\\x80\n";
+        QTest::newRow("an unknown option")
+            << QList<QByteArray>{"-s", "<v6>", "-d", "<v7>", "--caf\xE9=1"}
+            << QByteArray("velmora7-import-cli: Unknown option '--caf\\xE9'.\n"
+                          "Try 'velmora7-import-cli --help' for more information.\n");
+        QTest::newRow("an argument") << QList<QByteArray>{"-s", "<v6>", "-d", "<v7>", "\xFF\xFE"}
+                                     << QByteArray("velmora7-import-cli: Unexpected argument '\\xFF\\xFE'.\n"
+                                                   "Try 'velmora7-import-cli --help' for more information.\n");
+    }
+
+    void argumentsThatAreNotUtf8()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QByteArray, err);
+
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        const TCliResult result = folders.RunWithBytes(arguments);
+        QCOMPARE(result.Err, folders.Expand(err));
+        QCOMPARE(result.Out, QByteArray());
+        QCOMPARE(result.ExitCode, 2);
+        QCOMPARE(FolderEntries(folders.Path(QStringLiteral("v7"))), QStringList());
     }
 
     // One run at a time per destination folder: a run that finds it locked by
@@ -517,11 +650,21 @@ private slots:
         QTest::newRow("long options, blanks and trailing slashes")
             << QStringList{"--source", " <v6>/ ", "--dest=<v7>/", "--only", "language"} << 0
             << QByteArray("Language settings imported\n") << LanguageCounts << "<v7>";
+        QTest::newRow("bundled flags, values attached, and -- at the end")
+            << QStringList{"-yqs<v6>", "-d<v7>", "-olanguage", "--"} << 0 << QByteArray("Language settings imported\n")
+            << QByteArray("") << "<v7>";
+        QTest::newRow("the last of a folder given twice")
+            << QStringList{"-s", "<root>/absent", "--source=<v6>", "-d", "<v7>", "-o", "language"} << 0
+            << QByteArray("Language settings imported\n") << LanguageCounts << "<v7>";
+        QTest::newRow("the kinds of -o given twice add up")
+            << QStringList{"-o", "blacklist", "-s", "<v6>", "-d", "<v7>", "--only", "language"} << 1
+            << QByteArray("Language settings imported\nBlacklist settings NOT found/imported\n") << QByteArray()
+            << "<v7>";
         QTest::newRow("destination created with --yes")
             << QStringList{"-y", "-s", "<v6>", "-d", "<root>/new/v7", "-o", "language"} << 0
             << QByteArray("Language settings imported\n")
             << QByteArray("Confirm: Version 7 data folder does not exist:\n<root>/new/v7\n\n"
-                          "Would you like to create it now?\n")
+                          "Would you like to create it now? Yes (--yes)\n")
                    + LanguageCounts
             << "<root>/new/v7";
         QTest::newRow("all eight by default") << QStringList{"-s", "<v6>", "-d", "<v7>"} << 1 << AllEightSummary
@@ -530,8 +673,13 @@ private slots:
             << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "blacklist,language"} << 1
             << QByteArray("Language settings imported\nBlacklist settings NOT found/imported\n") << QByteArray()
             << "<v7>";
-        QTest::newRow("none selected") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", ""} << 0 << QByteArray()
-                                       << QByteArray("") << "";
+        // An empty list (an empty variable in a script) is no selection of nothing.
+        QTest::newRow("none selected") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", ""} << 2 << QByteArray()
+                                       << QByteArray("velmora7-import-cli: No kind of data after -o (--only); the "
+                                                     "kinds are: system,language,accounts,notes,ring,tournaments,"
+                                                     "buddies,blacklist.\n"
+                                                     "Try 'velmora7-import-cli --help' for more information.\n")
+                                       << "";
     }
 
     void run()
@@ -584,9 +732,10 @@ private slots:
 
         const TCliResult result = folders.Run(arguments);
         QCOMPARE(result.Err, QByteArray("Warning: WARNING: Language.db database file already exists in destination "
-                                        "folder. Do you want to overwrite it?\n")
-                                 + (yes ? LanguageCounts
-                                        : QByteArray("(standard input is not a terminal: answered No; use --yes to "
+                                        "folder. Do you want to overwrite it?")
+                                 + (yes ? " Yes (--yes)\n" + LanguageCounts
+                                        : QByteArray(" No (standard input is not a terminal)\n"
+                                                     "(standard input is not a terminal: answered No; use --yes to "
                                                      "replace)\n")));
         QCOMPARE(result.Out, out);
         QCOMPARE(result.ExitCode, exitCode);
@@ -677,7 +826,7 @@ private slots:
                 << QByteArray() << QByteArray() << false << QStringList{"-o", "language", "-s", "<v6>"} << 3
                 << QByteArray()
                 << QByteArray("Confirm: Version 7 data folder does not exist:\n/var/lib/Dravenholt/Velmora 7\n\n"
-                              "Would you like to create it now?\n"
+                              "Would you like to create it now? No (standard input is not a terminal)\n"
                               "(standard input is not a terminal: answered No; use --yes to create it)\n");
         }
     }
@@ -800,7 +949,7 @@ private slots:
         const QByteArray kept("System settings imported\nLanguage settings NOT imported\n"
                               "Ring game settings imported\nBlacklist settings NOT found/imported\n");
         const QByteArray question("Warning: WARNING: Language.db database file already exists in destination "
-                                  "folder. Do you want to overwrite it?\n"
+                                  "folder. Do you want to overwrite it? No (standard input is not a terminal)\n"
                                   "(standard input is not a terminal: answered No; use --yes to replace)\n");
 
         QTest::newRow("count lines") << QStringList{} << false << imported
@@ -813,6 +962,9 @@ private slots:
         QTest::newRow("a file kept") << QStringList{} << true << kept
                                      << system + hint + question + warning + ring + hint;
         QTest::newRow("a file kept, --quiet") << QStringList{"-q"} << true << kept << question;
+        // A run with -q -y that imports what it can writes only its summary: the
+        // questions --yes answers are not told.
+        QTest::newRow("a file replaced, -q -y") << QStringList{"-q", "-y"} << true << imported << QByteArray();
     }
 
     void countLines()
@@ -936,6 +1088,63 @@ private slots:
         QCOMPARE(ReportLines(report), notRun);
     }
 
+    // "--report -" writes the report to standard output, and nothing else goes
+    // there: the summary, or a dry run's lines, go to standard error after what
+    // is written there anyway. No file is written.
+    void reportToStandardOutput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("err");
+        QTest::addColumn<QStringList>("report"); // ReportLines
+
+        QTest::newRow("a run") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language"} << 0
+                               << LanguageCounts + "Language settings imported\n"
+                               << QStringList{"language: result imported", "language: read 2", "language: stored 2",
+                                              "language: skipped 0"};
+        QTest::newRow("a dry run")
+            << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language", "--dry-run"} << 0
+            << QByteArray("Dry run: nothing was imported; the version 7 data folder is as it was.\n"
+                          "Language settings: would be imported\n"
+                          "  source: <v6>/Language.db\n"
+                          "  records: 2 read, 2 stored, 0 skipped\n"
+                          "  destination: <v7>/Language.db does not exist: it would be created\n")
+            << QStringList{"language: result imported", "language: read 2",        "language: stored 2",
+                           "language: skipped 0",       "language: sourceFound true", "language: destinationExists false",
+                           "language: wouldImport true"};
+        QTest::newRow("a run that stops before any import")
+            << QStringList{"-s", "<root>/absent", "-d", "<v7>", "-o", "language"} << 3
+            << QByteArray("Error: Version 6 data folder does not exist:\n<root>/absent\n")
+            << QStringList{"language: result not run"};
+        QTest::newRow("the last --report counts")
+            << QStringList{"--report", "<root>/report.json", "-s", "<v6>", "-d", "<v7>", "-o", "language", "-q"} << 0
+            << QByteArray("Language settings imported\n") << QStringList{"language: result imported",
+                                                                         "language: read 2", "language: stored 2",
+                                                                         "language: skipped 0"};
+    }
+
+    void reportToStandardOutput()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, err);
+        QFETCH(QStringList, report);
+
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        const auto before = FolderEntries(folders.Path(QString()));
+        const TCliResult result = folders.Run(arguments + QStringList{"--report", "-"});
+        QCOMPARE(result.Err, folders.Expand(err));
+        QCOMPARE(result.ExitCode, exitCode);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(result.Out, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, result.Out.constData());
+        QVERIFY(result.Out.endsWith("}\n"));
+        QCOMPARE(ReportLines(document.object()), report);
+        QCOMPARE(FolderEntries(folders.Path(QString())), before);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("-")));
+    }
+
     // Paths too long for the system or for SQLite say so, with the limit: a
     // folder the system cannot open is no other run's, and a database path
     // longer than SQLite takes fails its import with SQLite's limit.
@@ -1005,7 +1214,7 @@ private slots:
         if (!refusal.isEmpty()) {
             QCOMPARE(result.ExitCode, 2);
             QCOMPARE(result.Out, QByteArray());
-            QCOMPARE(result.Err, (refusal + u'\n' + folders.Expand(report)
+            QCOMPARE(result.Err, (QStringLiteral("velmora7-import-cli: ") + refusal + u'\n' + folders.Expand(report)
                                   + QStringLiteral("\nTry 'velmora7-import-cli --help' for more information.\n"))
                                      .toUtf8());
             QCOMPARE(folders.Snapshot(), dest);
@@ -1031,9 +1240,9 @@ private slots:
 
         const QByteArray first("Dry run: nothing was imported; the version 7 data folder is as it was.\n");
         const QByteArray created("Confirm: Version 7 data folder does not exist:\n<root>/new/v7\n\n"
-                                 "Would you like to create it now?\n");
+                                 "Would you like to create it now?");
         const QByteArray language("  source: <v6>/Language.db\n"
-                                  "  records: 2 read, 2 stored, 0 skipped (duplicate key)\n");
+                                  "  records: 2 read, 2 stored, 0 skipped\n");
         const QByteArray ring("  source: <v6>/RingGames.xml\n"
                               "  records: 2 read, 1 stored, 1 skipped (duplicate key) (use --report FILE to list "
                               "them)\n");
@@ -1048,7 +1257,7 @@ private slots:
                    + "  destination: <root>/new/v7/Language.db does not exist: it would be created\n"
                      "Ring games: would be imported\n" + ring
                    + "  destination: <root>/new/v7/RingGames.db does not exist: it would be created\n"
-            << created;
+            << created + " Yes (--yes)\n";
         QTest::newRow("a new folder, not created")
             << "new" << QStringList{"-s", "<v6>", "-d", "<root>/new/v7", "-o", "language,ring"} << 3
             << first + "Version 7 data folder: <root>/new/v7 does not exist: it would NOT be created, and the run "
@@ -1058,7 +1267,8 @@ private slots:
                    + "  destination: <root>/new/v7/Language.db does not exist\n"
                      "Ring games: would NOT be imported\n" + ring
                    + "  destination: <root>/new/v7/RingGames.db does not exist\n"
-            << created + "(standard input is not a terminal: answered No; use --yes to create it)\n";
+            << created + " No (standard input is not a terminal)\n"
+                         "(standard input is not a terminal: answered No; use --yes to create it)\n";
         QTest::newRow("files kept")
             << "existing"
             << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language,ring", "--report", "<root>/dry.json"} << 1
@@ -1071,10 +1281,10 @@ private slots:
                      "  destination: <v7>/RingGames.db exists: it would be kept\n"
                      "  replace it? " + noTerminal
             << QByteArray("Warning: WARNING: Language.db database file already exists in destination folder. Do "
-                          "you want to overwrite it?\n"
+                          "you want to overwrite it? No (standard input is not a terminal)\n"
                           "(standard input is not a terminal: answered No; use --yes to replace)\n"
                           "Warning: WARNING: RingGames.db database file already exists in destination folder. Do "
-                          "you want to overwrite it?\n");
+                          "you want to overwrite it? No (standard input is not a terminal)\n");
         QTest::newRow("files replaced")
             << "existing" << QStringList{"-y", "-s", "<v6>", "-d", "<v7>", "-o", "language,ring"} << 0
             << first + "Language settings: would be imported\n" + language
@@ -1169,7 +1379,7 @@ private slots:
         QTest::addColumn<int>("liveLines"); // at least so many (0: none at all)
 
         const QStringList language{"-y", "-s", "<v6>", "-d", "<v7>", "-o", "language"};
-        const QString bigCounts = QStringLiteral("Language settings: 500,000 read, 500,000 stored, 0 skipped (duplicate key)");
+        const QString bigCounts = QStringLiteral("Language settings: 500,000 read, 500,000 stored, 0 skipped");
         const QString imported = QStringLiteral("Language settings imported");
         const QString smallCounts = QString::fromUtf8(LanguageCounts).trimmed();
         const QStringList asked{"Confirm: Version 7 data folder does not exist:", "<root>/new/v7", "",
@@ -1242,8 +1452,68 @@ private slots:
                 QCOMPARE(live.last(), QStringLiteral("Language settings: 100%, 2 records"));
         }
         if (errToFile)
-            QCOMPARE(ReadAll(errFile), QByteArray("Language settings: 500,000 read, 500,000 stored, 0 skipped "
-                                                  "(duplicate key)\n"));
+            QCOMPARE(ReadAll(errFile), QByteArray("Language settings: 500,000 read, 500,000 stored, 0 skipped\n"));
+    }
+
+    // A question asked on the terminal: a dry run's says that nothing will be
+    // written, whatever the answer; Ctrl-D answers No and ends the prompt's
+    // line, so that what follows starts on a line of its own, and the next
+    // question is asked all the same.
+    void questionsOnTerminal_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("answer"); // typed at each prompt
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("screen");
+
+        const QStringList run{"-s", "<v6>", "-d", "<v7>", "-o", "language,ring"};
+        const QString language = QStringLiteral("Warning: WARNING: Language.db database file already exists in "
+                                                "destination folder. Do you want to overwrite it?");
+        const QString ring = QStringLiteral("Warning: WARNING: RingGames.db database file already exists in "
+                                            "destination folder. Do you want to overwrite it?");
+        const QString dryRun = QStringLiteral("(dry run: nothing will be written) [y/N]");
+        const QStringList keptLines{"Dry run: nothing was imported; the version 7 data folder is as it was.",
+                                    "Language settings: would NOT be imported",
+                                    "  source: <v6>/Language.db",
+                                    "  records: 2 read, 2 stored, 0 skipped",
+                                    "  destination: <v7>/Language.db exists: it would be kept",
+                                    "  replace it? No (answered on the terminal)",
+                                    "Ring games: would NOT be imported",
+                                    "  source: <v6>/RingGames.xml",
+                                    "  records: 1 read, 1 stored, 0 skipped",
+                                    "  destination: <v7>/RingGames.db exists: it would be kept",
+                                    "  replace it? No (answered on the terminal)"};
+
+        QTest::newRow("Ctrl-D") << run << QByteArray("\x04") << 1
+                                << QStringList{language, "[y/N]", ring, "[y/N]", "Language settings NOT imported",
+                                               "Ring game settings NOT found/imported"};
+        QTest::newRow("Ctrl-D after an answer begun") << run << QByteArray("n\x04\x04") << 1
+                                                      << QStringList{language, "[y/N] n", ring, "[y/N] n",
+                                                                     "Language settings NOT imported",
+                                                                     "Ring game settings NOT found/imported"};
+        QTest::newRow("a dry run") << run + QStringList{"--dry-run"} << QByteArray("n\n") << 1
+                                   << QStringList{language, dryRun + " n", ring, dryRun + " n"} + keptLines;
+        QTest::newRow("a dry run, Ctrl-D") << run + QStringList{"-n"} << QByteArray("\x04") << 1
+                                           << QStringList{language, dryRun, ring, dryRun} + keptLines;
+    }
+
+    void questionsOnTerminal()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, answer);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, screen);
+
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        WriteAll(folders.Path(QStringLiteral("v6/RingGames.xml")), "<RingGame>\n<GameID>A</GameID>\n</RingGame>\n");
+        ExecSql(folders.Path(QStringLiteral("v7/Language.db")), QStringLiteral("CREATE TABLE Old (x);"));
+        ExecSql(folders.Path(QStringLiteral("v7/RingGames.db")), QStringLiteral("CREATE TABLE Old (x);"));
+        const auto dest = folders.Snapshot();
+        const TTerminalResult result = RunOnTerminal(folders, options, 200, QByteArray("xterm"), answer, {}, true);
+        QCOMPARE(result.ExitCode, exitCode);
+        QCOMPARE(Screen(result.Output), folders.Expand(screen.join(u'\n')).split(u'\n'));
+        QCOMPARE(folders.Snapshot(), dest);
     }
 };
 

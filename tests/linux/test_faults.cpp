@@ -707,15 +707,15 @@ private slots:
         };
         QTest::newRow("UTF-16 LE mark, then an odd number of bytes")
             << QByteArray("\xFF\xFE") + utf16("<RingGame>\n</RingGame>", true) + "\n" << 0
-            << QByteArray("Ring games: 1 read, 1 stored, 0 skipped (duplicate key)\n") << QStringList{"|{}"};
+            << QByteArray("Ring games: 1 read, 1 stored, 0 skipped\n") << QStringList{"|{}"};
         QTest::newRow("UTF-16 BE mark, then a lone surrogate")
             << QByteArray("\xFE\xFF") + utf16("<RingGame>\n<N>", false) + "\xD8\x01" + utf16("</N>\n</RingGame>", false)
-            << 0 << QByteArray("Ring games: 1 read, 1 stored, 0 skipped (duplicate key)\n")
+            << 0 << QByteArray("Ring games: 1 read, 1 stored, 0 skipped\n")
             << QStringList{QString::fromUtf16(u"|{\"N\":\"\uFFFD\"}")};
         QTest::newRow("FF FE 00 00") << QByteArray("\xFF\xFE\0\0<\0R\0", 8) << 0
                                      << QByteArray("Warning: Ring games: The file RingGames.xml is not empty, but "
                                                    "holds no record.\n"
-                                                   "Ring games: 0 read, 0 stored, 0 skipped (duplicate key)\n")
+                                                   "Ring games: 0 read, 0 stored, 0 skipped\n")
                                      << QStringList();
     }
     void damagedXmlFiles()
@@ -751,7 +751,7 @@ private slots:
             file.write("</Buddy>\n</List>\n");
         }
         const TResult result = fault.Run(QStringLiteral("buddies"));
-        QCOMPARE(result.Err, QByteArray("Buddy lists: 1 read, 1 stored, 0 skipped (duplicate key)\n"));
+        QCOMPARE(result.Err, QByteArray("Buddy lists: 1 read, 1 stored, 0 skipped\n"));
         QCOMPARE(result.ExitCode, 0);
         QCOMPARE(QueryRows(fault.Dest(QStringLiteral("EMailLists.db")),
                            QStringLiteral("SELECT Name, length(List), substr(List, 1, 4), substr(List, -3) FROM Emails")),

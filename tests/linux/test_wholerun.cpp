@@ -93,17 +93,17 @@ private slots:
         // version 7 does not have.
         QCOMPARE(QString::fromUtf8(cli.readAllStandardError()),
                  QStringLiteral("Confirm: Version 7 data folder does not exist:\n%1\n\nWould you like to create it "
-                                "now?\n")
+                                "now? Yes (--yes)\n")
                          .arg(dest)
                      + QStringLiteral("System settings: %1 read, %2 stored, 8 skipped (property not used by version "
                                       "7) (use --report FILE to list them)\n"
-                                      "Language settings: 17 read, 17 stored, 0 skipped (duplicate key)\n"
-                                      "Accounts: %3 read, %3 stored, 0 skipped (duplicate key)\n"
-                                      "Player notes: %4 read, %4 stored, 0 skipped (duplicate key)\n"
-                                      "Ring games: 2 read, 2 stored, 0 skipped (duplicate key)\n"
-                                      "Tournaments: 3 read, 3 stored, 0 skipped (duplicate key)\n"
-                                      "Buddy lists: 3 read, 3 stored, 0 skipped (duplicate key)\n"
-                                      "Blacklist: 2 read, 2 stored, 0 skipped (duplicate key)\n")
+                                      "Language settings: 17 read, 17 stored, 0 skipped\n"
+                                      "Accounts: %3 read, %3 stored, 0 skipped\n"
+                                      "Player notes: %4 read, %4 stored, 0 skipped\n"
+                                      "Ring games: 2 read, 2 stored, 0 skipped\n"
+                                      "Tournaments: 3 read, 3 stored, 0 skipped\n"
+                                      "Buddy lists: 3 read, 3 stored, 0 skipped\n"
+                                      "Blacklist: 2 read, 2 stored, 0 skipped\n")
                            .arg(SourceCount("System.db", "Settings"))
                            .arg(SourceCount("System.db", "Settings") - 8)
                            .arg(SourceCount("Accounts.db", "House") + SourceCount("Accounts.db", "Admin")

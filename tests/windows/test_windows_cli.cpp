@@ -197,8 +197,8 @@ std::vector<std::string> ImportedLanguageRows(const std::u16string &dest)
 std::string CreatedAndImported(const std::u16string &dest)
 {
     return "Confirm: Version 7 data folder does not exist:\r\n" + Utf8(dest)
-           + "\r\n\r\nWould you like to create it now?\r\n"
-             "Language settings: 2 read, 2 stored, 0 skipped (duplicate key)\r\n";
+           + "\r\n\r\nWould you like to create it now? Yes (--yes)\r\n"
+             "Language settings: 2 read, 2 stored, 0 skipped\r\n";
 }
 
 const std::string LanguageImported = "Language settings imported\r\n";
@@ -367,7 +367,8 @@ TEST_CASE("the default folders come from the registry")
         CHECK(run.ExitCode == 3);
         CHECK(run.Err
               == "Confirm: Version 7 data folder does not exist:\r\n" + Utf8(defaultDest)
-                     + "\r\n\r\nWould you like to create it now?\r\n" + NotATerminal);
+                     + "\r\n\r\nWould you like to create it now? No (standard input is not a terminal)\r\n"
+                     + NotATerminal);
         CHECK_FALSE(Win32::FolderExists(defaultDest));
     }
 }
@@ -442,7 +443,11 @@ TEST_CASE("the exit codes")
     const std::vector<TCase> cases = {
         {"the version", {u"--version"}, 0, ""},
         {"every import done", {u"-s", source, u"-d", u"<v7>", u"-y", u"-o", u"language"}, 0, ""},
-        {"nothing selected", {u"-s", source, u"-d", u"<v7>", u"-y", u"-o", u""}, 0, ""},
+        {"an empty list of kinds",
+         {u"-s", source, u"-d", u"<v7>", u"-y", u"-o", u""},
+         2,
+         "velmora7-import-cli: No kind of data after -o (--only); the kinds are: system,language,accounts,notes,ring,"
+         "tournaments,buddies,blacklist.\r\nTry 'velmora7-import-cli --help' for more information.\r\n"},
         {"an import not done",
          {u"-s", source, u"-d", u"<v7>", u"-y", u"-o", u"system,language"},
          1,
@@ -476,6 +481,48 @@ TEST_CASE("the exit codes")
     }
 }
 
+TEST_CASE("options are read as command lines are, and \"/?\" asks for the help")
+{
+    const TScratchFolder scratch(u"cli-options");
+    const std::u16string source = scratch / u"Données-ü-日本-🂡 6";
+    MakeVersion6Folder(source);
+    const std::string usage = "Try 'velmora7-import-cli --help' for more information.\r\n";
+    struct TCase
+    {
+        std::string Label;
+        std::vector<std::u16string> Arguments; // "<v7>" stands for a new destination of the row's own
+        DWORD ExitCode;
+        std::string Out; // the beginning of standard output
+        std::string Err; // all of standard error
+    };
+    const std::vector<TCase> cases = {
+        {"/?", {u"/?"}, 0, "Usage: velmora7-import-cli [options]\r\n", ""},
+        {"/? among other options", {u"-y", u"/?", u"-o", u"language"}, 0, "Usage: velmora7-import-cli [options]\r\n", ""},
+        {"/? after --", {u"-y", u"--", u"/?"}, 2, "", "velmora7-import-cli: Unexpected argument '/?'.\r\n" + usage},
+        {"no option begins with /", {u"-s", source, u"-d", u"<v7>", u"/s"}, 2, "",
+         "velmora7-import-cli: Unexpected argument '/s'.\r\n" + usage},
+        {"an unknown option", {u"--bogus"}, 2, "", "velmora7-import-cli: Unknown option '--bogus'.\r\n" + usage},
+        {"bundled flags and attached values of any characters",
+         {u"-yqs" + source, u"--dest=<v7>", u"-olanguage", u"--"}, 0, LanguageImported, ""},
+    };
+    int row = 0;
+    for (const TCase &c : cases) {
+        INFO(c.Label);
+        std::vector<std::u16string> arguments = c.Arguments;
+        const std::u16string dest = scratch / (u"Ziel-日本-" + Utf16(std::to_wstring(++row)));
+        for (std::u16string &argument : arguments) {
+            if (const std::size_t at = argument.find(u"<v7>"); at != argument.npos)
+                argument.replace(at, 4, dest);
+        }
+        const TRun run = RunCli(arguments);
+        CHECK(run.ExitCode == c.ExitCode);
+        CHECK_MESSAGE(run.Out.rfind(c.Out, 0) == 0, run.Out);
+        CHECK(run.Err == c.Err);
+        if (c.ExitCode == 0 && c.Out == LanguageImported)
+            CHECK(ImportedLanguageRows(dest) == LanguageRows);
+    }
+}
+
 TEST_CASE("a question is answered No when standard input is no terminal")
 {
     const TScratchFolder scratch(u"cli-input");
@@ -497,7 +544,8 @@ TEST_CASE("a question is answered No when standard input is no terminal")
         // No "[y/N]" prompt, and nothing read.
         CHECK(run.Err
               == "Confirm: Version 7 data folder does not exist:\r\n" + Utf8(dest)
-                     + "\r\n\r\nWould you like to create it now?\r\n" + NotATerminal);
+                     + "\r\n\r\nWould you like to create it now? No (standard input is not a terminal)\r\n"
+                     + NotATerminal);
         CHECK_FALSE(Win32::FolderExists(dest));
     }
 }
@@ -525,13 +573,17 @@ TEST_CASE("only a trailing backslash is dropped, and a drive's root is the root"
     SUBCASE("a drive's root is not the drive's current folder")
     {
         // Run from inside the version-6 folder, a destination of "<drive>:\" names
-        // the drive's root, not the folder the program runs in. Nothing is
-        // selected: the run only checks the folders.
+        // the drive's root, not the folder the program runs in. A dry run: the
+        // run only checks the folders and tells where the file would go.
         const std::u16string root = source.substr(0, 3);
         REQUIRE(root.substr(1) == u":\\");
-        const TRun run = RunCli({u"-s", source, u"-d", root, u"-o", u""}, {}, source);
+        REQUIRE_FALSE(Win32::FileExists(root + u"Language.db"));
+        const TRun run = RunCli({u"-s", source, u"-d", root, u"-o", u"language", u"--dry-run"}, {}, source);
         CHECK(run.ExitCode == 0);
-        CHECK(run.Out.empty());
+        CHECK_MESSAGE(run.Out.find("\r\n  destination: " + Utf8(root) + "Language.db does not exist: it would be "
+                                   "created\r\n")
+                          != std::string::npos,
+                      run.Out);
         CHECK_MESSAGE(run.Err.empty(), run.Err);
     }
 }
@@ -558,7 +610,7 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
     REQUIRE(Win32::CreateFolderPath(dest));
     REQUIRE(WriteTextFile(source + u"\\RingGames.xml", RecordsLeftOut));
     const std::vector<std::u16string> arguments{u"-s", source, u"-d", dest, u"-y", u"-o", u"language,ring"};
-    const std::string counts = "Language settings: 2 read, 2 stored, 0 skipped (duplicate key)\r\n"
+    const std::string counts = "Language settings: 2 read, 2 stored, 0 skipped\r\n"
                                "Warning: Ring games: The file RingGames.xml ends inside a record (line 8), which was "
                                "dropped.\r\n"
                                "Ring games: 3 read, 1 stored, 2 skipped (duplicate key: 1, cut off by the end of the "
@@ -600,6 +652,20 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
                         "\"detail\": \"B\", \"wholeRecord\": true}")
               != std::string::npos);
     }
+    SUBCASE("--report -: the report on standard output, byte for byte as in its file; the summary on standard error")
+    {
+        std::vector<std::u16string> toOutput = arguments, toFile = arguments;
+        toOutput.insert(toOutput.end(), {u"--report", u"-"});
+        const std::u16string report = scratch / u"Bericht.json";
+        toFile.insert(toFile.end(), {u"--report", report});
+        const TRun run = RunCli(toOutput);
+        CHECK(run.ExitCode == 0);
+        CHECK(run.Err == counts + "\r\n" + summary);
+        CHECK(run.Out.rfind("{\n  \"program\": \"velmora7-import-cli ", 0) == 0);
+        CHECK(run.Out.find('\r') == std::string::npos);
+        CHECK(RunCli(toFile).ExitCode == 0);
+        CHECK(run.Out == ReadTextFile(report));
+    }
     SUBCASE("a report that cannot be written stops the run before it begins")
     {
         const std::u16string report = scratch / u"absent\\report.json";
@@ -636,7 +702,7 @@ TEST_CASE("a dry run writes nothing, tells what it found, and exits as the real 
         {"a file kept", true, false, 1,
          "Language settings: would NOT be imported\r\n"
          "  source: " + Utf8(source) + "\\Language.db\r\n"
-         "  records: 2 read, 2 stored, 0 skipped (duplicate key)\r\n"
+         "  records: 2 read, 2 stored, 0 skipped\r\n"
          "  destination: <v7>\\Language.db exists: it would be kept\r\n"
          "  replace it? " + kept},
         {"a file replaced", true, true, 0, "  destination: <v7>\\Language.db exists: it would be replaced\r\n"},
@@ -745,7 +811,7 @@ TEST_CASE("on a console, the progress line is rewritten in place and its count l
     FreeConsole();
 
     CHECK(exitCode == 0);
-    CHECK(first == "Language settings: 300,002 read, 300,002 stored, 0 skipped (duplicate key)");
+    CHECK(first == "Language settings: 300,002 read, 300,002 stored, 0 skipped");
     CHECK(second.empty());
     CHECK_MESSAGE(!seen.empty(), "no progress line was seen on the console");
     // Written as characters: no escape code shows.
