@@ -17,7 +17,7 @@ system_path() { wine reg query "$environment" /v Path 2>/dev/null | tr -d '\r' |
 path_before=$(system_path)
 [ -n "$path_before" ] || fail "the prefix has no system PATH"
 wine "$setup" /S
-for file in velmora7-import.exe velmora7-import-cli.exe uninstall.exe; do
+for file in velmora7-import.exe velmora7-import-cli.exe report.schema.json uninstall.exe; do
   [ -f "$folder/$file" ] || fail "$file was not installed"
 done
 [ -f "$menu/Velmora 7 Import Utility.lnk" ] || fail "no Start-menu entry"

@@ -8,6 +8,9 @@ Target amd64-unicode
 !ifndef BUILD
   !error "BUILD must name the Windows build folder"
 !endif
+!ifndef SOURCE
+  !define SOURCE "..\.."
+!endif
 !ifndef VERSION
   !error "VERSION must give the programs' version"
 !endif
@@ -45,6 +48,7 @@ Section "-Install"
   SetOutPath "$INSTDIR"
   File "${BUILD}\velmora7-import.exe"
   File "${BUILD}\velmora7-import-cli.exe"
+  File "${SOURCE}\run\report.schema.json"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk" "$INSTDIR\velmora7-import.exe"
@@ -109,6 +113,7 @@ Section "Uninstall"
   RMDir "$SMPROGRAMS\${PRODUCT}"
   Delete "$INSTDIR\velmora7-import.exe"
   Delete "$INSTDIR\velmora7-import-cli.exe"
+  Delete "$INSTDIR\report.schema.json"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

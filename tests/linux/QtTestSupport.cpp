@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryFile>
+#include <QProcess>
 #include <QJsonObject>
 #include <QTest>
 #include <sqlite3.h>
@@ -134,4 +136,19 @@ QStringList GamesRows(const QString &path)
                 return {QStringLiteral("<a value that is not a string>")};
     }
     return rows;
+}
+
+QString ReportSchemaMismatch(const QByteArray &json)
+{
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/velmora-report-XXXXXX.json"));
+    if (!file.open() || file.write(json) != json.size() || !file.flush())
+        return QStringLiteral("cannot write the report to check it");
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(QStringLiteral("python3"), {QStringLiteral(VELMORA_CHECK_REPORT), QStringLiteral(VELMORA_REPORT_SCHEMA),
+                                            file.fileName()});
+    if (!check.waitForFinished(60000))
+        return QStringLiteral("python3 did not run: ") + check.errorString();
+    return check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0 ? QString()
+                                                                              : QString::fromUtf8(check.readAll());
 }

@@ -49,6 +49,9 @@ void ExecSql(const QString &path, const QString &sql);
 // NULL shows as "<null>".
 QStringList QueryRows(const QString &path, const QString &sql);
 QByteArray ReadAll(const QString &path);
+// Why a report of a run (its JSON) does not match the report's schema, as the
+// jsonschema library finds (tests/common/check-report.py); empty when it does.
+QString ReportSchemaMismatch(const QByteArray &json);
 void WriteAll(const QString &path, const QByteArray &bytes);
 // The names of everything in a folder, hidden files included, sorted.
 QStringList FolderEntries(const QString &folder);

@@ -395,9 +395,13 @@ QStringList ReportLines(const QJsonObject &report)
 QJsonObject ReadReport(const QString &path)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(ReadAll(path), &error);
+    const QByteArray json = ReadAll(path);
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
         qWarning("%s: %s", qPrintable(path), qPrintable(error.errorString()));
+    if (const QString mismatch = ReportSchemaMismatch(json); !mismatch.isEmpty())
+        QTest::qFail(qPrintable(path + QStringLiteral(" does not match the report's schema: ") + mismatch), __FILE__,
+                     __LINE__);
     return document.object();
 }
 }
@@ -1140,6 +1144,7 @@ private slots:
         const QJsonDocument document = QJsonDocument::fromJson(result.Out, &error);
         QVERIFY2(error.error == QJsonParseError::NoError, result.Out.constData());
         QVERIFY(result.Out.endsWith("}\n"));
+        QCOMPARE(ReportSchemaMismatch(result.Out), QString());
         QCOMPARE(ReportLines(document.object()), report);
         QCOMPARE(FolderEntries(folders.Path(QString())), before);
         QVERIFY(!QFileInfo::exists(QStringLiteral("-")));

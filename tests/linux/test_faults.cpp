@@ -480,6 +480,7 @@ private slots:
         ::kill(pid_t(process.processId()), signal);
         const TResult result = TFaultCase::Finish(process);
         const QJsonObject json = QJsonDocument::fromJson(ReadAll(report)).object();
+        QCOMPARE(ReportSchemaMismatch(ReadAll(report)), QString());
         QCOMPARE(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("interrupted"));
         const QJsonArray imports = json.value(QStringLiteral("imports")).toArray();
         QCOMPARE(imports.at(0).toObject().value(QStringLiteral("result")).toString(), QStringLiteral("imported"));

@@ -1401,6 +1401,7 @@ private slots:
         QJsonParseError error;
         const QJsonDocument report = QJsonDocument::fromJson(ReadAll(folder + QStringLiteral("/report.json")), &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(ReportSchemaMismatch(ReadAll(folder + QStringLiteral("/report.json"))), QString());
         QCOMPARE(report.object().value(QStringLiteral("program")).toString(), QStringLiteral("velmora7-import 7.01"));
         QCOMPARE(report.object().value(QStringLiteral("outcome")).toString(), QStringLiteral("completed"));
         QCOMPARE(QueryRows(v7 + QStringLiteral("/Language.db"), QStringLiteral("SELECT Property, Lang1 FROM Language")),

@@ -42,6 +42,7 @@ expect() {
 }
 expect "$cli" /usr/bin/velmora7-import-cli
 expect "$cli" /usr/share/man/man1/velmora7-import-cli.1.gz
+expect "$cli" /usr/share/velmora7-import-cli/report.schema.json
 expect "$gui" /usr/bin/velmora7-import
 expect "$gui" /usr/share/man/man1/velmora7-import.1.gz
 expect "$gui" /usr/share/applications/velmora7-import.desktop
