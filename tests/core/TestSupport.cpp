@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -316,4 +317,16 @@ std::vector<std::string> GamesRows(std::u16string_view path)
         }
     }
     return rows;
+}
+
+void KeepReportForSchemaCheck(const TRunReport &report)
+{
+    // One file a report, numbered in the order written; the same names again
+    // on the next run of the tests.
+    static int written = 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "/run-%04d.json", ++written);
+    std::ofstream file(std::string(VELMORA_TEST_REPORTS) + name, std::ios::binary | std::ios::trunc);
+    file << RunReportJson(report);
+    REQUIRE(file.good());
 }

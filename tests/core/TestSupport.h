@@ -6,6 +6,7 @@
 
 #include "host/Host.h"
 #include "import/ImportFrame.h"
+#include "run/RunReport.h"
 
 #include <doctest/doctest.h>
 
@@ -143,6 +144,11 @@ struct TImportFixture
 // Runs a database import on a version-6 file made by the SQL. Returns the message
 // of an error that escaped, "<false>" when the import returned false, or the
 // empty text; "<source changed>" is appended when the version-6 file changed.
+// Writes the report's JSON into the folder whose reports the test
+// test_report_schema checks against the report's schema, after the tests that
+// fill it.
+void KeepReportForSchemaCheck(const TRunReport &report);
+
 std::string RunDatabaseImport(bool (*import)(const ImportFolders &, const THostParts &), const ImportFolders &folders,
                               THost &host, std::u16string_view sourcePath, std::string_view sourceSql);
 

@@ -54,7 +54,10 @@ struct TRunFixture
     std::u16string P(std::string_view relative) const { return Dir.Path(relative); }
     TRunResult Run(std::u16string_view source, std::u16string_view dest, const TSelection &ticked)
     {
-        return RunImports(Host, source, dest, ticked, [this](std::u16string_view text) { Status.push_back(U8(text)); });
+        TRunResult result =
+            RunImports(Host, source, dest, ticked, [this](std::u16string_view text) { Status.push_back(U8(text)); });
+        KeepReportForSchemaCheck(result.Report);
+        return result;
     }
     void WriteLanguage(std::string_view folder) const
     {
