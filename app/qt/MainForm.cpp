@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QStatusBar>
+#include <qdrawutil.h>
 #include <QtEndian>
 
 #include <algorithm>
@@ -31,6 +32,28 @@
 #include <vector>
 
 namespace {
+// The status bar drawn as the system's status bar is: its text in one panel
+// with a sunken edge, which leaves the place of a size grip free at its right.
+// (No class of its own for Qt's meta-objects: it is a QStatusBar.)
+class TStatusBar final : public QStatusBar
+{
+public:
+    using QStatusBar::QStatusBar;
+
+    // The panel, in the bar's coordinates.
+    QRect Panel() const { return rect().adjusted(0, 2, -(height() - 2), 0); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter painter(this);
+            qDrawShadePanel(&painter, Panel(), palette(), true, 1);
+        }
+        QStatusBar::paintEvent(event);
+    }
+};
+
 // A control of the layout table, in its place and with its caption, as Qt
 // makes it.
 QWidget *MakeControl(QWidget *parent, const TFormControl &row)
@@ -63,7 +86,7 @@ QWidget *MakeControl(QWidget *parent, const TFormControl &row)
         break;
     }
     case TControlKind::StatusBar: {
-        auto *bar = new QStatusBar(parent);
+        auto *bar = new TStatusBar(parent);
         bar->setSizeGripEnabled(false);
         control = bar;
         break;
@@ -135,9 +158,7 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
     setWindowTitle(ToQString(FormCaption));
     setFixedSize(FormClientWidth, FormClientHeight);
     setWindowIcon(ProgramIcon());
-    QFont font(ToQString(FormFontFace));
-    font.setPixelSize(FormFontPixels);
-    setFont(font);
+    setFont(FormFont());
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
@@ -176,7 +197,8 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
     ImportProgress->setRange(0, ProgressSteps);
     ImportProgress->setTextVisible(false);
     ImportProgress->setFixedSize(160, 13);
-    StatusBar1->setContentsMargins(0, 0, 4, 0);
+    // Inside the panel, clear of its edge, as the text: the import and its bar.
+    StatusBar1->setContentsMargins(2, 3, StatusBar1->height() - 2 + 2, 1);
     StatusBar1->addPermanentWidget(ImportLabel);
     StatusBar1->addPermanentWidget(ImportProgress);
     HideImportProgress();
@@ -303,7 +325,10 @@ void TMainForm::HideImportProgress()
     ImportProgress->setValue(0);
 }
 
-TAnswer TMainForm::Ask(TMessageKind kind, std::u16string_view question) { return FHost.ShowMessageBox(kind, question); }
+TAnswer TMainForm::Ask(TMessageKind kind, std::u16string_view question)
+{
+    return AskWithNoByDefault(this, kind, question);
+}
 
 void TMainForm::ImportBtnClick() { FController.ImportClicked(); }
 
