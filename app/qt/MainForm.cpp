@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QStatusBar>
+#include <QStyle>
 #include <qdrawutil.h>
 #include <QtEndian>
 
@@ -54,6 +56,34 @@ protected:
     }
 };
 
+// Whether the bold Tahoma is drawn from the regular strokes of fonts-wine's
+// Tahoma Bold, which Qt emboldens by a little (see ProvideTahoma).
+bool EmboldenedOutlines = false;
+
+// A label in the bold face. Where that face is fonts-wine's, drawn from its
+// outlines (at every scale but 1, where its bitmaps have the bold strokes),
+// Qt's emboldening adds too little to its strokes: the caption is drawn a
+// second time one device pixel to the right, as Windows draws a bold face it
+// does not have.
+class TBoldLabel final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        const qreal ratio = devicePixelRatioF();
+        if (!EmboldenedOutlines || qFuzzyCompare(ratio, 1.0) || QFontInfo(font()).family() != FormFont().family())
+            return;
+        QPainter painter(this);
+        painter.translate(1.0 / ratio, 0);
+        style()->drawItemText(&painter, contentsRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())),
+                              palette(), isEnabled(), text(), foregroundRole());
+    }
+};
+
 // A control of the layout table, in its place and with its caption, as Qt
 // makes it.
 QWidget *MakeControl(QWidget *parent, const TFormControl &row)
@@ -61,7 +91,7 @@ QWidget *MakeControl(QWidget *parent, const TFormControl &row)
     QWidget *control = nullptr;
     switch (row.Kind) {
     case TControlKind::Label: {
-        auto *label = new QLabel(parent);
+        auto *label = row.Bold ? new TBoldLabel(parent) : new QLabel(parent);
         label->setText(ToQString(row.Caption));
         label->setTextFormat(Qt::PlainText);
         control = label;
@@ -472,8 +502,10 @@ void ProvideTahoma(const QString &fontFolder)
     // have the regular strokes at the bold widths. Such a face is registered as
     // semi-bold, and Qt emboldens its outlines for the bold font: the strokes are
     // thickened, the widths stay those of Tahoma Bold.
-    if (StrokeInk(QRawFont(bold, 100)) < StrokeInk(QRawFont(regular, 100)) * 5 / 4)
+    if (StrokeInk(QRawFont(bold, 100)) < StrokeInk(QRawFont(regular, 100)) * 5 / 4) {
         bold = AsSemiBold(std::move(bold));
+        EmboldenedOutlines = true;
+    }
     QFontDatabase::addApplicationFontFromData(bold);
 }
 

@@ -496,6 +496,37 @@ private slots:
         QVERIFY(picture.save(QStringLiteral("window-linux.png")));
     }
 
+    // The status bar shows as the system's does while it is idle: a panel
+    // whose sunken edge is drawn (its top and left darker than the window, its
+    // bottom and right lighter), the place of a size grip at its right left
+    // free.
+    void statusBarPanel()
+    {
+        TFormHost host;
+        TMainForm form(host);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QImage picture = form.grab().toImage();
+        const QRect bar = form.StatusBar1->geometry();
+        const int window = qGray(form.palette().color(QPalette::Window).rgb());
+        const auto grey = [&](int x, int y) { return qGray(picture.pixel(bar.left() + x, bar.top() + y)); };
+        const int panelRight = bar.width() - bar.height() + 1; // the grip's place: a square at the right
+        QStringList problems;
+        for (int x = 4; x < panelRight - 4; x += 7) {
+            if (grey(x, 2) >= window)
+                problems << QStringLiteral("top edge at %1").arg(x);
+            if (grey(x, bar.height() - 1) < window)
+                problems << QStringLiteral("bottom edge at %1").arg(x);
+        }
+        if (grey(0, bar.height() / 2) >= window)
+            problems << QStringLiteral("left edge");
+        for (int x = panelRight + 1; x < bar.width(); ++x)
+            for (int y = 0; y < bar.height(); ++y)
+                if (grey(x, y) != window)
+                    problems << QStringLiteral("the grip's place at %1,%2").arg(x).arg(y);
+        QCOMPARE(problems.mid(0, 5), QStringList());
+    }
+
     void controls_data()
     {
         QTest::addColumn<QString>("name");
@@ -643,19 +674,24 @@ private slots:
     }
 
     // The bold label is drawn bold, at every scale: it carries clearly more ink
-    // than the same text in the regular face (the outlines of fonts-wine's Tahoma
-    // Bold, drawn as they are, carry the same ink; emboldened, 1.15 to 1.35 times).
+    // than the same text in the regular face, as much as at scale 1, where
+    // fonts-wine's Tahoma Bold draws its bitmaps (its outlines, drawn as they
+    // are, carry the same ink as the regular face's; emboldened by Qt alone,
+    // 1.15 to 1.2 times at scales 1.5 and 2, thin beside the bitmaps' 1.35).
     void boldCaption_data()
     {
         QTest::addColumn<double>("scale");
-        for (const double scale : {1.0, 1.5, 2.0})
-            QTest::addRow("scale %g", scale) << scale;
+        QTest::addColumn<bool>("onXServer"); // drawn on an X server (Qt's xcb platform), else offscreen
+        for (const bool onXServer : {false, true})
+            for (const double scale : {1.0, 1.5, 2.0})
+                QTest::addRow("%s, scale %g", onXServer ? "X server" : "offscreen", scale) << scale << onXServer;
     }
 
     void boldCaption()
     {
         QFETCH(double, scale);
-        if (!RunsAtScale(scale))
+        QFETCH(bool, onXServer);
+        if ((onXServer && !RunsOnXServer()) || !RunsAtScale(scale))
             return;
         ProvideTahoma();
         if (!QFontDatabase::families().contains(QStringLiteral("Tahoma")))
@@ -669,7 +705,7 @@ private slots:
         const qint64 bold = Ink(Drawn(form.Label3));
         const qint64 plain = Ink(Drawn(&regular));
         qInfo("ink of the bold label: %.2f times the regular's", double(bold) / double(plain));
-        QVERIFY2(bold * 10 >= plain * 11,
+        QVERIFY2(bold * 100 >= plain * 128,
                  qPrintable(QStringLiteral("bold %1, regular %2").arg(bold).arg(plain)));
     }
 
