@@ -311,7 +311,12 @@ void TypeText(std::wstring_view text)
 void ClickAt(POINT screen)
 {
     if (SendsThroughXServer()) {
-        XDoTool(L"mousemove --sync " + std::to_wstring(screen.x) + L" " + std::to_wstring(screen.y) + L" click 1");
+        // Moved onto the place, even where the pointer is already: Wine takes a
+        // click in a window that came up under a pointer that did not move since
+        // for one in the window that was there before.
+        const std::wstring beside = std::to_wstring(screen.x + 1) + L" " + std::to_wstring(screen.y + 1);
+        const std::wstring at = std::to_wstring(screen.x) + L" " + std::to_wstring(screen.y);
+        XDoTool(L"mousemove --sync " + beside + L" mousemove --sync " + at + L" click 1");
         return;
     }
     SetCursorPos(screen.x, screen.y);

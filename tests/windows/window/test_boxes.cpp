@@ -133,9 +133,10 @@ TEST_CASE("the host's boxes: title, icon, buttons, text and answer")
     form.Pump();
     for (const auto &row : rows) {
         const auto &look = looks[int(row.Kind)];
-        CAPTURE(look.Title);
-        CAPTURE(ActionNames[int(row.Action)]);
-        CAPTURE(row.Button);
+        const std::string title = look.Title, action = ActionNames[int(row.Action)], button = row.Button;
+        CAPTURE(title);
+        CAPTURE(action);
+        CAPTURE(button);
         REQUIRE(SetForegroundWindow(form.Handle()));
         form.Pump(30);
         TBoxDriver driver({{row.Action, row.Button, nullptr, 10000}});
@@ -181,8 +182,9 @@ TEST_CASE("the window's own question: No by default")
     TForm form;
     form.Open();
     for (const auto &row : rows) {
-        CAPTURE(ActionNames[int(row.Action)]);
-        CAPTURE(row.Button);
+        const std::string action = ActionNames[int(row.Action)], button = row.Button;
+        CAPTURE(action);
+        CAPTURE(button);
         REQUIRE(SetForegroundWindow(form.Handle()));
         form.Pump(30);
         TBoxDriver driver({{row.Action, row.Button, nullptr, 10000}});
@@ -219,7 +221,8 @@ TEST_CASE("the checks made at once: their box over the window as it was")
         {"the same folder twice", v6, v6 + u"\\", "Version 7 data folder cannot be the same as the version 6 data folder."},
     };
     for (const auto &row : rows) {
-        CAPTURE(row.Name);
+        const std::string name = row.Name;
+        CAPTURE(name);
         TForm form;
         form.Open();
         TMainForm &mainForm = form.Form();
@@ -284,7 +287,8 @@ TEST_CASE("the general error display")
     MoveToCorner(form.Handle());
     form.Pump();
     for (const auto &row : rows) {
-        CAPTURE(row.Name);
+        const std::string name = row.Name;
+        CAPTURE(name);
         REQUIRE(SetForegroundWindow(form.Handle()));
         form.Pump(30);
         TBoxDriver driver({{TBoxAction::Click, "OK", nullptr, 10000}});
@@ -429,6 +433,51 @@ TEST_CASE("the summary box: its details, and Save report...")
     REQUIRE(plainSeen.size() == 1);
     CHECK(plainSeen[0].Buttons == std::vector<std::string>{"Save report...", "OK"});
     CHECK(plainSeen[0].Closed);
+}
+
+// Enter and Escape on the summary, its details unfolded with the mouse first
+// or not: Enter presses OK, its default button, wherever the focus is;
+// Escape closes it too.
+TEST_CASE("the summary box answered with Enter and Escape")
+{
+    TForm form;
+    form.Open();
+    for (const TBoxAction action : {TBoxAction::Enter, TBoxAction::Escape}) {
+        for (const bool unfold : {false, true}) {
+            const std::string name = std::string(ActionNames[int(action)]) + (unfold ? ", details unfolded" : "");
+            CAPTURE(name);
+            REQUIRE(SetForegroundWindow(form.Handle()));
+            form.Pump(30);
+            bool unfolded = false;
+            TBoxDriver driver({{action, "", [&](HWND box) {
+                if (!unfold)
+                    return;
+                // The expander is the dialog's own control: a button of its own
+                // under Wine, drawn by the dialog itself on Windows.
+                if (const HWND expander = ChildOf(box, L"Button", "Show details")) {
+                    Click(expander);
+                    unfolded = WaitUntil([&] { return Narrow(TextOf(expander)) == "Hide details"; }, 3000);
+                } else {
+                    ReportSkipped("unfolding the summary's details with the mouse: its expander is no child window here");
+                    unfolded = true;
+                }
+            }}});
+            int reports = 0;
+            form.Host.ShowSummary(u"Language settings imported\r\n", u"Language settings: 3 read, 3 stored\r\n", [&] {
+                ++reports;
+                return std::string("{}");
+            });
+            const std::vector<TSeenBox> seen = driver.Finish();
+            REQUIRE(seen.size() == 1);
+            CHECK(unfolded == unfold);
+            CHECK(reports == 0);
+            if (!seen[0].Closed && action == TBoxAction::Escape && IsWine()) {
+                ReportSkipped("Escape on a task dialog: Wine ignores it; Alt+F4 and the close button are checked");
+                continue;
+            }
+            CHECK(seen[0].Closed);
+        }
+    }
 }
 
 // The run with the host's own boxes: a question in the middle of the imports,
