@@ -78,35 +78,10 @@ private:
 bool CheckFolders(const THostParts &host, ImportFolders &folders, std::u16string_view sourceText,
                   std::u16string_view destText, bool &declined)
 {
-    if (host.System.IsVersion7Running()) {
-        host.Operator.ShowMessageBox(TMessageKind::Error,
-                                     u"Version 7 is currently running. You must close it down before importing data.");
+    if (!CheckFoldersAtOnce(host.System, host.Operator, sourceText, destText))
         return false;
-    }
-    const std::u16string_view source = TrimControls(sourceText);
-    const std::u16string_view dest = TrimControls(destText);
-    if (source.empty() || dest.empty()) {
-        host.Operator.ShowMessageBox(TMessageKind::Error, u"Data folder paths cannot be blank");
-        return false;
-    }
-    folders.Source = WithoutTrailingSeparator(source);
-    folders.Dest = WithoutTrailingSeparator(dest);
-    // A name that is not valid text (bytes that are not UTF-8) would be written
-    // as another name, and the data would go to a folder nobody asked for.
-    for (const std::u16string &path : {folders.Source, folders.Dest}) {
-        if (HasEscapedBytes(path)) {
-            host.Operator.ShowMessageBox(TMessageKind::Error, InvalidPathMessage(path));
-            return false;
-        }
-    }
-    if (SameFolderText(folders.Source, folders.Dest)) {
-        host.Operator.ShowMessageBox(TMessageKind::Error, SameFolderMessage);
-        return false;
-    }
-    if (!FolderExists(folders.Source)) {
-        host.Operator.ShowMessageBox(TMessageKind::Error, u"Version 6 data folder does not exist:\r" + folders.Source);
-        return false;
-    }
+    folders.Source = WithoutTrailingSeparator(TrimControls(sourceText));
+    folders.Dest = WithoutTrailingSeparator(TrimControls(destText));
     if (!FolderExists(folders.Dest)) {
         const TQuestion question{TQuestionKind::CreateDestFolder,
                                  u"Version 7 data folder does not exist:\r" + folders.Dest
@@ -129,6 +104,62 @@ bool CheckFolders(const THostParts &host, ImportFolders &folders, std::u16string
     }
     return true;
 }
+
+// After a stop, what became of each ticked kind that did not finish, and that
+// the operator stopped the run: the lines that follow the summary lines of the
+// imports that finished, in the summary and in its details alike.
+std::u16string StoppedRunLines(const TRunReport &report)
+{
+    std::u16string lines;
+    for (const TImportReport &import : report.Imports) {
+        if (import.Result == TImportResult::Stopped)
+            lines += import.Label + u" stopped: its version 7 file " + import.DestFile + u" was left as it was\r\n";
+        else if (import.Result == TImportResult::NotRun)
+            lines += import.Label + u" not run\r\n";
+    }
+    return lines + u"The import was stopped by the operator.\r\n";
+}
+}
+
+bool CheckFoldersAtOnce(TSystemQueries &system, TOperator &op, std::u16string_view sourceText,
+                        std::u16string_view destText)
+{
+    if (system.IsVersion7Running()) {
+        op.ShowMessageBox(TMessageKind::Error,
+                          u"Version 7 is currently running. You must close it down before importing data.");
+        return false;
+    }
+    const std::u16string_view sourceTrimmed = TrimControls(sourceText);
+    const std::u16string_view destTrimmed = TrimControls(destText);
+    if (sourceTrimmed.empty() || destTrimmed.empty()) {
+        op.ShowMessageBox(TMessageKind::Error, u"Data folder paths cannot be blank");
+        return false;
+    }
+    const std::u16string source(WithoutTrailingSeparator(sourceTrimmed));
+    const std::u16string dest(WithoutTrailingSeparator(destTrimmed));
+    // A name that is not valid text (bytes that are not UTF-8) would be written
+    // as another name, and the data would go to a folder nobody asked for.
+    for (const std::u16string &path : {source, dest}) {
+        if (HasEscapedBytes(path)) {
+            op.ShowMessageBox(TMessageKind::Error, InvalidPathMessage(path));
+            return false;
+        }
+    }
+    if (SameFolderText(source, dest)) {
+        op.ShowMessageBox(TMessageKind::Error, SameFolderMessage);
+        return false;
+    }
+    if (!FolderExists(source)) {
+        op.ShowMessageBox(TMessageKind::Error, u"Version 6 data folder does not exist:\r" + source);
+        return false;
+    }
+    // Where the destination exists the run asks nothing before its last check,
+    // that the two texts do not name one folder.
+    if (FolderExists(dest) && SameFolder(source, dest)) {
+        op.ShowMessageBox(TMessageKind::Error, SameFolderMessage);
+        return false;
+    }
+    return true;
 }
 
 TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, std::u16string_view sourceText,
@@ -195,14 +226,15 @@ void Run(TRunResult &result, const THostParts &frontEnd, std::u16string_view sou
     const THostParts host(frontEnd.System, frontEnd.Operator, events);
 
     std::size_t running = RunTable.size(); // the import under way
-    const auto showSummary = [&] {
+    // The summary box; after a stop, its details end with the lines that say so.
+    const auto showSummary = [&](std::u16string_view stopped) {
         TReportToSave toSave([&report] { return RunReportJson(report); });
         toSave.JsonInPieces = [&report](const auto &write) { WriteRunReportJson(report, write); };
         toSave.Refusal = [sourceText, destText](std::u16string_view path) {
             return ReportPathRefusal(path, sourceText, destText);
         };
         report.Ended = std::chrono::system_clock::now();
-        host.Operator.ShowSummary(result.Summary, RunReportDetails(report), toSave);
+        host.Operator.ShowSummary(result.Summary, RunReportDetails(report) + std::u16string(stopped), toSave);
     };
     const auto fail = [&](std::u16string_view message, std::u16string_view context) {
         setStatus(u"");
@@ -251,21 +283,21 @@ void Run(TRunResult &result, const THostParts &frontEnd, std::u16string_view sou
         setStatus(u"");
         result.Outcome = report.Outcome = TRunOutcome::Completed;
         if (!result.Summary.empty())
-            showSummary();
+            showSummary(u"");
     } catch (const TStopRequested &) {
         setStatus(u"");
         result.Outcome = report.Outcome = TRunOutcome::Interrupted;
         if (running < RunTable.size()) {
-            const TRunTableRow &row = RunTable[running];
-            result.StoppedLabel = row.Label();
+            result.StoppedLabel = RunTable[running].Label();
             report.Imports[running].Result = TImportResult::Stopped;
-            if (options.SummaryAfterStop) {
-                result.AllImported = false;
-                result.Summary += std::u16string(row.NotImportedLine) + u"\r\n";
-            }
         }
-        if (options.SummaryAfterStop && !result.Summary.empty())
-            showSummary();
+        if (options.SummaryAfterStop) {
+            // The window's summary names every ticked kind, and says the run was stopped.
+            result.AllImported = false;
+            const std::u16string stopped = StoppedRunLines(report);
+            result.Summary += stopped;
+            showSummary(stopped);
+        }
     } catch (...) {
         const EError error = ShownError(std::current_exception());
         fail(error.Message(), error.Context());

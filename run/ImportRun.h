@@ -27,9 +27,12 @@ struct TRunOptions
     // Only look: the checks, and each import into a database in memory; nothing
     // is written, and a missing destination folder is not created.
     bool DryRun = false;
-    // After a stop, show the summary box all the same, the import that was
-    // stopped "NOT imported" in it (the window); else the run ends without it
-    // (the command line, which says what was stopped).
+    // After a stop, show the summary box all the same (the window): after the
+    // lines of the imports that finished, the import that was stopped (its
+    // version-7 file left as it was), each ticked kind not run, and that the
+    // operator stopped the run, in the summary and at the end of its details.
+    // Else the run ends without it (the command line, which says what was
+    // stopped), and the summary holds the lines of the imports that finished.
     bool SummaryAfterStop = false;
     // For the report: the program's name and version.
     std::u16string Program;
@@ -44,6 +47,15 @@ struct TRunOptions
 TRunResult RunImports(const THostParts &host, std::u16string_view sourceText, std::u16string_view destText,
                       const TSelection &ticked, const std::function<void(std::u16string_view)> &setStatus,
                       const TRunOptions &options = {});
+
+// The checks before a run that ask nothing and read no data, in the run's order
+// and with its messages: a running version-7 server, a blank folder text, a
+// folder text that is not valid UTF-8, the same folder twice, a missing
+// version-6 folder. False, the error shown in a box, when the run would stop at
+// one of them. The run makes them again itself; a window makes them before it
+// starts a run, so that their box comes over the window as it is.
+bool CheckFoldersAtOnce(TSystemQueries &system, TOperator &op, std::u16string_view sourceText,
+                        std::u16string_view destText);
 
 // Shows, with the host's general error display, what escaped a run that a
 // window drove on a thread of its own (a thread that could not be started).

@@ -1,13 +1,15 @@
 # Installs the Debian packages the project needs that are missing. Sourced by
 # run.sh, test.sh and scripts/build-windows.sh. With VELMORA_NO_INSTALL=1 nothing
 # is installed: the missing packages are only named, on standard error.
+# The window's tests drive it on an X server of their own (Xvfb) with the
+# operator's keys and clicks (xdotool).
 VELMORA_LINUX_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev sqlite3 doctest-dev
   nlohmann-json3-dev libcli11-dev fonts-dejavu-core fonts-wine appstream desktop-file-utils dpkg-dev file lintian
-  python3-jsonschema"
+  python3-jsonschema xvfb xauth xdotool"
 # The Windows build: mingw-w64 cross compilers, nsis for the installer, and Wine
-# (with Xvfb for the window) to run its tests.
+# (with Xvfb, and xdotool for the keys and clicks, for the window) to run its tests.
 VELMORA_WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nsis wine wine64 xvfb xauth
-  doctest-dev nlohmann-json3-dev libcli11-dev cmake ninja-build util-linux python3-jsonschema"
+  xdotool doctest-dev nlohmann-json3-dev libcli11-dev cmake ninja-build util-linux python3-jsonschema"
 
 velmora_install_packages() {
   local missing=""

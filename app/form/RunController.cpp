@@ -103,6 +103,11 @@ void TRunController::ImportClicked()
     }
     work.WindowHost = &FWindowSide->Parts();
 
+    // The checks that ask nothing and read no data show their box over the
+    // window as it is: the controls go only once the run begins.
+    if (!CheckFoldersAtOnce(FWindowSide->WindowHost(), FWindowSide->WindowHost(), work.Source, work.Dest))
+        return;
+
     ClearStopRequest();
     FCloseAfterRun = false;
     FCloseWanted = false;

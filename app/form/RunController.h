@@ -71,7 +71,9 @@ public:
     // 0: not known, a moving bar); hidden.
     virtual void ShowImportProgress(std::u16string_view label, double fraction) = 0;
     virtual void HideImportProgress() = 0;
-    // A question of the window's own (not one of the run's); its answer.
+    // A question of the window's own (not one of the run's), in a box whose
+    // default button is No: Yes only when the operator chose it; No for No,
+    // Enter, Escape or the box closed.
     virtual TAnswer Ask(TMessageKind kind, std::u16string_view question) = 0;
     // Starts the work on a worker thread. Its end reaches RunEnded on the window's
     // thread after everything the run sent there. Raises std::system_error when
@@ -115,8 +117,10 @@ public:
     // The status line the run set ("Importing...", or empty).
     const std::u16string &Status() const { return FStatus; }
 
-    // The operator clicked Import: the run starts with the folders and kinds of
-    // the window. Nothing happens during a run.
+    // The operator clicked Import: the checks that ask nothing and read no data
+    // (CheckFoldersAtOnce) are made at once, their box over the window as it
+    // is; then the run starts with the folders and kinds of the window.
+    // Nothing happens during a run.
     void ImportClicked();
     // The window is to close: true when it may. During a run it stays: the stop
     // question is asked (once the run's box is answered, when one is up), and Yes

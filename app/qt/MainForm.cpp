@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QStatusBar>
+#include <QStyle>
+#include <qdrawutil.h>
 #include <QtEndian>
 
 #include <algorithm>
@@ -31,6 +34,56 @@
 #include <vector>
 
 namespace {
+// The status bar drawn as the system's status bar is: its text in one panel
+// with a sunken edge, which leaves the place of a size grip free at its right.
+// (No class of its own for Qt's meta-objects: it is a QStatusBar.)
+class TStatusBar final : public QStatusBar
+{
+public:
+    using QStatusBar::QStatusBar;
+
+    // The panel, in the bar's coordinates.
+    QRect Panel() const { return rect().adjusted(0, 2, -(height() - 2), 0); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter painter(this);
+            qDrawShadePanel(&painter, Panel(), palette(), true, 1);
+        }
+        QStatusBar::paintEvent(event);
+    }
+};
+
+// Whether the bold Tahoma is drawn from the regular strokes of fonts-wine's
+// Tahoma Bold, which Qt emboldens by a little (see ProvideTahoma).
+bool EmboldenedOutlines = false;
+
+// A label in the bold face. Where that face is fonts-wine's, drawn from its
+// outlines (at every scale but 1, where its bitmaps have the bold strokes),
+// Qt's emboldening adds too little to its strokes: the caption is drawn a
+// second time one device pixel to the right, as Windows draws a bold face it
+// does not have.
+class TBoldLabel final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        const qreal ratio = devicePixelRatioF();
+        if (!EmboldenedOutlines || qFuzzyCompare(ratio, 1.0) || QFontInfo(font()).family() != FormFont().family())
+            return;
+        QPainter painter(this);
+        painter.translate(1.0 / ratio, 0);
+        style()->drawItemText(&painter, contentsRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())),
+                              palette(), isEnabled(), text(), foregroundRole());
+    }
+};
+
 // A control of the layout table, in its place and with its caption, as Qt
 // makes it.
 QWidget *MakeControl(QWidget *parent, const TFormControl &row)
@@ -38,7 +91,7 @@ QWidget *MakeControl(QWidget *parent, const TFormControl &row)
     QWidget *control = nullptr;
     switch (row.Kind) {
     case TControlKind::Label: {
-        auto *label = new QLabel(parent);
+        auto *label = row.Bold ? new TBoldLabel(parent) : new QLabel(parent);
         label->setText(ToQString(row.Caption));
         label->setTextFormat(Qt::PlainText);
         control = label;
@@ -63,7 +116,7 @@ QWidget *MakeControl(QWidget *parent, const TFormControl &row)
         break;
     }
     case TControlKind::StatusBar: {
-        auto *bar = new QStatusBar(parent);
+        auto *bar = new TStatusBar(parent);
         bar->setSizeGripEnabled(false);
         control = bar;
         break;
@@ -135,9 +188,7 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
     setWindowTitle(ToQString(FormCaption));
     setFixedSize(FormClientWidth, FormClientHeight);
     setWindowIcon(ProgramIcon());
-    QFont font(ToQString(FormFontFace));
-    font.setPixelSize(FormFontPixels);
-    setFont(font);
+    setFont(FormFont());
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
@@ -176,7 +227,8 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
     ImportProgress->setRange(0, ProgressSteps);
     ImportProgress->setTextVisible(false);
     ImportProgress->setFixedSize(160, 13);
-    StatusBar1->setContentsMargins(0, 0, 4, 0);
+    // Inside the panel, clear of its edge, as the text: the import and its bar.
+    StatusBar1->setContentsMargins(2, 3, StatusBar1->height() - 2 + 2, 1);
     StatusBar1->addPermanentWidget(ImportLabel);
     StatusBar1->addPermanentWidget(ImportProgress);
     HideImportProgress();
@@ -303,7 +355,10 @@ void TMainForm::HideImportProgress()
     ImportProgress->setValue(0);
 }
 
-TAnswer TMainForm::Ask(TMessageKind kind, std::u16string_view question) { return FHost.ShowMessageBox(kind, question); }
+TAnswer TMainForm::Ask(TMessageKind kind, std::u16string_view question)
+{
+    return AskWithNoByDefault(this, kind, question);
+}
 
 void TMainForm::ImportBtnClick() { FController.ImportClicked(); }
 
@@ -447,8 +502,10 @@ void ProvideTahoma(const QString &fontFolder)
     // have the regular strokes at the bold widths. Such a face is registered as
     // semi-bold, and Qt emboldens its outlines for the bold font: the strokes are
     // thickened, the widths stay those of Tahoma Bold.
-    if (StrokeInk(QRawFont(bold, 100)) < StrokeInk(QRawFont(regular, 100)) * 5 / 4)
+    if (StrokeInk(QRawFont(bold, 100)) < StrokeInk(QRawFont(regular, 100)) * 5 / 4) {
         bold = AsSemiBold(std::move(bold));
+        EmboldenedOutlines = true;
+    }
     QFontDatabase::addApplicationFontFromData(bold);
 }
 

@@ -1,6 +1,7 @@
 // The host of the Linux window; see QtHost.h.
 #include "app/qt/QtHost.h"
 
+#include "app/form/FormLayout.h"
 #include "text/TextUtil.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -21,26 +23,58 @@
 #include <QWindow>
 
 namespace {
-// A message box centred on the screen, that answers Cancel when it is closed
-// without one of its buttons (Escape, the title bar's close button).
+bool IsEnterKey(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+           && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// A message box in the form's font, its buttons without icons, centred on the
+// screen, that answers Cancel when it is closed without one of its buttons
+// (Escape, the title bar's close button). Enter presses its default button
+// wherever the focus is in the box (on "Show Details..." or in the details
+// too); no other button becomes the default by taking the focus.
 class TMessageBox : public QMessageBox
 {
 public:
-    using QMessageBox::QMessageBox;
+    TMessageBox(Icon icon, const QString &title, const QString &text, StandardButtons buttons, QWidget *parent)
+        : QMessageBox(icon, title, text, buttons, parent)
+    {
+        setFont(FormFont());
+    }
     bool Cancelled = false;
 
 protected:
     void showEvent(QShowEvent *event) override
     {
+        for (QAbstractButton *button : findChildren<QAbstractButton *>()) {
+            button->setIcon(QIcon());
+            if (auto *push = qobject_cast<QPushButton *>(button))
+                push->setAutoDefault(false);
+        }
+        for (QWidget *child : findChildren<QWidget *>())
+            child->installEventFilter(this);
         QMessageBox::showEvent(event); // sizes the box to its text and buttons
         CentreOnScreen(this);
         CentreWhenFramed(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && IsEnterKey(static_cast<QKeyEvent *>(event)) && defaultButton()) {
+            defaultButton()->click();
+            return true;
+        }
+        return QMessageBox::eventFilter(watched, event);
     }
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
             Cancelled = true;
             done(0);
+            return;
+        }
+        if (IsEnterKey(event) && defaultButton()) {
+            defaultButton()->click();
             return;
         }
         QMessageBox::keyPressEvent(event);
@@ -132,6 +166,7 @@ TFolderDialog::TFolderDialog(const QString &title, const QString &folder, QWidge
 {
     setObjectName(QStringLiteral("FolderDialog"));
     setWindowTitle(QStringLiteral("Browse for Folder"));
+    setFont(FormFont());
     setModal(true);
 
     Title = new QLabel(title, this);
@@ -158,6 +193,8 @@ TFolderDialog::TFolderDialog(const QString &title, const QString &folder, QWidge
 
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     Buttons->setObjectName(QStringLiteral("Buttons"));
+    for (QAbstractButton *button : Buttons->buttons())
+        button->setIcon(QIcon()); // as the program's other boxes, and as Windows draws them
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(Tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
@@ -223,17 +260,19 @@ bool TQtHost::SelectFolder(std::u16string_view title, std::u16string &path)
     return true;
 }
 
-TAnswer TQtHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
+namespace {
+// A box of a kind, owned by owner, its default button Yes or No for a question.
+TAnswer ShowBox(QWidget *owner, TMessageKind kind, std::u16string_view text, TAnswer byDefault)
 {
     const TLook &look = LookOf(kind);
     TMessageBox box(look.Icon, QString::fromLatin1(look.Title), ToQString(LineBreaksToLf(text)), QMessageBox::NoButton,
-                    BoxOwner(Owner));
+                    owner);
     QPushButton *yes = nullptr;
     QPushButton *no = nullptr;
     if (look.Question) {
         yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
+        box.setDefaultButton(byDefault == TAnswer::No ? no : yes);
     } else {
         box.setDefaultButton(box.addButton(QMessageBox::Ok));
     }
@@ -247,6 +286,24 @@ TAnswer TQtHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
     if (box.clickedButton() == no)
         return TAnswer::No;
     return TAnswer::Cancel;
+}
+}
+
+QFont FormFont()
+{
+    QFont font(ToQString(FormFontFace));
+    font.setPixelSize(FormFontPixels);
+    return font;
+}
+
+TAnswer TQtHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
+{
+    return ShowBox(BoxOwner(Owner), kind, text, TAnswer::Yes);
+}
+
+TAnswer AskWithNoByDefault(QWidget *owner, TMessageKind kind, std::u16string_view text)
+{
+    return ShowBox(owner, kind, text, TAnswer::No) == TAnswer::Yes ? TAnswer::Yes : TAnswer::No;
 }
 
 QString TQtHost::ApplicationTitle(const QString &programFileName)

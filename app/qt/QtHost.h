@@ -3,6 +3,8 @@
 
 #include "host/SystemHost.h"
 
+#include <QFont>
+
 #include <QDialog>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -67,6 +69,15 @@ private:
     // listed (they come from a thread of the model), until another is selected.
     bool FFollowing = true;
 };
+
+// The form's font (Tahoma 8: 11 pixels at 96 dots per inch), which every box
+// of the program is in too.
+QFont FormFont();
+
+// A question of the window's own, in the program's box: Yes only when the
+// operator chose it; No, the box's default button, for No, Enter, Escape or
+// the box closed.
+TAnswer AskWithNoByDefault(QWidget *owner, TMessageKind kind, std::u16string_view text);
 
 // Puts a window's frame at the centre of its screen (its client area while the
 // window system has not framed it yet).

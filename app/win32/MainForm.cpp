@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include "app/win32/WindowsHost.h"
+
 #include "run/MarshallingHost.h"
 #include "host/Host.h"
 #include "text/Error.h"
@@ -240,6 +242,14 @@ bool TMainForm::Create(HINSTANCE instance)
                                      reinterpret_cast<HMENU>(INT_PTR(IdImportProgress)), GetModuleHandleW(nullptr),
                                      nullptr);
     SendMessageW(ImportProgress, PBM_SETRANGE32, 0, ProgressSteps);
+    // Beside it, at its left, the import under way.
+    const int labelWidth = Scale(160), labelGap = Scale(6);
+    ImportLabel = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_RIGHT | SS_NOPREFIX | SS_CENTERIMAGE,
+                                  bar.right - barWidth - barMargin - labelGap - labelWidth, barMargin, labelWidth,
+                                  bar.bottom - 2 * barMargin, StatusBar1,
+                                  reinterpret_cast<HMENU>(INT_PTR(IdImportLabel)), GetModuleHandleW(nullptr),
+                                  nullptr);
+    SendMessageW(ImportLabel, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
 
     FormCreate();
     return true;
@@ -434,12 +444,14 @@ void TMainForm::ShowImportProgress(std::u16string_view label, double fraction)
 {
     if (label != FProgressLabel) {
         FProgressLabel = label;
-        ShowStatusText(FController.Status() + u" " + FProgressLabel);
+        SetWindowTextW(ImportLabel, Wide(FProgressLabel).c_str());
     }
     SetMarquee(fraction < 0);
     if (fraction >= 0)
         SendMessageW(ImportProgress, PBM_SETPOS, WPARAM(std::lround(std::min(fraction, 1.0) * ProgressSteps)), 0);
+    ShowWindow(ImportLabel, SW_SHOWNA);
     ShowWindow(ImportProgress, SW_SHOWNA);
+    UpdateWindow(ImportLabel);
 }
 
 void TMainForm::SetMarquee(bool on)
@@ -457,6 +469,8 @@ void TMainForm::SetMarquee(bool on)
 
 void TMainForm::HideImportProgress()
 {
+    ShowWindow(ImportLabel, SW_HIDE);
+    SetWindowTextW(ImportLabel, L"");
     ShowWindow(ImportProgress, SW_HIDE);
     SetMarquee(false);
     SendMessageW(ImportProgress, PBM_SETPOS, 0, 0);
@@ -526,7 +540,7 @@ std::exception_ptr TMainForm::EndRun()
 TAnswer TMainForm::Ask(TMessageKind kind, std::u16string_view question)
 {
     ResetEvent(FQuestionClosed);
-    const TAnswer answer = FHost.ShowMessageBox(kind, question);
+    const TAnswer answer = AskWithNoByDefault(FHandle, kind, question);
     SetEvent(FQuestionClosed);
     return answer;
 }

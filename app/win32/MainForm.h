@@ -43,6 +43,7 @@ public:
         IdCloseBtn,
         IdLabel3,
         IdImportProgress,      // in the status bar
+        IdImportLabel,         // in the status bar, at the left of the progress bar
         IdFirstCheckBox = 201, // then one for each row of the run table, in its order
     };
 
@@ -90,7 +91,10 @@ public:
     HWND StatusBar1 = nullptr;
     HWND CloseBtn = nullptr;
     HWND Label3 = nullptr;
-    HWND ImportProgress = nullptr; // a child of the status bar, shown during a run
+    // Children of the status bar, shown during a run at its right: the import
+    // under way, and how far it has come.
+    HWND ImportLabel = nullptr;
+    HWND ImportProgress = nullptr;
 
     void FormCreate();
     void DFSourceBrowseClick();

@@ -88,13 +88,17 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data)
     return 0;
 }
 
-// A box owned by the window: a task dialog where the system has them.
-TAnswer ShowBox(HWND owner, TMessageKind kind, std::u16string_view text)
+// A box owned by the window: a task dialog where the system has them. A
+// question's default button is Yes; with noByDefault it is No, which Escape,
+// Alt+F4 and the close button answer too.
+TAnswer ShowBox(HWND owner, TMessageKind kind, std::u16string_view text, bool noByDefault = false)
 {
     const TLook &look = LookOf(kind);
     if (const TTaskDialogIndirect taskDialog = TaskDialogFunction()) {
         const std::wstring content = WithLineBreaks(text, L"\n");
         static const TASKDIALOG_BUTTON yesNo[] = {{IDYES, L"&Yes"}, {IDNO, L"&No"}};
+        // No as the dialog's cancel button: the dialog manager gives it Escape.
+        static const TASKDIALOG_BUTTON yesCancelNo[] = {{IDYES, L"&Yes"}, {IDCANCEL, L"&No"}};
         TASKDIALOGCONFIG config{};
         config.cbSize = sizeof config;
         config.hwndParent = owner;
@@ -104,22 +108,23 @@ TAnswer ShowBox(HWND owner, TMessageKind kind, std::u16string_view text)
         config.pszMainIcon = look.TaskIcon;
         config.pszContent = content.c_str();
         if (look.Question) {
-            config.pButtons = yesNo;
+            config.pButtons = noByDefault ? yesCancelNo : yesNo;
             config.cButtons = 2;
-            config.nDefaultButton = IDYES;
+            config.nDefaultButton = noByDefault ? IDCANCEL : IDYES;
         } else {
             config.dwCommonButtons = TDCBF_OK_BUTTON;
             config.nDefaultButton = IDOK;
         }
         int button = IDCANCEL;
         if (SUCCEEDED(taskDialog(&config, &button, nullptr, nullptr)))
-            return look.Question ? AnswerOf(button) : TAnswer::OK;
+            return !look.Question ? TAnswer::OK : noByDefault && button == IDCANCEL ? TAnswer::No : AnswerOf(button);
     }
     // Without task dialogs (Windows before Vista, or Common Controls older than
     // 6): a message box, whose Yes/No form cannot be closed without an answer.
     const std::wstring content = WithLineBreaks(text, L"\r\n");
-    const int button = MessageBoxW(owner, content.c_str(), look.Title,
-                                   look.BoxIcon | (look.Question ? MB_YESNO : MB_OK) | MB_DEFBUTTON1);
+    const int button =
+        MessageBoxW(owner, content.c_str(), look.Title,
+                    look.BoxIcon | (look.Question ? MB_YESNO : MB_OK) | (noByDefault ? MB_DEFBUTTON2 : MB_DEFBUTTON1));
     return look.Question ? AnswerOf(button) : TAnswer::OK;
 }
 
@@ -216,6 +221,11 @@ HWND TWindowsHost::Owner() const { return FOwner && IsWindow(FOwner) ? FOwner : 
 TAnswer TWindowsHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
 {
     return ShowBox(Owner(), kind, text);
+}
+
+TAnswer AskWithNoByDefault(HWND owner, TMessageKind kind, std::u16string_view text)
+{
+    return ShowBox(owner, kind, text, true) == TAnswer::Yes ? TAnswer::Yes : TAnswer::No;
 }
 
 void TWindowsHost::ShowSummary(std::u16string_view summary, std::u16string_view details,

@@ -33,3 +33,8 @@ private:
 
     HWND FOwner = nullptr;
 };
+
+// A question of the window's own, in the program's box, owned by owner: Yes
+// only when the operator chose it; No, the box's default button, for No, Enter,
+// Escape or the box closed.
+TAnswer AskWithNoByDefault(HWND owner, TMessageKind kind, std::u16string_view text);

@@ -5,6 +5,7 @@
 #include "QtTestSupport.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyle>
@@ -139,6 +141,24 @@ QAbstractButton *ButtonOf(const QMessageBox *box, const QString &text)
     return nullptr;
 }
 
+// What of a box is not as the form's: each of its widgets in the form's font
+// (Tahoma, 11 pixels), no icon on a button.
+QStringList BoxLookProblems(const QWidget *box)
+{
+    QStringList problems;
+    QList<const QWidget *> widgets{box};
+    for (const QWidget *child : box->findChildren<QWidget *>())
+        widgets << child;
+    for (const QWidget *widget : widgets) {
+        const QString name = QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName();
+        if (widget->font().family() != u"Tahoma" || widget->font().pixelSize() != 11)
+            problems << name + QStringLiteral(": ") + widget->font().toString();
+        if (auto *button = qobject_cast<const QAbstractButton *>(widget); button && !button->icon().isNull())
+            problems << name + QStringLiteral(": an icon on ") + button->text();
+    }
+    return problems;
+}
+
 // Runs one action on each modal box that comes up, in order; a box that stays
 // up after its action is not acted on again.
 class TBoxScript : public QObject
@@ -233,6 +253,31 @@ QImage Drawn(QWidget *label)
     return picture;
 }
 
+// Runs the current test row in a child process of this program with the
+// environment given, the command line before it (a program that starts the
+// child, and its arguments) when one is given; the child's failure is this
+// row's, its skip this row's skip.
+void RunRowInChild(const QProcessEnvironment &environment, const QStringList &wrapper = {})
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments = wrapper;
+    arguments << QCoreApplication::applicationFilePath()
+              << QStringLiteral("%1:%2").arg(QLatin1String(QTest::currentTestFunction()),
+                                             QLatin1String(QTest::currentDataTag()));
+    child.start(arguments.takeFirst(), arguments);
+    const bool finished = child.waitForFinished(120000);
+    const QByteArray output = child.readAll();
+    [&] {
+        QVERIFY2(finished, "the child did not finish");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains(" 0 failed"), output.constData());
+        if (output.contains("SKIP   :"))
+            QSKIP(output.constData());
+    }();
+}
+
 // Whether this process runs at the given scale; when not, the current test row
 // is run by a child process of this program at that scale (QT_SCALE_FACTOR),
 // and its failure is this row's.
@@ -244,24 +289,60 @@ bool RunsAtScale(double scale)
         [&] { QFAIL(qPrintable(QStringLiteral("the child runs at %1, not %2").arg(qApp->devicePixelRatio()).arg(scale))); }();
         return false;
     }
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("%1:%2").arg(QLatin1String(QTest::currentTestFunction()),
-                                             QLatin1String(QTest::currentDataTag()))});
-    const bool finished = child.waitForFinished(60000);
-    const QByteArray output = child.readAll();
-    [&] {
-        QVERIFY2(finished, "the child did not finish");
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-        QVERIFY2(output.contains(" 0 failed"), output.constData());
-        if (output.contains("SKIP   :"))
-            QSKIP(output.constData());
-    }();
+    RunRowInChild(environment);
     return false;
+}
+
+// Whether this process runs on an X server (Qt's xcb platform), where the keys
+// and clicks of xdotool come through the window system as the operator's: the
+// default button, the focus and the keys the window system and Qt give them.
+// When not, the current test row is run by a child process of this program on
+// an X server of its own (Xvfb, no window manager, as the README's picture).
+bool RunsOnXServer()
+{
+    if (QGuiApplication::platformName() == u"xcb")
+        return true;
+    if (qEnvironmentVariableIsSet("VELMORA_X_CHILD")) {
+        [&] { QFAIL(qPrintable(QStringLiteral("the child runs on %1").arg(QGuiApplication::platformName()))); }();
+        return false;
+    }
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        [&] { QSKIP("xvfb-run or xdotool is missing (scripts/deps.sh installs them)"); }();
+        return false;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("VELMORA_X_CHILD"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    RunRowInChild(environment, {xvfbRun, QStringLiteral("-a"), QStringLiteral("-s"),
+                                QStringLiteral("-screen 0 1280x1024x24")});
+    return false;
+}
+
+// xdotool: keys ("Return", "shift+Tab", "alt+F4") and clicks, through the X
+// server, to the window that has the X server's input focus or is under the
+// pointer. Each returns once the X server has them; the events that follow
+// from them are then processed.
+void XDoTool(const QStringList &arguments)
+{
+    [&] { QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0); }();
+}
+
+void XKey(const QString &keys)
+{
+    XDoTool({QStringLiteral("key"), keys});
+    QTest::qWait(50);
+}
+
+void XClick(QWidget *control, QPoint at = QPoint(-1, -1))
+{
+    const QPoint place = control->mapToGlobal(at == QPoint(-1, -1) ? control->rect().center() : at);
+    XDoTool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(place.x()),
+             QString::number(place.y()), QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(50);
 }
 
 // Rows of the large version-6 language table: enough for a copy of a second or
@@ -415,6 +496,37 @@ private slots:
         QVERIFY(picture.save(QStringLiteral("window-linux.png")));
     }
 
+    // The status bar shows as the system's does while it is idle: a panel
+    // whose sunken edge is drawn (its top and left darker than the window, its
+    // bottom and right lighter), the place of a size grip at its right left
+    // free.
+    void statusBarPanel()
+    {
+        TFormHost host;
+        TMainForm form(host);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QImage picture = form.grab().toImage();
+        const QRect bar = form.StatusBar1->geometry();
+        const int window = qGray(form.palette().color(QPalette::Window).rgb());
+        const auto grey = [&](int x, int y) { return qGray(picture.pixel(bar.left() + x, bar.top() + y)); };
+        const int panelRight = bar.width() - bar.height() + 1; // the grip's place: a square at the right
+        QStringList problems;
+        for (int x = 4; x < panelRight - 4; x += 7) {
+            if (grey(x, 2) >= window)
+                problems << QStringLiteral("top edge at %1").arg(x);
+            if (grey(x, bar.height() - 1) < window)
+                problems << QStringLiteral("bottom edge at %1").arg(x);
+        }
+        if (grey(0, bar.height() / 2) >= window)
+            problems << QStringLiteral("left edge");
+        for (int x = panelRight + 1; x < bar.width(); ++x)
+            for (int y = 0; y < bar.height(); ++y)
+                if (grey(x, y) != window)
+                    problems << QStringLiteral("the grip's place at %1,%2").arg(x).arg(y);
+        QCOMPARE(problems.mid(0, 5), QStringList());
+    }
+
     void controls_data()
     {
         QTest::addColumn<QString>("name");
@@ -562,19 +674,24 @@ private slots:
     }
 
     // The bold label is drawn bold, at every scale: it carries clearly more ink
-    // than the same text in the regular face (the outlines of fonts-wine's Tahoma
-    // Bold, drawn as they are, carry the same ink; emboldened, 1.15 to 1.35 times).
+    // than the same text in the regular face, as much as at scale 1, where
+    // fonts-wine's Tahoma Bold draws its bitmaps (its outlines, drawn as they
+    // are, carry the same ink as the regular face's; emboldened by Qt alone,
+    // 1.15 to 1.2 times at scales 1.5 and 2, thin beside the bitmaps' 1.35).
     void boldCaption_data()
     {
         QTest::addColumn<double>("scale");
-        for (const double scale : {1.0, 1.5, 2.0})
-            QTest::addRow("scale %g", scale) << scale;
+        QTest::addColumn<bool>("onXServer"); // drawn on an X server (Qt's xcb platform), else offscreen
+        for (const bool onXServer : {false, true})
+            for (const double scale : {1.0, 1.5, 2.0})
+                QTest::addRow("%s, scale %g", onXServer ? "X server" : "offscreen", scale) << scale << onXServer;
     }
 
     void boldCaption()
     {
         QFETCH(double, scale);
-        if (!RunsAtScale(scale))
+        QFETCH(bool, onXServer);
+        if ((onXServer && !RunsOnXServer()) || !RunsAtScale(scale))
             return;
         ProvideTahoma();
         if (!QFontDatabase::families().contains(QStringLiteral("Tahoma")))
@@ -588,7 +705,7 @@ private slots:
         const qint64 bold = Ink(Drawn(form.Label3));
         const qint64 plain = Ink(Drawn(&regular));
         qInfo("ink of the bold label: %.2f times the regular's", double(bold) / double(plain));
-        QVERIFY2(bold * 10 >= plain * 11,
+        QVERIFY2(bold * 100 >= plain * 128,
                  qPrintable(QStringLiteral("bold %1, regular %2").arg(bold).arg(plain)));
     }
 
@@ -988,17 +1105,21 @@ private slots:
             QCOMPARE(box->isChecked(), names.contains(box->objectName()));
     }
 
-    // A run stopped by a check leaves the status line alone.
+    // The checks that ask nothing and read no data show their box over the
+    // window as it was: every control takes input behind it, the cursor is not
+    // busy, the status line is left alone, and no run follows.
     void importStopped_data()
     {
         QTest::addColumn<bool>("running");
-        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("source"); // "<missing>" stands for a folder that does not exist
         QTest::addColumn<QString>("box");
 
         QTest::newRow("server running, blank folders")
             << true << " "
             << "Error: Version 7 is currently running. You must close it down before importing data.";
         QTest::newRow("blank folder") << false << " \t" << "Error: Data folder paths cannot be blank";
+        QTest::newRow("missing folder") << false << "<missing>"
+                                        << "Error: Version 6 data folder does not exist:\r<missing>";
     }
 
     void importStopped()
@@ -1006,16 +1127,35 @@ private slots:
         QFETCH(bool, running);
         QFETCH(QString, source);
         QFETCH(QString, box);
+        const QString missing = NewCaseFolder() + QStringLiteral("/missing");
+        source.replace(QStringLiteral("<missing>"), missing);
+        box.replace(QStringLiteral("<missing>"), missing);
 
         TFormHost host;
         host.Running = running;
         TMainForm form(host);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.DFSourceEdit->setText(source);
+        form.DFTargetEdit->setText(NewCaseFolder());
+        QStringList behindTheBox;
+        host.OnBox = [&] {
+            for (QWidget *control : Fields(form))
+                if (!control->isEnabled())
+                    behindTheBox << control->objectName() + QStringLiteral(" off");
+            if (form.IsRunning())
+                behindTheBox << QStringLiteral("running");
+            if (CursorOver(form.DFSourceEdit) != Qt::IBeamCursor)
+                behindTheBox << QStringLiteral("the cursor");
+        };
         QSignalSpy status(form.StatusBar1, &QStatusBar::messageChanged);
+        QSignalSpy finished(&form, &TMainForm::RunFinished);
         form.ImportBtn->click();
         form.WaitForRun();
         QCOMPARE(host.BoxLines(), QStringList{box});
+        QCOMPARE(behindTheBox, QStringList());
         QCOMPARE(status.size(), 0);
+        QCOMPARE(finished.size(), 0);
         QCOMPARE(form.DFSourceEdit->text(), source);
     }
 
@@ -1167,8 +1307,17 @@ private slots:
         const bool stop = TAnswer(answer) == TAnswer::Yes;
 
         TFormHost host;
-        host.Answers = {TAnswer::Yes, TAnswer(answer)}; // overwrite, then stop
+        host.Answers = {TAnswer::Yes}; // overwrite
         TMainForm form(host);
+        // The stop question is the window's own box.
+        QString question;
+        TBoxScript script({[&](QMessageBox *box) {
+            question = box->windowTitle() + QStringLiteral(": ") + box->text();
+            if (TAnswer(answer) == TAnswer::Cancel)
+                box->close();
+            else
+                ButtonOf(box, TAnswer(answer) == TAnswer::Yes ? QStringLiteral("&Yes") : QStringLiteral("&No"))->click();
+        }});
         QString dest;
         PrepareLargeRun(form, dest);
         const QByteArray oldFile = ReadAll(dest + QStringLiteral("/Language.db"));
@@ -1205,9 +1354,14 @@ private slots:
 
         const QString overwrite = QStringLiteral("Warning: WARNING: Language.db database file already exists in "
                                                  "destination folder. Do you want to overwrite it?");
+        QCOMPARE(question, QStringLiteral("Confirm: Stop the import?"));
+        QCOMPARE(script.Handled, 1);
         if (stop) {
-            QCOMPARE(host.BoxLines(), QStringList({overwrite, QStringLiteral("Confirm: Stop the import?"),
-                                                   QStringLiteral("Information: Language settings NOT imported\r\n")}));
+            QCOMPARE(host.BoxLines(),
+                     QStringList({overwrite, QStringLiteral("Information: Language settings stopped: its version 7 "
+                                                            "file Language.db was left as it was\r\n"
+                                                            "Accounts not run\r\n"
+                                                            "The import was stopped by the operator.\r\n")}));
             QCOMPARE(ReadAll(dest + QStringLiteral("/Language.db")), oldFile);
             QCOMPARE(FolderEntries(dest), QStringList{QStringLiteral("Language.db")});
             QVERIFY(visibleAtSummary);
@@ -1217,7 +1371,7 @@ private slots:
             const QString missingAccounts = QStringLiteral("Error: Cannot find version 6 accounts database file:\r")
                                             + LargeSource() + QStringLiteral("/Accounts.db");
             QCOMPARE(host.BoxLines(),
-                     QStringList({overwrite, QStringLiteral("Confirm: Stop the import?"), missingAccounts,
+                     QStringList({overwrite, missingAccounts,
                                   QStringLiteral("Information: Language settings imported\r\nAccounts NOT imported\r\n")}));
             QCOMPARE(QueryRows(dest + QStringLiteral("/Language.db"), QStringLiteral("SELECT count(*) FROM Language")),
                      QStringList{QString::number(LargeRows)});
@@ -1234,7 +1388,9 @@ private slots:
     {
         QTest::addColumn<bool>("answerAtOnce");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("stopped") << true << "Language settings NOT imported\n";
+        QTest::newRow("stopped") << true
+                                 << "Language settings stopped: its version 7 file Language.db was left as it was\n"
+                                    "The import was stopped by the operator.\n";
         QTest::newRow("run ends while asked") << false << "Language settings imported\n";
     }
 
@@ -1254,7 +1410,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
 
         QPointer<QMessageBox> question;
-        QString questionText, questionTitle, shownSummary;
+        QString questionText, questionTitle, questionDefault, shownSummary;
         QStringList questionButtons;
         TBoxScript script({
             [](QMessageBox *box) { ButtonOf(box, QStringLiteral("&Yes"))->click(); }, // overwrite
@@ -1263,6 +1419,7 @@ private slots:
                 questionTitle = box->windowTitle();
                 questionText = box->text();
                 questionButtons = ButtonTexts(box);
+                questionDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
                 if (answerAtOnce)
                     ButtonOf(box, QStringLiteral("&Yes"))->click();
             },
@@ -1291,6 +1448,7 @@ private slots:
         QCOMPARE(questionTitle, QStringLiteral("Confirm"));
         QCOMPARE(questionText, QStringLiteral("Stop the import?"));
         QCOMPARE(questionButtons, QStringList({"&No", "&Yes"}));
+        QCOMPARE(questionDefault, QStringLiteral("&No")); // one stray Enter does not stop a run
         QCOMPARE(shownSummary, summary);
         QVERIFY(!form.isVisible());
         if (answerAtOnce)
@@ -1439,6 +1597,16 @@ private slots:
                                << int(QMessageBox::Critical) << QStringList{"OK"} << "OK";
         QTest::newRow("information, Escape") << int(TMessageKind::Information) << "Escape" << int(TAnswer::OK)
                                              << "Information" << infoIcon << QStringList{"OK"} << "OK";
+        // The window's own question, whose default is No.
+        const int own = int(TMessageKind::Confirmation) + 100;
+        QTest::newRow("own question, Return") << own << "Return" << int(TAnswer::No) << "Confirm" << infoIcon << yesNo
+                                              << "&No";
+        QTest::newRow("own question, Escape") << own << "Escape" << int(TAnswer::No) << "Confirm" << infoIcon << yesNo
+                                              << "&No";
+        QTest::newRow("own question, closed") << own << "close" << int(TAnswer::No) << "Confirm" << infoIcon << yesNo
+                                              << "&No";
+        QTest::newRow("own question, Yes") << own << "&Yes" << int(TAnswer::Yes) << "Confirm" << infoIcon << yesNo
+                                           << "&No";
     }
 
     void messageBox()
@@ -1452,7 +1620,7 @@ private slots:
         QFETCH(QString, defaultButton);
 
         QString seenTitle, seenText, seenDefault;
-        QStringList seenButtons;
+        QStringList seenButtons, seenLook;
         int seenIcon = -1;
         TModalAction act([&](QMessageBox *box) {
             seenTitle = box->windowTitle();
@@ -1460,6 +1628,7 @@ private slots:
             seenIcon = box->icon();
             seenButtons = ButtonTexts(box);
             seenDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+            seenLook = BoxLookProblems(box);
             if (action == u"Escape")
                 QTest::keyClick(box, Qt::Key_Escape);
             else if (action == u"Return")
@@ -1472,8 +1641,10 @@ private slots:
                         button->click();
         });
         TQtHost host;
-        const TAnswer result = host.ShowMessageBox(TMessageKind(kind), u"One\rTwo\r\n\rThree");
+        const TAnswer result = kind >= 100 ? AskWithNoByDefault(nullptr, TMessageKind(kind - 100), u"One\rTwo\r\n\rThree")
+                                           : host.ShowMessageBox(TMessageKind(kind), u"One\rTwo\r\n\rThree");
         QVERIFY(act.Done);
+        QCOMPARE(seenLook, QStringList());
         QCOMPARE(int(result), answer);
         QCOMPARE(seenTitle, title);
         QCOMPARE(seenText, QStringLiteral("One\nTwo\n\nThree"));
@@ -1532,6 +1703,300 @@ private slots:
         QCOMPARE(seenButtons, QStringList{"OK"});
         QCOMPARE(owner, &form);
         QVERIFY(form.isVisible()); // the window goes on as before
+    }
+
+    // With keys through the X server, as the operator's: Tab and Shift+Tab go
+    // through the controls in the tab order; Enter and Escape on the form do
+    // nothing, whatever has the focus.
+    void operatorKeys()
+    {
+        if (!RunsOnXServer())
+            return;
+        TFormHost host;
+        TMainForm form(host);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.DFSourceEdit->setFocus();
+        const QStringList order{"DFSourceEdit", "DFSourceBrowse", "DFTargetEdit", "DFTargetBrowse", "ImportBtn",
+                                "CloseBtn", "SystemCB", "LanguageCB", "AccountsCB", "PlayerNotesCB", "RingCB",
+                                "TourneyCB", "BuddyCB", "BlacklistCB"};
+        QStringList forward{form.focusWidget()->objectName()}, backward;
+        for (int i = 0; i < order.size(); ++i) {
+            XKey(QStringLiteral("Tab"));
+            forward << (form.focusWidget() ? form.focusWidget()->objectName() : QStringLiteral("<none>"));
+        }
+        QCOMPARE(forward, order + QStringList{"DFSourceEdit"});
+        for (int i = 0; i < order.size(); ++i) {
+            XKey(QStringLiteral("shift+Tab"));
+            backward.prepend(form.focusWidget() ? form.focusWidget()->objectName() : QStringLiteral("<none>"));
+        }
+        QCOMPARE(backward, order);
+
+        const QString source = form.DFSourceEdit->text();
+        for (const QString &focus : {"DFSourceEdit", "ImportBtn", "CloseBtn", "DFSourceBrowse", "SystemCB"}) {
+            for (const QString &key : {"Return", "Escape"}) {
+                QWidget *control = Fields(form).value(focus);
+                control->setFocus();
+                XKey(key);
+                QVERIFY2(form.isVisible(), qPrintable(focus + u' ' + key));
+                QCOMPARE(form.focusWidget(), control);
+                QCOMPARE(host.BoxLines(), QStringList());
+                QCOMPARE(host.FolderTitles, QStringList());
+                QVERIFY(!form.IsRunning());
+            }
+        }
+        QCOMPARE(form.DFSourceEdit->text(), source);
+        for (QCheckBox *box : CheckBoxes(form))
+            QVERIFY(box->isChecked());
+    }
+
+    // Every box answered with keys through the X server: Enter presses its
+    // default button wherever the focus is in the box (in the summary, on "Show
+    // Details..." once it has unfolded the details too); Escape answers Cancel,
+    // OK, or No for the window's own question.
+    void operatorBoxKeys_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("answer");
+        for (const char *key : {"Return", "Escape"}) {
+            const bool enter = key == std::string_view("Return");
+            QTest::addRow("error, %s", key) << "error" << key << int(TAnswer::OK);
+            QTest::addRow("warning, %s", key) << "warning" << key << int(enter ? TAnswer::Yes : TAnswer::Cancel);
+            QTest::addRow("confirmation, %s", key) << "confirmation" << key
+                                                   << int(enter ? TAnswer::Yes : TAnswer::Cancel);
+            QTest::addRow("information, %s", key) << "information" << key << int(TAnswer::OK);
+            QTest::addRow("stop question, %s", key) << "stop" << key << int(TAnswer::No);
+            QTest::addRow("summary, %s", key) << "summary" << key << int(TAnswer::OK);
+            QTest::addRow("summary, details shown, %s", key) << "details" << key << int(TAnswer::OK);
+        }
+        QTest::newRow("stop question, Yes clicked") << "stop" << "click &Yes" << int(TAnswer::Yes);
+        QTest::newRow("warning, No clicked") << "warning" << "click &No" << int(TAnswer::No);
+    }
+
+    void operatorBoxKeys()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, key);
+        QFETCH(int, answer);
+        if (!RunsOnXServer())
+            return;
+        TFormHost formHost;
+        TMainForm form(formHost);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        QString focusBeforeKey, detailsShown;
+        bool active = false, stillUp = true;
+        int saved = 0;
+        TModalAction act([&](QMessageBox *shown) {
+            active = QTest::qWaitFor([&] { return QApplication::activeWindow() == shown; }, 5000);
+            if (box == u"details") {
+                // Clicked: the details unfold, and the focus stays on the button.
+                XClick(ButtonOf(shown, QStringLiteral("Show Details...")));
+                for (QWidget *child : shown->findChildren<QWidget *>())
+                    if (child->isVisible() && child->inherits("QTextEdit"))
+                        detailsShown = child->property("plainText").toString();
+            }
+            focusBeforeKey = shown->focusWidget() ? shown->focusWidget()->objectName() + u'/'
+                                                        + shown->focusWidget()->property("text").toString()
+                                                  : QString();
+            if (key.startsWith(u"click "))
+                XClick(ButtonOf(shown, key.mid(6)));
+            else
+                XKey(key);
+            stillUp = shown->isVisible();
+        });
+        TQtHost host;
+        host.Owner = &form;
+        TAnswer result = TAnswer::OK;
+        if (box == u"error")
+            host.ShowError(u"SQLite3 error: file is not a database", u"");
+        else if (box == u"warning")
+            result = host.ShowMessageBox(TMessageKind::Warning, u"WARNING: Language.db database file already exists.");
+        else if (box == u"confirmation")
+            result = host.ShowMessageBox(TMessageKind::Confirmation, u"Would you like to create it now?");
+        else if (box == u"information")
+            host.ShowMessageBox(TMessageKind::Information, u"Language settings imported\r\n");
+        else if (box == u"stop")
+            result = AskWithNoByDefault(&form, TMessageKind::Confirmation, u"Stop the import?");
+        else
+            host.ShowSummary(u"Language settings imported\r\n", u"Language settings: 4 read, 2 stored\r\n", [&] {
+                ++saved;
+                return std::string("{}");
+            });
+        QVERIFY(act.Done);
+        QVERIFY2(active, "the box did not take the X server's focus");
+        QVERIFY(!stillUp);
+        QCOMPARE(int(result), answer);
+        QCOMPARE(saved, 0);
+        if (box == u"details") {
+            QCOMPARE(detailsShown, QStringLiteral("Language settings: 4 read, 2 stored"));
+            QVERIFY2(focusBeforeKey.endsWith(u"Details..."), qPrintable(focusBeforeKey));
+        }
+        QVERIFY(form.isVisible());
+    }
+
+    // The checks that ask nothing and read no data, met with a click on Import:
+    // their box is up over the window as it was, and Enter closes it, the window
+    // taking input again at once, its focus on Import.
+    void operatorQuickChecks_data()
+    {
+        QTest::addColumn<QString>("source"); // "<v6>" and "<missing>" stand for folders of the test's
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("blank") << "<v6>" << " " << "Data folder paths cannot be blank";
+        QTest::newRow("missing version 6 folder") << "<missing>" << "<v7>"
+                                                  << "Version 6 data folder does not exist:\n<missing>";
+        QTest::newRow("the same folder twice") << "<v6>" << "<v6>/"
+                                               << "Version 7 data folder cannot be the same as the version 6 data "
+                                                  "folder.";
+    }
+
+    void operatorQuickChecks()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, dest);
+        QFETCH(QString, text);
+        if (!RunsOnXServer())
+            return;
+        const QString folder = NewCaseFolder();
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/v6")));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/v7")));
+        for (QString *value : {&source, &dest, &text})
+            for (const char *name : {"v6", "v7", "missing"})
+                value->replace(u'<' + QLatin1String(name) + u'>', folder + u'/' + QLatin1String(name));
+
+        TQtHost host;
+        TMainForm form(host);
+        host.Owner = &form;
+        form.DFSourceEdit->setText(source);
+        form.DFTargetEdit->setText(dest);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        QString shown;
+        QStringList behind;
+        TModalAction act([&](QMessageBox *box) {
+            shown = box->text();
+            QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, 5000);
+            for (QWidget *control : Fields(form))
+                if (!control->isEnabled())
+                    behind << control->objectName();
+            if (form.cursor().shape() != Qt::ArrowCursor)
+                behind << QStringLiteral("the cursor");
+            XKey(QStringLiteral("Return"));
+        });
+        QSignalSpy finished(&form, &TMainForm::RunFinished);
+        XClick(form.ImportBtn);
+        QTRY_VERIFY(act.Done);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(shown, text);
+        QCOMPARE(behind, QStringList());
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(!form.IsRunning());
+        // (Without a window manager nothing gives the window the X server's
+        // focus back; its own focus is where it was.)
+        QCOMPARE(form.focusWidget(), form.ImportBtn);
+        QCOMPARE(FolderEntries(folder + QStringLiteral("/v7")), QStringList());
+    }
+
+    // Close during a run, with the mouse through the X server: the stop question
+    // comes with No as its default. Enter or Escape answer No and the run goes
+    // on to its summary; Yes stops it, and its summary says so, naming every
+    // kind ticked; Enter closes the summary, and the window with it.
+    void operatorStopsRun_data()
+    {
+        QTest::addColumn<QString>("answer"); // a key, or "click &Yes"
+        QTest::newRow("Enter: No") << "Return";
+        QTest::newRow("Escape: No") << "Escape";
+        QTest::newRow("Yes") << "click &Yes";
+    }
+
+    void operatorStopsRun()
+    {
+        QFETCH(QString, answer);
+        if (!RunsOnXServer())
+            return;
+        const bool stop = answer == u"click &Yes";
+        TQtHost host;
+        TMainForm form(host);
+        host.Owner = &form;
+        QString dest;
+        PrepareLargeRun(form, dest);
+        const QByteArray oldFile = ReadAll(dest + QStringLiteral("/Language.db"));
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        QStringList seen;
+        QString questionDefault;
+        const auto waitActive = [](QMessageBox *box) {
+            QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, 5000);
+        };
+        TBoxScript script({
+            [&](QMessageBox *box) { // overwrite
+                waitActive(box);
+                seen << box->text();
+                XClick(ButtonOf(box, QStringLiteral("&Yes")));
+            },
+            [&](QMessageBox *box) { // the stop question
+                waitActive(box);
+                seen << box->text();
+                questionDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+                if (answer.startsWith(u"click "))
+                    XClick(ButtonOf(box, answer.mid(6)));
+                else
+                    XKey(answer);
+            },
+            [&](QMessageBox *box) { // the summary, or the missing accounts
+                waitActive(box);
+                seen << box->text();
+                XKey(QStringLiteral("Return"));
+            },
+            [&](QMessageBox *box) {
+                waitActive(box);
+                seen << box->text();
+                XKey(QStringLiteral("Return"));
+            },
+        });
+        bool closed = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &form, [&] {
+            if (closed || QApplication::activeModalWidget() || form.ImportLabel->text() != u"Language settings"
+                || form.ImportProgress->value() <= 0)
+                return;
+            closed = true;
+            XClick(form.CloseBtn);
+        });
+        watch.start(20);
+        XClick(form.ImportBtn);
+        QTRY_VERIFY(form.IsRunning());
+        form.WaitForRun();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+
+        QVERIFY(closed);
+        QCOMPARE(questionDefault, QStringLiteral("&No"));
+        const QString overwrite = QStringLiteral("WARNING: Language.db database file already exists in destination "
+                                                 "folder. Do you want to overwrite it?");
+        if (stop) {
+            QCOMPARE(seen, QStringList({overwrite, QStringLiteral("Stop the import?"),
+                                        QStringLiteral("Language settings stopped: its version 7 file Language.db "
+                                                       "was left as it was\nAccounts not run\n"
+                                                       "The import was stopped by the operator.\n")}));
+            QCOMPARE(ReadAll(dest + QStringLiteral("/Language.db")), oldFile);
+            QVERIFY(!form.isVisible());
+        } else {
+            QCOMPARE(seen, QStringList({overwrite, QStringLiteral("Stop the import?"),
+                                        QStringLiteral("Cannot find version 6 accounts database file:\n")
+                                            + LargeSource() + QStringLiteral("/Accounts.db"),
+                                        QStringLiteral("Language settings imported\nAccounts NOT imported\n")}));
+            QVERIFY(form.isVisible());
+            QVERIFY(form.ImportBtn->isEnabled());
+        }
     }
 
     void applicationTitle_data()

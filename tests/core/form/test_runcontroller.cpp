@@ -78,8 +78,10 @@ public:
     TWindowHost Host;
     TRunController Controller{*this, Host};
 
-    std::u16string Source = u"C:\\v6";
-    std::u16string Dest = u"C:\\v7";
+    // Two folders that exist: the checks made at once let the run start.
+    TTempFolder Folders;
+    std::u16string Source = MadeFolder("v6");
+    std::u16string Dest = MadeFolder("v7");
     std::set<std::string> Unticked;
     std::set<std::string> Disabled;
     bool Busy = false;
@@ -173,6 +175,13 @@ public:
     void AfterRun() override { Log.push_back("after run"); }
 
     std::string State() const { return StateName(Controller.State()); }
+
+private:
+    std::u16string MadeFolder(std::string_view name)
+    {
+        MakeFolder(Folders.Path(name));
+        return Folders.Path(name);
+    }
 };
 
 // A version-6 folder with System.db and a Language.db whose second row repeats
@@ -222,8 +231,8 @@ TEST_CASE("a run from Import until the window takes input again")
     CHECK(view.Disabled == RunDisables);
     CHECK(view.Busy);
     REQUIRE(view.Work);
-    CHECK(U8(view.Work->Source) == "C:\\v6");
-    CHECK(U8(view.Work->Dest) == "C:\\v7");
+    CHECK(view.Work->Source == view.Source);
+    CHECK(view.Work->Dest == view.Dest);
     CHECK(view.Work->Ticked == TSelection{true, true, false, true, false, true, true, true});
     CHECK(view.Work->WindowHost != nullptr);
 
@@ -311,6 +320,75 @@ TEST_CASE("a whole run: the states it goes through, and the summary handed over 
     CHECK(view.Host.Errors.empty());
     CHECK(QueryRows(folders.V7 + u"/Language.db", "SELECT Property, Lang1 FROM Language")
           == std::vector<std::string>{"Welcome|Hello"});
+}
+
+// The checks that ask nothing and read no data come before the run starts:
+// their box is up over the window as it was, every control taking input, and
+// no run follows. The others, and every check that passes, are the run's.
+TEST_CASE("the checks made at once, before a run")
+{
+    const struct
+    {
+        const char *Name;
+        bool Running;
+        const char *Source; // "<v6>", "<v7>", "<missing>" stand for folders of the test's
+        const char *Dest;
+        std::string Box;    // empty: the run starts
+    } rows[] = {
+        {"the server running", true, "<v6>", "<v7>",
+         "Error: Version 7 is currently running. You must close it down before importing data."},
+        {"the server running, and blank folders", true, " ", "",
+         "Error: Version 7 is currently running. You must close it down before importing data."},
+        {"a blank source", false, " \t", "<v7>", "Error: Data folder paths cannot be blank"},
+        {"a blank destination", false, "<v6>", "", "Error: Data folder paths cannot be blank"},
+        {"the same folder twice", false, "<v6>", "<v6>/",
+         "Error: Version 7 data folder cannot be the same as the version 6 data folder."},
+        {"the same folder by another text", false, "<v6>", "<v6>/.",
+         "Error: Version 7 data folder cannot be the same as the version 6 data folder."},
+        {"a missing source, the same text twice", false, "<missing>", "<missing>",
+         "Error: Version 7 data folder cannot be the same as the version 6 data folder."},
+        {"a missing source", false, "<missing>", "<v7>", "Error: Version 6 data folder does not exist:\r<missing>"},
+        // The run asks first whether to create the destination.
+        {"a missing destination", false, "<v6>", "<missing>", ""},
+        {"both there", false, "<v6>", "<v7>", ""},
+    };
+    for (const auto &row : rows) {
+        const std::string name = row.Name;
+        CAPTURE(name);
+        TScriptedView view;
+        const auto folder = [&](std::string text) {
+            for (const auto &[name, path] : {std::pair<std::string, std::u16string>{"<v6>", view.Source},
+                                             {"<v7>", view.Dest},
+                                             {"<missing>", view.Folders.Path("missing")}})
+                for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name))
+                    text.replace(at, name.size(), U8(path));
+            return text;
+        };
+        const std::u16string source = U16(folder(row.Source)), dest = U16(folder(row.Dest));
+        view.Source = source;
+        view.Dest = dest;
+        view.Host.Running = row.Running;
+        std::vector<std::string> seen;
+        view.Host.OnBox = [&](const TScriptedHost::TBox &) {
+            seen.push_back(view.State() + (view.Disabled.empty() ? ", every control on" : ", controls off")
+                           + (view.Busy ? ", busy" : ""));
+        };
+
+        view.Controller.ImportClicked();
+
+        if (row.Box.empty()) {
+            CHECK(view.Host.BoxLines().empty());
+            CHECK(view.State() == "checking");
+            CHECK(view.Work);
+            continue;
+        }
+        CHECK(view.Host.BoxLines() == std::vector<std::string>{folder(row.Box)});
+        CHECK(seen == std::vector<std::string>{"idle, every control on"});
+        CHECK(view.Log.empty()); // no control, cursor or status line touched
+        CHECK_FALSE(view.Work);
+        CHECK(view.State() == "idle");
+        CHECK(view.Controller.RunsEnded() == 0);
+    }
 }
 
 TEST_CASE("closing the window")
@@ -479,7 +557,14 @@ TEST_CASE("a stop asked by closing the window during a whole run")
 
     CHECK(seen == std::vector<std::string>{"closed: stopping", "summary: summary"});
     REQUIRE(view.Host.Summaries.size() == 1);
-    CHECK(view.Host.Summaries[0].Text == "System settings imported\r\n");
+    // Stopped between two imports: the second one never ran.
+    const std::string stopped = "Language settings not run\r\nThe import was stopped by the operator.\r\n";
+    CHECK(view.Host.Summaries[0].Text == "System settings imported\r\n" + stopped);
+    // The details: the count line of the import that ran, then the same lines.
+    const std::string &details = view.Host.Summaries[0].Details;
+    CHECK(details.rfind("System settings: 1 read, ", 0) == 0);
+    CHECK(details.size() > stopped.size());
+    CHECK(details.substr(details.size() - std::min(details.size(), stopped.size())) == stopped);
     CHECK(view.Host.Summaries[0].Json.find("\"outcome\": \"interrupted\"") != std::string::npos);
     CHECK(FolderEntries(folders.V7) == std::vector<std::string>{"System.db"});
     // The run over, the window closes.

@@ -425,6 +425,82 @@ TEST_CASE_FIXTURE(TRunFixture, "a stop interrupts the run")
         CHECK(ReadAll(P("v7/Language.db")) == "the old file");
 }
 
+// The window's run shows its summary after a stop too: the lines of the
+// imports that finished as they stand, then the import that was stopped, each
+// ticked kind that never ran, and that the operator stopped the run; its
+// details end with the same lines.
+TEST_CASE_FIXTURE(TRunFixture, "after a stop the window's summary names every ticked kind")
+{
+    const std::string byOperator = "The import was stopped by the operator.\r\n";
+    std::string finished; // the lines of the imports that finished
+    std::string stopped;  // the lines that follow them
+    std::vector<std::string> entries;
+    WriteSystem("v6");
+    WriteLanguage("v6");
+    SUBCASE("stopped in the middle of an import")
+    {
+        WriteAll(P("v7/Language.db"), "the old file");
+        Host.Answers = {TAnswer::Yes};
+        Host.OnBox = [](const TScriptedHost::TBox &box) {
+            if (box.Kind == TMessageKind::Warning)
+                RequestStop();
+        };
+        finished = "System settings imported\r\n";
+        stopped = "Language settings stopped: its version 7 file Language.db was left as it was\r\n"
+                  "Accounts not run\r\n";
+        entries = {"Language.db", "System.db"};
+    }
+    SUBCASE("stopped between two imports")
+    {
+        Host.OnCounts = [](std::u16string_view label) {
+            if (label == u"System settings")
+                RequestStop();
+        };
+        finished = "System settings imported\r\n";
+        stopped = "Language settings not run\r\nAccounts not run\r\n";
+        entries = {"System.db"};
+    }
+    SUBCASE("stopped before the first import")
+    {
+        std::filesystem::remove(std::filesystem::path(P("v7")));
+        Host.Answers = {TAnswer::Yes};
+        Host.OnBox = [](const TScriptedHost::TBox &box) {
+            if (box.Kind == TMessageKind::Confirmation)
+                RequestStop();
+        };
+        stopped = "System settings not run\r\nLanguage settings not run\r\nAccounts not run\r\n";
+    }
+    struct TSummaryHost : TScriptedHost
+    {
+        std::vector<std::pair<std::string, std::string>> Summaries;
+        void ShowSummary(std::u16string_view text, std::u16string_view details, const TReportToSave &) override
+        {
+            Summaries.emplace_back(U8(text), U8(details));
+        }
+    } host;
+    host.Answers = Host.Answers;
+    host.OnBox = Host.OnBox;
+    host.OnCounts = Host.OnCounts;
+    const TRunResult result = RunImports(host, P("v6"), P("v7"), Only({System, Language, 2}),
+                                         [](std::u16string_view) {}, TRunOptions{.SummaryAfterStop = true, .Program = {}});
+
+    CHECK(result.Outcome == TRunOutcome::Interrupted);
+    CHECK_FALSE(result.AllImported);
+    CHECK(U8(result.Summary) == finished + stopped + byOperator);
+    REQUIRE(host.Summaries.size() == 1);
+    CHECK(host.Summaries[0].first == finished + stopped + byOperator);
+    // The details: the count lines of the imports that ran, then the same lines.
+    const std::string &details = host.Summaries[0].second;
+    const std::string tail = stopped + byOperator;
+    CHECK(details.size() >= tail.size());
+    CHECK(details.substr(details.size() - std::min(details.size(), tail.size())) == tail);
+    CHECK((details.rfind("System settings: ", 0) == 0) == !finished.empty());
+    CHECK(host.Errors.empty());
+    CHECK(FolderEntries(P("v7")) == entries);
+    if (!entries.empty() && entries[0] == "Language.db")
+        CHECK(ReadAll(P("v7/Language.db")) == "the old file");
+}
+
 // The folder texts the window and the command line start from: each read from
 // the settings store, or built from a well-known folder.
 TEST_CASE("the default folders")

@@ -214,8 +214,69 @@ bool Pump(TMainForm *form, int quietMs, int maxMs)
     }
 }
 
+namespace {
+// xdotool, where it can be run: under Wine, on an X display.
+const std::wstring &XDoToolPath()
+{
+    static const std::wstring path = [] {
+        const std::wstring program = L"Z:\\usr\\bin\\xdotool";
+        return IsWine() && GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) > 0
+                       && GetFileAttributesW(program.c_str()) != INVALID_FILE_ATTRIBUTES
+                   ? program
+                   : std::wstring();
+    }();
+    return path;
+}
+
+// The name xdotool gives a key.
+std::wstring XKeyName(WORD key)
+{
+    switch (key) {
+    case VK_TAB:
+        return L"Tab";
+    case VK_RETURN:
+        return L"Return";
+    case VK_ESCAPE:
+        return L"Escape";
+    case VK_SPACE:
+        return L"space";
+    case VK_F4:
+        return L"F4";
+    case VK_LEFT:
+        return L"Left";
+    case VK_RIGHT:
+        return L"Right";
+    case VK_UP:
+        return L"Up";
+    case VK_DOWN:
+        return L"Down";
+    default:
+        return std::wstring(1, wchar_t(key)); // a letter or a digit
+    }
+}
+}
+
+bool SendsThroughXServer() { return !XDoToolPath().empty(); }
+
+void XDoTool(const std::wstring &arguments)
+{
+    std::wstring command = L"xdotool " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    REQUIRE(CreateProcessW(XDoToolPath().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                           &startup, &process));
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
 void PressKey(WORD key, bool shift, bool alt)
 {
+    if (SendsThroughXServer()) {
+        XDoTool(L"key " + std::wstring(shift ? L"shift+" : alt ? L"alt+" : L"") + XKeyName(key));
+        return;
+    }
     if (shift)
         SendKeys({{VK_SHIFT, true}, {key, true}, {key, false}, {VK_SHIFT, false}});
     else if (alt)
@@ -226,6 +287,14 @@ void PressKey(WORD key, bool shift, bool alt)
 
 void TypeText(std::wstring_view text)
 {
+    if (SendsThroughXServer() && text.find(L'"') == std::wstring_view::npos) {
+        // Backslashes before the closing quote are doubled, as the command line wants.
+        std::wstring quoted(text);
+        for (std::size_t end = quoted.size(); end > 0 && quoted[end - 1] == L'\\'; --end)
+            quoted += L'\\';
+        XDoTool(L"type --delay 2 -- \"" + quoted + L"\"");
+        return;
+    }
     std::vector<INPUT> inputs;
     for (const wchar_t c : text) {
         for (const DWORD flags : {DWORD(KEYEVENTF_UNICODE), DWORD(KEYEVENTF_UNICODE | KEYEVENTF_KEYUP)}) {
@@ -241,6 +310,15 @@ void TypeText(std::wstring_view text)
 
 void ClickAt(POINT screen)
 {
+    if (SendsThroughXServer()) {
+        // Moved onto the place, even where the pointer is already: Wine takes a
+        // click in a window that came up under a pointer that did not move since
+        // for one in the window that was there before.
+        const std::wstring beside = std::to_wstring(screen.x + 1) + L" " + std::to_wstring(screen.y + 1);
+        const std::wstring at = std::to_wstring(screen.x) + L" " + std::to_wstring(screen.y);
+        XDoTool(L"mousemove --sync " + beside + L" mousemove --sync " + at + L" click 1");
+        return;
+    }
     SetCursorPos(screen.x, screen.y);
     INPUT inputs[2] = {};
     inputs[0].type = inputs[1].type = INPUT_MOUSE;
@@ -437,10 +515,13 @@ void TBoxDriver::Run(std::vector<TBoxStep> steps)
                 Click(button);
             break;
         case TBoxAction::Escape:
-            SendKeys({{VK_ESCAPE, true}, {VK_ESCAPE, false}});
+            PressKey(VK_ESCAPE);
+            break;
+        case TBoxAction::Enter:
+            PressKey(VK_RETURN);
             break;
         case TBoxAction::AltF4:
-            SendKeys({{VK_MENU, true}, {VK_F4, true}, {VK_F4, false}, {VK_MENU, false}});
+            PressKey(VK_F4, false, true);
             break;
         case TBoxAction::CloseButton:
             // What the close button of the caption sends.

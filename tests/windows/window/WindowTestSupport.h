@@ -42,7 +42,13 @@ std::wstring ClassOf(HWND window);
 // has come for quietMs, at most maxMs. True when the quit message came.
 bool Pump(TMainForm *form, int quietMs = 60, int maxMs = 3000);
 
-// Keys, text and clicks as the operator's: SendInput, to the foreground window.
+// Keys, text and clicks as the operator's. Under Wine on an X display they go
+// through the X server (xdotool), as a keyboard's and a mouse's do, to the
+// window that has the X server's focus or is under the pointer: what Wine and
+// the window system make of them (the default button, the focus, Tab and
+// Escape in a box) is tested with them. Elsewhere SendInput, to the
+// foreground window.
+bool SendsThroughXServer();
 void PressKey(WORD key, bool shift = false, bool alt = false);
 void TypeText(std::wstring_view text);
 void ClickAt(POINT screen);
@@ -158,7 +164,7 @@ struct TSeenBox
     bool Closed = false;              // closed by the step's action
 };
 
-enum class TBoxAction { Click, Escape, AltF4, CloseButton };
+enum class TBoxAction { Click, Escape, Enter, AltF4, CloseButton };
 
 struct TBoxStep
 {

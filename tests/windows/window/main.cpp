@@ -122,6 +122,10 @@ int main(int argc, char **argv)
     InitCommonControlsEx(&controls);
     std::printf("the host's boxes are %s\n", WindowTest::HasTaskDialogs() ? "task dialogs (TaskDialogIndirect)"
                                                                            : "message boxes (MessageBoxW)");
+    std::printf("keys and clicks go %s\n", WindowTest::SendsThroughXServer() ? "through the X server (xdotool)"
+                                                                             : "into the system's input (SendInput)");
+    if (WindowTest::IsWine() && !WindowTest::SendsThroughXServer())
+        WindowTest::ReportSkipped("keys and clicks through the X server: no xdotool or no X display");
     if (WindowTest::HasTaskDialogs())
         WindowTest::ReportSkipped("the MessageBoxW boxes of a system without TaskDialogIndirect: this one has it");
     std::fflush(stdout);

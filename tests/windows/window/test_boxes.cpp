@@ -11,7 +11,7 @@ using namespace WindowTest;
 namespace {
 using TForm = TOpenForm<TWindowsHost>;
 
-const char *const ActionNames[] = {"click", "Escape", "Alt+F4", "close button"};
+const char *const ActionNames[] = {"click", "Escape", "Enter", "Alt+F4", "close button"};
 
 // The message's line breaks as the box shows them: "\n" in a task dialog,
 // "\r\n" in a message box.
@@ -101,6 +101,10 @@ TEST_CASE("the host's boxes: title, icon, buttons, text and answer")
         const char *Button;
         TAnswer Answer;
     } rows[] = {
+        {warning, TBoxAction::Enter, "", TAnswer::Yes},
+        {confirm, TBoxAction::Enter, "", TAnswer::Yes},
+        {TMessageKind::Error, TBoxAction::Enter, "", TAnswer::OK},
+        {TMessageKind::Information, TBoxAction::Enter, "", TAnswer::OK},
         {warning, TBoxAction::Click, "&Yes", TAnswer::Yes},
         {warning, TBoxAction::Click, "&No", TAnswer::No},
         {warning, TBoxAction::Escape, "", TAnswer::Cancel},
@@ -129,9 +133,10 @@ TEST_CASE("the host's boxes: title, icon, buttons, text and answer")
     form.Pump();
     for (const auto &row : rows) {
         const auto &look = looks[int(row.Kind)];
-        CAPTURE(look.Title);
-        CAPTURE(ActionNames[int(row.Action)]);
-        CAPTURE(row.Button);
+        const std::string title = look.Title, action = ActionNames[int(row.Action)], button = row.Button;
+        CAPTURE(title);
+        CAPTURE(action);
+        CAPTURE(button);
         REQUIRE(SetForegroundWindow(form.Handle()));
         form.Pump(30);
         TBoxDriver driver({{row.Action, row.Button, nullptr, 10000}});
@@ -157,6 +162,95 @@ TEST_CASE("the host's boxes: title, icon, buttons, text and answer")
         CHECK(box.Closed);
         CHECK(int(answer) == int(row.Answer));
         CHECK(IsWindowEnabled(form.Handle()));
+    }
+}
+
+// The window's own question ("Stop the import?"): No is its default button,
+// and Escape, Alt+F4 and the close button answer No too.
+TEST_CASE("the window's own question: No by default")
+{
+    const struct
+    {
+        TBoxAction Action;
+        const char *Button;
+        TAnswer Answer;
+    } rows[] = {
+        {TBoxAction::Enter, "", TAnswer::No},         {TBoxAction::Escape, "", TAnswer::No},
+        {TBoxAction::AltF4, "", TAnswer::No},         {TBoxAction::CloseButton, "", TAnswer::No},
+        {TBoxAction::Click, "&No", TAnswer::No},      {TBoxAction::Click, "&Yes", TAnswer::Yes},
+    };
+    TForm form;
+    form.Open();
+    for (const auto &row : rows) {
+        const std::string action = ActionNames[int(row.Action)], button = row.Button;
+        CAPTURE(action);
+        CAPTURE(button);
+        REQUIRE(SetForegroundWindow(form.Handle()));
+        form.Pump(30);
+        TBoxDriver driver({{row.Action, row.Button, nullptr, 10000}});
+        const TAnswer answer = AskWithNoByDefault(form.Handle(), TMessageKind::Confirmation, u"Stop the import?");
+        const std::vector<TSeenBox> seen = driver.Finish();
+        REQUIRE(seen.size() == 1);
+        CHECK(seen[0].Title == "Confirm");
+        CHECK(seen[0].Text == "Stop the import?");
+        CHECK(seen[0].Buttons == std::vector<std::string>{"&Yes", "&No"});
+        CHECK(seen[0].DefaultButton == "&No");
+        CHECK(seen[0].Owner == form.Handle());
+        CHECK(seen[0].Closed);
+        CHECK(int(answer) == int(row.Answer));
+    }
+}
+
+// The checks that ask nothing and read no data, met with a click on Import:
+// their box is up over the window as it was, every control taking input, and
+// Enter closes it; no run follows.
+TEST_CASE("the checks made at once: their box over the window as it was")
+{
+    TTempFolder dir;
+    const std::u16string v6 = dir.Path("v6"), v7 = dir.Path("v7"), missing = dir.Path("missing");
+    MakeFolder(v6);
+    MakeFolder(v7);
+    const struct
+    {
+        const char *Name;
+        std::u16string Source, Dest;
+        std::string Text;
+    } rows[] = {
+        {"blank", v6, u" ", "Data folder paths cannot be blank"},
+        {"missing version 6 folder", missing, v7, "Version 6 data folder does not exist:\n" + U8(missing)},
+        {"the same folder twice", v6, v6 + u"\\", "Version 7 data folder cannot be the same as the version 6 data folder."},
+    };
+    for (const auto &row : rows) {
+        const std::string name = row.Name;
+        CAPTURE(name);
+        TForm form;
+        form.Open();
+        TMainForm &mainForm = form.Form();
+        SetWindowTextW(mainForm.DFSourceEdit, std::wstring(row.Source.begin(), row.Source.end()).c_str());
+        SetWindowTextW(mainForm.DFTargetEdit, std::wstring(row.Dest.begin(), row.Dest.end()).c_str());
+        std::vector<std::string> off;
+        bool busy = true;
+        TBoxDriver driver({{TBoxAction::Enter, "", [&](HWND) {
+            for (const char *name : {"DFSourceEdit", "DFSourceBrowse", "DFTargetEdit", "DFTargetBrowse", "ImportBtn",
+                                     "CloseBtn", "SystemCB", "BlacklistCB", "Label3"})
+                if (!IsWindowEnabled(Control(mainForm, name)))
+                    off.push_back(name);
+            busy = mainForm.Running();
+        }}});
+        form.ClickImport();
+        form.Pump(200);
+        const std::vector<TSeenBox> seen = driver.Finish();
+        form.Pump();
+        REQUIRE(seen.size() == 1);
+        CHECK(seen[0].Title == "Error");
+        CHECK(seen[0].Text == Shown(row.Text, seen[0].MessageBox));
+        CHECK(seen[0].Closed);
+        CHECK(off.empty());
+        CHECK_FALSE(busy);
+        CHECK(mainForm.RunsEnded() == 0);
+        CHECK(IsWindowEnabled(form.Handle()));
+        CHECK(GetFocus() == mainForm.ImportBtn);
+        CHECK(FolderEntries(v7).empty());
     }
 }
 
@@ -193,7 +287,8 @@ TEST_CASE("the general error display")
     MoveToCorner(form.Handle());
     form.Pump();
     for (const auto &row : rows) {
-        CAPTURE(row.Name);
+        const std::string name = row.Name;
+        CAPTURE(name);
         REQUIRE(SetForegroundWindow(form.Handle()));
         form.Pump(30);
         TBoxDriver driver({{TBoxAction::Click, "OK", nullptr, 10000}});
@@ -338,6 +433,51 @@ TEST_CASE("the summary box: its details, and Save report...")
     REQUIRE(plainSeen.size() == 1);
     CHECK(plainSeen[0].Buttons == std::vector<std::string>{"Save report...", "OK"});
     CHECK(plainSeen[0].Closed);
+}
+
+// Enter and Escape on the summary, its details unfolded with the mouse first
+// or not: Enter presses OK, its default button, wherever the focus is;
+// Escape closes it too.
+TEST_CASE("the summary box answered with Enter and Escape")
+{
+    TForm form;
+    form.Open();
+    for (const TBoxAction action : {TBoxAction::Enter, TBoxAction::Escape}) {
+        for (const bool unfold : {false, true}) {
+            const std::string name = std::string(ActionNames[int(action)]) + (unfold ? ", details unfolded" : "");
+            CAPTURE(name);
+            REQUIRE(SetForegroundWindow(form.Handle()));
+            form.Pump(30);
+            bool unfolded = false;
+            TBoxDriver driver({{action, "", [&](HWND box) {
+                if (!unfold)
+                    return;
+                // The expander is the dialog's own control: a button of its own
+                // under Wine, drawn by the dialog itself on Windows.
+                if (const HWND expander = ChildOf(box, L"Button", "Show details")) {
+                    Click(expander);
+                    unfolded = WaitUntil([&] { return Narrow(TextOf(expander)) == "Hide details"; }, 3000);
+                } else {
+                    ReportSkipped("unfolding the summary's details with the mouse: its expander is no child window here");
+                    unfolded = true;
+                }
+            }}});
+            int reports = 0;
+            form.Host.ShowSummary(u"Language settings imported\r\n", u"Language settings: 3 read, 3 stored\r\n", [&] {
+                ++reports;
+                return std::string("{}");
+            });
+            const std::vector<TSeenBox> seen = driver.Finish();
+            REQUIRE(seen.size() == 1);
+            CHECK(unfolded == unfold);
+            CHECK(reports == 0);
+            if (!seen[0].Closed && action == TBoxAction::Escape && IsWine()) {
+                ReportSkipped("Escape on a task dialog: Wine ignores it; Alt+F4 and the close button are checked");
+                continue;
+            }
+            CHECK(seen[0].Closed);
+        }
+    }
 }
 
 // The run with the host's own boxes: a question in the middle of the imports,

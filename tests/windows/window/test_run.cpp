@@ -66,7 +66,8 @@ TEST_CASE("a whole run through the window")
             SendMessageW(mainForm.ImportBtn, BM_CLICK, 0, 0);
     };
     form.Host.OnCounts = [&](std::u16string_view) {
-        statusInImports.push_back(Narrow(StatusText(mainForm.StatusBar1)));
+        statusInImports.push_back(Narrow(StatusText(mainForm.StatusBar1)) + " | "
+                                  + (IsWindowVisible(mainForm.ImportLabel) ? Narrow(TextOf(mainForm.ImportLabel)) : ""));
         // Painted at once: nothing of the status bar waits for a WM_PAINT.
         paintedInImports.push_back(!GetUpdateRect(mainForm.StatusBar1, nullptr, FALSE));
         inkInImports.push_back(DarkPixels(mainForm.StatusBar1));
@@ -91,7 +92,8 @@ TEST_CASE("a whole run through the window")
     CHECK(statusAtBoxes == std::vector<std::string>{"", ""});
     // Each import is named once it tells how far it has come, at the latest when
     // it is done.
-    CHECK(statusInImports == std::vector<std::string>{"Importing... Language settings", "Importing... Ring games"});
+    CHECK(statusInImports
+          == std::vector<std::string>{"Importing... | Language settings", "Importing... | Ring games"});
     CHECK(paintedInImports == std::vector<bool>{true, true});
     INFO("dark pixels of the status line: " << (inkInImports.empty() ? 0 : inkInImports[0]));
     CHECK((inkInImports.size() == 2 && inkInImports[0] > 30 && inkInImports[1] > 30));

@@ -118,6 +118,7 @@ TEST_CASE("during a long run the window paints, takes no input, is busy and show
     struct TSample
     {
         std::string Status;
+        std::string Label;            // the import under way, at the right of the status bar
         int Position = 0;
         bool ProgressShown = false;
         std::vector<std::string> Enabled;
@@ -134,6 +135,7 @@ TEST_CASE("during a long run the window paints, takes no input, is busy and show
             return;
         TSample sample;
         sample.Status = Narrow(StatusText(mainForm.StatusBar1));
+        sample.Label = IsWindowVisible(mainForm.ImportLabel) ? Narrow(TextOf(mainForm.ImportLabel)) : "";
         sample.Position = ProgressOf(mainForm);
         sample.ProgressShown = IsWindowVisible(mainForm.ImportProgress);
         sample.Enabled = EnabledControls(mainForm);
@@ -181,15 +183,17 @@ TEST_CASE("during a long run the window paints, takes no input, is busy and show
         CHECK(sample.BusyOverControl);
         painted += sample.Painted;
         // The status line is set once the checks before the imports are done,
-        // and cleared before the summary.
+        // and cleared before the summary; the import under way and its bar are
+        // at its right, as on Linux.
         if (sample.Status.empty()) {
             CHECK_FALSE(sample.ProgressShown);
+            CHECK(sample.Label.empty());
             continue;
         }
         ++importing;
-        CHECK(sample.Status.rfind("Importing...", 0) == 0);
+        CHECK(sample.Status == "Importing...");
         CHECK(sample.ProgressShown);
-        if (sample.Status == "Importing... Language settings") {
+        if (sample.Label == "Language settings") {
             positions.insert(sample.Position);
             ordered = ordered && sample.Position >= last;
             last = sample.Position;
@@ -230,17 +234,22 @@ TEST_CASE("during a long run the window paints, takes no input, is busy and show
 TEST_CASE("closing the window during a run: Stop the import?")
 {
     enum class TClose { CloseButton, TitleBar, AltF4, DuringBox };
+    // The question is answered with the mouse, or with a key: No is its default
+    // button, and Escape answers No too.
     const struct
     {
         const char *Name;
         TClose Close;
         bool Stop;
+        TBoxAction Answer;
     } rows[] = {
-        {"the Close button, Yes", TClose::CloseButton, true},
-        {"the title bar's close button, Yes", TClose::TitleBar, true},
-        {"Alt+F4, Yes", TClose::AltF4, true},
-        {"while a box of the run is up, Yes", TClose::DuringBox, true},
-        {"the Close button, No", TClose::CloseButton, false},
+        {"the Close button, Yes", TClose::CloseButton, true, TBoxAction::Click},
+        {"the title bar's close button, Yes", TClose::TitleBar, true, TBoxAction::Click},
+        {"Alt+F4, Yes", TClose::AltF4, true, TBoxAction::Click},
+        {"while a box of the run is up, Yes", TClose::DuringBox, true, TBoxAction::Click},
+        {"the Close button, No", TClose::CloseButton, false, TBoxAction::Click},
+        {"the Close button, Enter: No", TClose::CloseButton, false, TBoxAction::Enter},
+        {"the Close button, Escape: No", TClose::CloseButton, false, TBoxAction::Escape},
     };
     TTempFolder dir;
     const std::u16string v6 = dir.Path("v6");
@@ -269,7 +278,7 @@ TEST_CASE("closing the window during a run: Stop the import?")
         std::atomic<bool> closed = false;
         const TThreadTimer timer(30, [&] {
             if (closed || row.Close == TClose::DuringBox || !mainForm.Running()
-                || Narrow(StatusText(mainForm.StatusBar1)) != "Importing... Language settings")
+                || Narrow(TextOf(mainForm.ImportLabel)) != "Language settings")
                 return;
             if (ProgressOf(mainForm) >= 500)
                 return;
@@ -312,9 +321,10 @@ TEST_CASE("closing the window during a run: Stop the import?")
                      PostMessageW(window, WM_CLOSE, 0, 0);
                  }
              }},
-            {TBoxAction::Click, row.Stop ? "&Yes" : "&No",
+            {row.Answer, row.Stop ? "&Yes" : "&No",
              [&](HWND) {
-                 statusAtQuestion = Narrow(StatusText(mainForm.StatusBar1));
+                 statusAtQuestion =
+                     Narrow(StatusText(mainForm.StatusBar1)) + " | " + Narrow(TextOf(mainForm.ImportLabel));
                  if (row.Stop)
                      return;
                  // Held up until the copy has ended (its progress still for a
@@ -347,16 +357,19 @@ TEST_CASE("closing the window during a run: Stop the import?")
         CHECK(seen[1].Title == "Confirm");
         CHECK(seen[1].Text == "Stop the import?");
         CHECK(seen[1].Buttons == std::vector<std::string>{"&Yes", "&No"});
+        CHECK(seen[1].DefaultButton == "&No");
         CHECK(seen[1].Owner == window);
         CHECK_FALSE(seen[1].OwnerEnabled);
         CHECK(seen[1].Closed);
         // Asked during the copy of Language.db.
         if (row.Close != TClose::DuringBox)
-            CHECK(statusAtQuestion == "Importing... Language settings");
+            CHECK(statusAtQuestion == "Importing... | Language settings");
         CHECK(seen[2].Title == "Information");
         CHECK(std::count(seen[2].Buttons.begin(), seen[2].Buttons.end(), "Save report...") == 1);
         if (row.Stop) {
-            CHECK(seen[2].Text == "System settings imported\nLanguage settings NOT imported\n");
+            CHECK(seen[2].Text == "System settings imported\n"
+                                  "Language settings stopped: its version 7 file Language.db was left as it was\n"
+                                  "The import was stopped by the operator.\n");
             // The run is over, and the window with it.
             CHECK(quit);
             CHECK_FALSE(IsWindow(window));
