@@ -455,7 +455,12 @@ normalise_paths() {
       }
       gsub(/\r/, "<CR>", line)
       print line
-    }'
+    }' | mask_times
+}
+# The times of a run, which no two runs share, in the report and its dump.
+mask_times() {
+  sed -E 's/("(started|ended)": ")[^"]*"/\1<time>"/; s/("durationSeconds": )[0-9.]+/\1<seconds>/;
+          s/^(\$\.(started|ended) = ).*/\1<time>/; s/^(\$\.durationSeconds = ).*/\1<seconds>/'
 }
 
 # The report: every value of the JSON document with its place in it, one a line

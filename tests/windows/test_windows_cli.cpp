@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -661,10 +662,15 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
         const TRun run = RunCli(toOutput);
         CHECK(run.ExitCode == 0);
         CHECK(run.Err == counts + "\r\n" + summary);
-        CHECK(run.Out.rfind("{\n  \"program\": \"velmora7-import-cli ", 0) == 0);
+        CHECK(run.Out.rfind("{\n  \"reportVersion\": 1,\n  \"program\": \"velmora7-import-cli ", 0) == 0);
         CHECK(run.Out.find('\r') == std::string::npos);
         CHECK(RunCli(toFile).ExitCode == 0);
-        CHECK(run.Out == ReadTextFile(report));
+        // The same but for the times of the two runs.
+        const auto withoutTimes = [](const std::string &json) {
+            static const std::regex times("\"(started|ended|durationSeconds)\": [^,]*,");
+            return std::regex_replace(json, times, "\"$1\": -,");
+        };
+        CHECK(withoutTimes(run.Out) == withoutTimes(ReadTextFile(report)));
     }
     SUBCASE("a report that cannot be written stops the run before it begins")
     {
