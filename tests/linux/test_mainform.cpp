@@ -322,6 +322,15 @@ bool RunsOnXServer()
     return false;
 }
 
+// Shows the window and makes it the active one (the one the X server gives the
+// keys to); false when it does not become so.
+bool ShowActive(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 // xdotool: keys ("Return", "shift+Tab", "alt+F4") and clicks, through the X
 // server, to the window that has the X server's input focus or is under the
 // pointer. Each returns once the X server has them; the events that follow
@@ -739,9 +748,7 @@ private slots:
         QFETCH(QString, box);
         TFormHost formHost;
         TMainForm form(formHost);
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(ShowActive(form));
         form.move(0, 0);
         QTRY_COMPARE(form.frameGeometry().topLeft(), QPoint(0, 0));
 
@@ -1405,9 +1412,7 @@ private slots:
         PrepareLargeRun(form, dest);
         Box(form, u"accounts")->setChecked(false);
         const QByteArray oldFile = ReadAll(dest + QStringLiteral("/Language.db"));
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(ShowActive(form));
 
         QPointer<QMessageBox> question;
         QString questionText, questionTitle, questionDefault, shownSummary;
@@ -1491,9 +1496,7 @@ private slots:
             box->setChecked(box == Box(form, u"language"));
         form.DFSourceEdit->setText(v6);
         form.DFTargetEdit->setText(v7);
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(ShowActive(form));
 
         QString question, title, text, details, defaultButton, refusal;
         QStringList buttons;
@@ -1678,9 +1681,7 @@ private slots:
 
         TFormHost formHost;
         TMainForm form(formHost);
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(ShowActive(form));
 
         QString seenTitle, seenText;
         QStringList seenButtons;
@@ -1714,9 +1715,7 @@ private slots:
             return;
         TFormHost host;
         TMainForm form(host);
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(ShowActive(form));
         form.DFSourceEdit->setFocus();
         const QStringList order{"DFSourceEdit", "DFSourceBrowse", "DFTargetEdit", "DFTargetBrowse", "ImportBtn",
                                 "CloseBtn", "SystemCB", "LanguageCB", "AccountsCB", "PlayerNotesCB", "RingCB",
@@ -1784,9 +1783,7 @@ private slots:
             return;
         TFormHost formHost;
         TMainForm form(formHost);
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(ShowActive(form));
 
         QString focusBeforeKey, detailsShown;
         bool active = false, stillUp = true;
@@ -1874,9 +1871,7 @@ private slots:
         host.Owner = &form;
         form.DFSourceEdit->setText(source);
         form.DFTargetEdit->setText(dest);
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(ShowActive(form));
 
         QString shown;
         QStringList behind;
@@ -1928,9 +1923,7 @@ private slots:
         QString dest;
         PrepareLargeRun(form, dest);
         const QByteArray oldFile = ReadAll(dest + QStringLiteral("/Language.db"));
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(ShowActive(form));
 
         QStringList seen;
         QString questionDefault;
