@@ -841,6 +841,7 @@ private slots:
                     return dialog->Tree->viewport()->rect().contains(dialog->Tree->visualRect(current));
                 }))
                 problems << QStringLiteral("not in view");
+            problems << BoxLookProblems(dialog);
             if (!pick.isNull()) {
                 const QModelIndex picked = dialog->Model->index(resolve(pick));
                 dialog->Tree->setCurrentIndex(picked);
@@ -1499,7 +1500,7 @@ private slots:
         QVERIFY(ShowActive(form));
 
         QString question, title, text, details, defaultButton, refusal;
-        QStringList buttons;
+        QStringList buttons, look;
         int icon = -1;
         bool openAfterSaving = false;
         TBoxScript script({
@@ -1516,6 +1517,7 @@ private slots:
                 buttons = ButtonTexts(box);
                 defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
                 details = box->detailedText();
+                look = BoxLookProblems(box);
                 QAbstractButton *save = ButtonOf(box, QStringLiteral("Save report..."));
                 QVERIFY(save);
                 save->click(); // cancelled
@@ -1548,6 +1550,7 @@ private slots:
         QCOMPARE(icon, int(QMessageBox::Information));
         QCOMPARE(text, QStringLiteral("Language settings imported\n"));
         QCOMPARE(buttons, QStringList({"OK", "Save report...", "Show Details..."}));
+        QCOMPARE(look, QStringList());
         QCOMPARE(defaultButton, QStringLiteral("OK"));
         const QStringList lines = details.split(u'\n');
         QCOMPARE(lines.size(), 3);

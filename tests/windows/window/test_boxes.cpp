@@ -309,6 +309,27 @@ TEST_CASE("the general error display")
     }
 }
 
+// The general error display answered with a key: Enter presses OK, and
+// Escape closes it too.
+TEST_CASE("the general error display answered with Enter and Escape")
+{
+    TForm form;
+    form.Open();
+    for (const TBoxAction action : {TBoxAction::Enter, TBoxAction::Escape}) {
+        const std::string name = ActionNames[int(action)];
+        CAPTURE(name);
+        REQUIRE(SetForegroundWindow(form.Handle()));
+        form.Pump(30);
+        TBoxDriver driver({{action, "", nullptr, 10000}});
+        form.Host.ShowError(u"SQLite3 error: file is not a database", u"");
+        const std::vector<TSeenBox> seen = driver.Finish();
+        REQUIRE(seen.size() == 1);
+        CHECK(seen[0].MessageBox);
+        CHECK(seen[0].Closed);
+        CHECK(IsWindowEnabled(form.Handle()));
+    }
+}
+
 TEST_CASE("the title of the general error display")
 {
     const std::pair<std::u16string, std::u16string> rows[] = {
