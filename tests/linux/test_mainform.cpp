@@ -317,6 +317,12 @@ bool RunsOnXServer()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("VELMORA_X_CHILD"), QStringLiteral("1"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // Under AddressSanitizer the libraries of the X platform (D-Bus, xcb,
+    // fontconfig) keep memory to the end that LeakSanitizer reports: the child
+    // looks for leaks no more (this program does, on the offscreen platform).
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       sanitizer + (sanitizer.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
     RunRowInChild(environment, {xvfbRun, QStringLiteral("-a"), QStringLiteral("-s"),
                                 QStringLiteral("-screen 0 1280x1024x24")});
     return false;
