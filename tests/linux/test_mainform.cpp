@@ -1844,6 +1844,38 @@ private slots:
         QVERIFY(form.isVisible());
     }
 
+    // The folder picker answered with keys through the X server: Enter takes the
+    // folder selected (the one it opened at), Escape cancels.
+    void operatorFolderPicker_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("Return") << "Return" << true;
+        QTest::newRow("Escape") << "Escape" << false;
+    }
+
+    void operatorFolderPicker()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, chosen);
+        if (!RunsOnXServer())
+            return;
+        const QString folder = NewCaseFolder() + QStringLiteral("/picked");
+        QVERIFY(QDir().mkpath(folder));
+        bool active = false;
+        TModalDialogAction<TFolderDialog> act([&](TFolderDialog *dialog) {
+            active = QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 5000);
+            XKey(key);
+        });
+        TQtHost host;
+        std::u16string path = folder.toStdU16String();
+        const bool result = host.SelectFolder(u"Select a folder", path);
+        QVERIFY(act.Done);
+        QVERIFY(active);
+        QCOMPARE(result, chosen);
+        QCOMPARE(ToQ(path), folder);
+    }
+
     // The checks that ask nothing and read no data, met with a click on Import:
     // their box is up over the window as it was, and Enter closes it, the window
     // taking input again at once, its focus on Import.
