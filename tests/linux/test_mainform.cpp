@@ -339,17 +339,19 @@ bool ShowActive(QWidget &window)
 
 // xdotool: keys ("Return", "shift+Tab", "alt+F4") and clicks, through the X
 // server, to the window that has the X server's input focus or is under the
-// pointer. Each returns once the X server has them; the events that follow
-// from them are then processed.
+// pointer. Each returns once the X server has them and the events that follow
+// from them have had time to be processed (a while: the machine may be busy).
 void XDoTool(const QStringList &arguments)
 {
     [&] { QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0); }();
 }
 
+constexpr int XInputSettleMs = 150;
+
 void XKey(const QString &keys)
 {
     XDoTool({QStringLiteral("key"), keys});
-    QTest::qWait(50);
+    QTest::qWait(XInputSettleMs);
 }
 
 void XClick(QWidget *control, QPoint at = QPoint(-1, -1))
@@ -357,7 +359,7 @@ void XClick(QWidget *control, QPoint at = QPoint(-1, -1))
     const QPoint place = control->mapToGlobal(at == QPoint(-1, -1) ? control->rect().center() : at);
     XDoTool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(place.x()),
              QString::number(place.y()), QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(50);
+    QTest::qWait(XInputSettleMs);
 }
 
 // Rows of the large version-6 language table: enough for a copy of a second or

@@ -547,9 +547,11 @@ TEST_CASE("a whole run with the host's boxes")
     TMainForm &mainForm = form.Form();
     SetWindowTextW(mainForm.DFSourceEdit, std::wstring(v6.begin(), v6.end()).c_str());
     SetWindowTextW(mainForm.DFTargetEdit, std::wstring(v7.begin(), v7.end()).c_str());
-    for (const char *box : {"SystemCB", "AccountsCB", "PlayerNotesCB", "RingCB", "TourneyCB", "BuddyCB", "BlacklistCB"})
+    for (const char *box : {"SystemCB", "AccountsCB", "PlayerNotesCB", "RingCB", "TourneyCB", "BuddyCB", "BlacklistCB"}) {
+        // Each click taken before the next comes, as an operator's are.
         Click(Control(mainForm, box));
-    form.Pump();
+        form.Pump(30);
+    }
     REQUIRE(IsTicked(Control(mainForm, "LanguageCB")));
     REQUIRE_FALSE(IsTicked(Control(mainForm, "SystemCB")));
 
