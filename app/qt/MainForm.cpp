@@ -228,7 +228,7 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
     ImportProgress->setTextVisible(false);
     ImportProgress->setFixedSize(160, 13);
     // Inside the panel, clear of its edge, as the text: the import and its bar.
-    StatusBar1->setContentsMargins(2, 3, StatusBar1->height() - 2 + 2, 1);
+    StatusBar1->setContentsMargins(2, 3, StatusBar1->height() + 1, 1);
     StatusBar1->addPermanentWidget(ImportLabel);
     StatusBar1->addPermanentWidget(ImportProgress);
     HideImportProgress();

@@ -339,17 +339,19 @@ bool ShowActive(QWidget &window)
 
 // xdotool: keys ("Return", "shift+Tab", "alt+F4") and clicks, through the X
 // server, to the window that has the X server's input focus or is under the
-// pointer. Each returns once the X server has them; the events that follow
-// from them are then processed.
+// pointer. Each returns once the X server has them and the events that follow
+// from them have had time to be processed (a while: the machine may be busy).
 void XDoTool(const QStringList &arguments)
 {
     [&] { QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0); }();
 }
 
+constexpr int XInputSettleMs = 150;
+
 void XKey(const QString &keys)
 {
     XDoTool({QStringLiteral("key"), keys});
-    QTest::qWait(50);
+    QTest::qWait(XInputSettleMs);
 }
 
 void XClick(QWidget *control, QPoint at = QPoint(-1, -1))
@@ -357,7 +359,7 @@ void XClick(QWidget *control, QPoint at = QPoint(-1, -1))
     const QPoint place = control->mapToGlobal(at == QPoint(-1, -1) ? control->rect().center() : at);
     XDoTool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(place.x()),
              QString::number(place.y()), QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(50);
+    QTest::qWait(XInputSettleMs);
 }
 
 // Rows of the large version-6 language table: enough for a copy of a second or
@@ -847,6 +849,7 @@ private slots:
                     return dialog->Tree->viewport()->rect().contains(dialog->Tree->visualRect(current));
                 }))
                 problems << QStringLiteral("not in view");
+            problems << BoxLookProblems(dialog);
             if (!pick.isNull()) {
                 const QModelIndex picked = dialog->Model->index(resolve(pick));
                 dialog->Tree->setCurrentIndex(picked);
@@ -1505,7 +1508,7 @@ private slots:
         QVERIFY(ShowActive(form));
 
         QString question, title, text, details, defaultButton, refusal;
-        QStringList buttons;
+        QStringList buttons, look;
         int icon = -1;
         bool openAfterSaving = false;
         TBoxScript script({
@@ -1522,6 +1525,7 @@ private slots:
                 buttons = ButtonTexts(box);
                 defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
                 details = box->detailedText();
+                look = BoxLookProblems(box);
                 QAbstractButton *save = ButtonOf(box, QStringLiteral("Save report..."));
                 QVERIFY(save);
                 save->click(); // cancelled
@@ -1554,6 +1558,7 @@ private slots:
         QCOMPARE(icon, int(QMessageBox::Information));
         QCOMPARE(text, QStringLiteral("Language settings imported\n"));
         QCOMPARE(buttons, QStringList({"OK", "Save report...", "Show Details..."}));
+        QCOMPARE(look, QStringList());
         QCOMPARE(defaultButton, QStringLiteral("OK"));
         const QStringList lines = details.split(u'\n');
         QCOMPARE(lines.size(), 3);
@@ -1840,6 +1845,38 @@ private slots:
             QVERIFY2(focusBeforeKey.endsWith(u"Details..."), qPrintable(focusBeforeKey));
         }
         QVERIFY(form.isVisible());
+    }
+
+    // The folder picker answered with keys through the X server: Enter takes the
+    // folder selected (the one it opened at), Escape cancels.
+    void operatorFolderPicker_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("Return") << "Return" << true;
+        QTest::newRow("Escape") << "Escape" << false;
+    }
+
+    void operatorFolderPicker()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, chosen);
+        if (!RunsOnXServer())
+            return;
+        const QString folder = NewCaseFolder() + QStringLiteral("/picked");
+        QVERIFY(QDir().mkpath(folder));
+        bool active = false;
+        TModalDialogAction<TFolderDialog> act([&](TFolderDialog *dialog) {
+            active = QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 5000);
+            XKey(key);
+        });
+        TQtHost host;
+        std::u16string path = folder.toStdU16String();
+        const bool result = host.SelectFolder(u"Select a folder", path);
+        QVERIFY(act.Done);
+        QVERIFY(active);
+        QCOMPARE(result, chosen);
+        QCOMPARE(ToQ(path), folder);
     }
 
     // The checks that ask nothing and read no data, met with a click on Import:

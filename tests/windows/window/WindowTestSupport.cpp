@@ -25,6 +25,10 @@ void CALLBACK FireTimer(HWND, UINT, UINT_PTR id, DWORD)
     }
 }
 std::atomic<int> TaskDialogsSeen{0};
+// When keys or clicks were last sent through the X server, and how long the
+// messages they bring are waited for after that.
+std::atomic<ULONGLONG> LastXInput{0};
+constexpr ULONGLONG XInputSettleMs = 300;
 
 // The pixels of an icon drawn at 32 x 32 on a fixed background.
 std::vector<DWORD> IconPixels(HICON icon)
@@ -191,7 +195,10 @@ bool Pump(TMainForm *form, int quietMs, int maxMs)
 {
     bool quit = false;
     const ULONGLONG end = GetTickCount64() + ULONGLONG(maxMs);
-    ULONGLONG quietUntil = GetTickCount64() + ULONGLONG(quietMs);
+    // Keys and clicks sent through the X server reach the program once Wine
+    // has read them from its connection, which a busy machine may hold up: the
+    // messages are waited for a while after them, however quiet the queue.
+    ULONGLONG quietUntil = std::max(GetTickCount64() + ULONGLONG(quietMs), LastXInput.load() + XInputSettleMs);
     for (;;) {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -205,7 +212,7 @@ bool Pump(TMainForm *form, int quietMs, int maxMs)
             }
             // The caret's blink timer never stops: it is no sign of work going on.
             if (message.message != WM_TIMER && message.message != WM_SYSTIMER)
-                quietUntil = GetTickCount64() + ULONGLONG(quietMs);
+                quietUntil = std::max(GetTickCount64() + ULONGLONG(quietMs), LastXInput.load() + XInputSettleMs);
         }
         const ULONGLONG now = GetTickCount64();
         if (now >= quietUntil || now >= end)
@@ -267,6 +274,7 @@ void XDoTool(const std::wstring &arguments)
     REQUIRE(CreateProcessW(XDoToolPath().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                            &startup, &process));
     WaitForSingleObject(process.hProcess, 10000);
+    LastXInput = GetTickCount64();
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 }

@@ -201,6 +201,32 @@ TEST_CASE("the window's own question: No by default")
     }
 }
 
+// The shell's folder picker answered with keys: Enter takes the folder it
+// opened at, Escape cancels.
+TEST_CASE("the folder picker answered with Enter and Escape")
+{
+    TTempFolder dir;
+    const std::u16string folder = dir.Path("picked");
+    MakeFolder(folder);
+    TForm form;
+    form.Open();
+    for (const TBoxAction action : {TBoxAction::Enter, TBoxAction::Escape}) {
+        const std::string name = ActionNames[int(action)];
+        CAPTURE(name);
+        REQUIRE(SetForegroundWindow(form.Handle()));
+        form.Pump(30);
+        TBoxDriver driver({{action, "", nullptr, 10000}});
+        std::u16string path = folder;
+        const bool chosen = form.Host.SelectFolder(u"Select a folder", path);
+        const std::vector<TSeenBox> seen = driver.Finish();
+        REQUIRE(seen.size() == 1);
+        CHECK(seen[0].Closed);
+        CHECK(seen[0].Owner == form.Handle());
+        CHECK(chosen == (action == TBoxAction::Enter));
+        CHECK(U8(path) == U8(folder));
+    }
+}
+
 // The checks that ask nothing and read no data, met with a click on Import:
 // their box is up over the window as it was, every control taking input, and
 // Enter closes it; no run follows.
@@ -306,6 +332,27 @@ TEST_CASE("the general error display")
         CHECK(box.Closed);
         CheckCentred(box);
         CHECK(IsWindow(form.Handle()));
+    }
+}
+
+// The general error display answered with a key: Enter presses OK, and
+// Escape closes it too.
+TEST_CASE("the general error display answered with Enter and Escape")
+{
+    TForm form;
+    form.Open();
+    for (const TBoxAction action : {TBoxAction::Enter, TBoxAction::Escape}) {
+        const std::string name = ActionNames[int(action)];
+        CAPTURE(name);
+        REQUIRE(SetForegroundWindow(form.Handle()));
+        form.Pump(30);
+        TBoxDriver driver({{action, "", nullptr, 10000}});
+        form.Host.ShowError(u"SQLite3 error: file is not a database", u"");
+        const std::vector<TSeenBox> seen = driver.Finish();
+        REQUIRE(seen.size() == 1);
+        CHECK(seen[0].MessageBox);
+        CHECK(seen[0].Closed);
+        CHECK(IsWindowEnabled(form.Handle()));
     }
 }
 
@@ -500,9 +547,11 @@ TEST_CASE("a whole run with the host's boxes")
     TMainForm &mainForm = form.Form();
     SetWindowTextW(mainForm.DFSourceEdit, std::wstring(v6.begin(), v6.end()).c_str());
     SetWindowTextW(mainForm.DFTargetEdit, std::wstring(v7.begin(), v7.end()).c_str());
-    for (const char *box : {"SystemCB", "AccountsCB", "PlayerNotesCB", "RingCB", "TourneyCB", "BuddyCB", "BlacklistCB"})
+    for (const char *box : {"SystemCB", "AccountsCB", "PlayerNotesCB", "RingCB", "TourneyCB", "BuddyCB", "BlacklistCB"}) {
+        // Each click taken before the next comes, as an operator's are.
         Click(Control(mainForm, box));
-    form.Pump();
+        form.Pump(30);
+    }
     REQUIRE(IsTicked(Control(mainForm, "LanguageCB")));
     REQUIRE_FALSE(IsTicked(Control(mainForm, "SystemCB")));
 

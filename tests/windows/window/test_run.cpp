@@ -50,9 +50,11 @@ TEST_CASE("a whole run through the window")
     TypeInto(form, mainForm.DFTargetEdit, v7 + u"\\");
     CHECK(U16(Narrow(TextOf(mainForm.DFSourceEdit))) == v6);
     CHECK(U16(Narrow(TextOf(mainForm.DFTargetEdit))) == v7 + u"\\");
-    for (const char *box : {"SystemCB", "AccountsCB", "PlayerNotesCB", "TourneyCB", "BuddyCB", "BlacklistCB"})
+    for (const char *box : {"SystemCB", "AccountsCB", "PlayerNotesCB", "TourneyCB", "BuddyCB", "BlacklistCB"}) {
+        // Each click taken before the next comes, as an operator's are.
         Click(Control(mainForm, box));
-    form.Pump();
+        form.Pump(30);
+    }
     REQUIRE(TickedNames(mainForm) == std::vector<std::string>{"LanguageCB", "RingCB"});
 
     std::vector<std::string> statusAtBoxes, statusInImports;
