@@ -206,9 +206,8 @@ public:
     virtual void ReportNotImported(const TImportName &import, TNotImportedReason reason) = 0;
 };
 
-// A front end's host: the three parts in one object. The events it does not
-// follow are let go.
-class THost : public TSystemQueries, public TOperator, public TRunEvents
+// Run events that nobody follows: each one let go.
+class TIgnoredRunEvents : public TRunEvents
 {
 public:
     void ReportCounts(const TImportName &, const TImportCounts &) override {}
@@ -217,6 +216,12 @@ public:
     void ReportDryRun(const TDryRunReport &) override {}
     void ReportWarning(const TImportName &, std::u16string_view) override {}
     void ReportNotImported(const TImportName &, TNotImportedReason) override {}
+};
+
+// A front end's host: the three parts in one object. The events it does not
+// follow are let go.
+class THost : public TSystemQueries, public TOperator, public TIgnoredRunEvents
+{
 };
 
 // The three parts as the run and the imports are given them: those of one host,

@@ -9,7 +9,7 @@
 namespace {
 // The operator of the second look: every question answered Yes, nothing shown;
 // the error that ends the look, if one does, kept.
-class TSilentYes final : public TOperator, public TRunEvents
+class TSilentYes final : public TOperator, public TIgnoredRunEvents
 {
 public:
     std::u16string Error;
@@ -19,13 +19,6 @@ public:
     TAnswer Ask(const TQuestion &) override { return TAnswer::Yes; }
     void ShowError(std::u16string_view message, std::u16string_view) override { Error = WithClosingPeriod(message); }
     void ShowSummary(std::u16string_view, std::u16string_view, const TReportToSave &) override {}
-
-    void ReportCounts(const TImportName &, const TImportCounts &) override {}
-    void ReportProgress(const TImportProgress &) override {}
-    void ReportSkipped(const TSkippedRecord &) override {}
-    void ReportDryRun(const TDryRunReport &) override {}
-    void ReportWarning(const TImportName &, std::u16string_view) override {}
-    void ReportNotImported(const TImportName &, TNotImportedReason) override {}
 };
 }
 
