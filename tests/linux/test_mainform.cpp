@@ -1744,8 +1744,8 @@ private slots:
         QCOMPARE(backward, order);
 
         const QString source = form.DFSourceEdit->text();
-        for (const QString &focus : {"DFSourceEdit", "ImportBtn", "CloseBtn", "DFSourceBrowse", "SystemCB"}) {
-            for (const QString &key : {"Return", "Escape"}) {
+        for (const QString &focus : QStringList{"DFSourceEdit", "ImportBtn", "CloseBtn", "DFSourceBrowse", "SystemCB"}) {
+            for (const QString &key : QStringList{"Return", "Escape"}) {
                 QWidget *control = Fields(form).value(focus);
                 control->setFocus();
                 XKey(key);
@@ -1920,7 +1920,7 @@ private slots:
         QStringList behind;
         TModalAction act([&](QMessageBox *box) {
             shown = box->text();
-            QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, 5000);
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, 5000));
             for (QWidget *control : Fields(form))
                 if (!control->isEnabled())
                     behind << control->objectName();
@@ -1971,7 +1971,7 @@ private slots:
         QStringList seen;
         QString questionDefault;
         const auto waitActive = [](QMessageBox *box) {
-            QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, 5000);
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, 5000));
         };
         TBoxScript script({
             [&](QMessageBox *box) { // overwrite
