@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows (x86-64) executables into build-windows/ with mingw-w64,
 # CMake and Ninja (the project with cmake/mingw-w64-x86_64.cmake), after installing
-# the Debian packages that the build and the Wine tests need. Leaves
-# build-windows/velmora7-import.exe and build-windows/velmora7-import-cli.exe, each
-# linked statically: no DLL to ship.
+# the Debian packages that the build and the Wine tests need. Leaves three files
+# in build-windows/: velmora7-import.exe (the window) and velmora7-import-cli.exe
+# (the command line), each linked statically, no DLL to ship, and
+# velmora7-import-setup.exe, the installer of both (made with nsis' makensis).
+# Only the installer, once this has run: cmake --build build-windows --target installer
 # Environment: VELMORA_JOBS (parallel jobs, default 2), VELMORA_BUILD_LOCK (a file
 # that every configure and build step holds with flock, so that builds on one
 # machine never overlap; default /tmp/velmora-build.lock).
