@@ -17,10 +17,12 @@
 # in the lines that held it, "\" as "/"; the Windows program's CR LF line ends
 # are taken as LF when every line ends so (a line end without its CR, or a CR
 # anywhere else, stays visible as <CR> or a note). Each case also checks its exit
-# status, a few lines of its output, and that its version-6 folder was only read.
+# status, a few lines of its output, that its version-6 folder was only read,
+# and that its report matches the report's schema (tests/common/check-report.py).
 #
 # Prints a unified diff for every difference and exits 1 when there is any.
-# Needs bash, coreutils, diff, iconv, the sqlite3 shell and wine.
+# Needs bash, coreutils, diff, iconv, the sqlite3 shell, wine and python3 with
+# its jsonschema library.
 # Environment: WINEPREFIX (default: the "wineprefix" folder of the Windows build
 # holding the .exe), VELMORA_E2E_KEEP=1 keeps the work folder.
 set -euo pipefail
@@ -33,7 +35,9 @@ linux_cli=$(realpath "$1")
 windows_cli=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 example_script=$here/../../examples/make-example.sh
-for tool in sqlite3 iconv wine diff cmp sha256sum; do
+check_report=$here/../common/check-report.py
+report_schema=$here/../../run/report.schema.json
+for tool in sqlite3 iconv wine diff cmp sha256sum python3; do
   command -v "$tool" >/dev/null || { echo "compare-cli: $tool is missing" >&2; exit 2; }
 done
 [[ -x $linux_cli ]] || { echo "compare-cli: no Linux command line at $linux_cli" >&2; exit 2; }
@@ -593,6 +597,9 @@ run_side() {
       while IFS= read -r fragment; do
         [[ $text == *"${fragment//\\n/$'\n'}"* ]] || echo "no output holds: $fragment"
       done < <("expect_${name//-/_}")
+    fi
+    if [[ -e $report_file ]] && ! python3 "$check_report" "$report_schema" "$report_file" >"$root.schema"; then
+      sed 's/^/the report does not match its schema: /' "$root.schema"
     fi
     [[ $check == - ]] || "$check" "$root"
   } >"$problems"

@@ -599,6 +599,17 @@ std::string JsonPath(const std::u16string &path)
     return json;
 }
 
+// A report the command line wrote, also kept in the build's folder for
+// test_windows_cli_reports, which checks it against the report's schema.
+std::string KeptForSchemaCheck(const std::string &json)
+{
+    static int kept = 0;
+    std::u16string path = FromUtf8(VELMORA_CLI_REPORTS "/report-") + Utf16(std::to_wstring(++kept)) + u".json";
+    std::replace(path.begin(), path.end(), u'/', u'\\');
+    REQUIRE(WriteTextFile(path, json));
+    return json;
+}
+
 const std::string RecordsLeftOut = "<RingGames>\r\n<RingGame>\r\n<GameID>A</GameID>\r\n</RingGame>\r\n<RingGame>\r\n"
                                    "<GameID>A</GameID>\r\n</RingGame>\r\n<RingGame>\r\n<GameID>B</GameID>\r\n";
 } // namespace
@@ -643,7 +654,7 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
         const TRun run = RunCli(withReport);
         CHECK(run.ExitCode == 0);
         CHECK(run.Err == counts + "\r\n");
-        const std::string json = ReadTextFile(report);
+        const std::string json = KeptForSchemaCheck(ReadTextFile(report));
         CHECK_MESSAGE(json.find("\"source\": \"" + JsonPath(source) + "\"") != std::string::npos, json);
         CHECK(json.find("\"outcome\": \"completed\"") != std::string::npos);
         CHECK(json.find("{\"file\": \"RingGames.xml\", \"line\": 5, \"reason\": \"duplicate key\", \"detail\": \"A\", "
@@ -670,7 +681,7 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
             static const std::regex times("\"(started|ended|durationSeconds)\": [^,]*,");
             return std::regex_replace(json, times, "\"$1\": -,");
         };
-        CHECK(withoutTimes(run.Out) == withoutTimes(ReadTextFile(report)));
+        CHECK(withoutTimes(KeptForSchemaCheck(run.Out)) == withoutTimes(KeptForSchemaCheck(ReadTextFile(report))));
     }
     SUBCASE("a report that cannot be written stops the run before it begins")
     {
