@@ -7,6 +7,18 @@
 #include <string>
 
 namespace {
+// An import's names, copied for an event passed on without waiting: the views
+// the run gave do not outlive its call.
+struct TNamesCopy
+{
+    TNamesCopy(std::u16string_view kind, std::u16string_view label) : Kind(kind), Label(label) {}
+    explicit TNamesCopy(const TImportName &import) : TNamesCopy(import.Kind, import.Label) {}
+    TImportName View() const { return {Kind, Label}; }
+
+    std::u16string Kind;
+    std::u16string Label;
+};
+
 // Runs f through call, and raises again on this thread what f raised there.
 template <typename F>
 auto Call(const TMarshallingHost::TDispatch &call, F f) -> decltype(f())
@@ -93,13 +105,11 @@ void TMarshallingHost::ReportCounts(const TImportName &import, const TImportCoun
 
 void TMarshallingHost::ReportProgress(const TImportProgress &progress)
 {
-    // Passed on without waiting: the copy goes on meanwhile. The names are
-    // copied, since the views do not outlive this call.
-    const TImportProgress copy = progress;
-    FPost([&host = FEvents, kind = std::u16string(progress.Kind), label = std::u16string(progress.Label), copy] {
-        TImportProgress passed = copy;
-        passed.Kind = kind;
-        passed.Label = label;
+    // Passed on without waiting: the copy goes on meanwhile.
+    FPost([&host = FEvents, names = TNamesCopy(progress.Kind, progress.Label), progress] {
+        TImportProgress passed = progress;
+        passed.Kind = names.Kind;
+        passed.Label = names.Label;
         host.ReportProgress(passed);
     });
 }
@@ -112,8 +122,9 @@ void TMarshallingHost::ReportSkipped(const TSkippedRecord &record)
 
 void TMarshallingHost::ReportWarning(const TImportName &import, std::u16string_view text)
 {
-    FPost([&host = FEvents, kind = std::u16string(import.Kind), label = std::u16string(import.Label),
-           text = std::u16string(text)] { host.ReportWarning({kind, label}, text); });
+    FPost([&host = FEvents, names = TNamesCopy(import), text = std::u16string(text)] {
+        host.ReportWarning(names.View(), text);
+    });
 }
 
 void TMarshallingHost::ReportDryRun(const TDryRunReport &report)
@@ -123,7 +134,5 @@ void TMarshallingHost::ReportDryRun(const TDryRunReport &report)
 
 void TMarshallingHost::ReportNotImported(const TImportName &import, TNotImportedReason reason)
 {
-    FPost([&host = FEvents, kind = std::u16string(import.Kind), label = std::u16string(import.Label), reason] {
-        host.ReportNotImported({kind, label}, reason);
-    });
+    FPost([&host = FEvents, names = TNamesCopy(import), reason] { host.ReportNotImported(names.View(), reason); });
 }
