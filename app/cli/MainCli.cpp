@@ -104,7 +104,7 @@ int UsageError(std::u16string_view message)
 {
     const std::u16string program(ProgramName);
     WriteText(stderr, program + u": " + std::u16string(message) + u"\nTry '" + program
-                          + u" --help' for more information.\n");
+                          + u" --help'.\n");
     return ExitUsage;
 }
 

@@ -488,7 +488,7 @@ private slots:
         // A usage error names the program, then where to read how it is used.
         if (exitCode == 2) {
             QVERIFY2(result.Err.startsWith("velmora7-import-cli: "), result.Err.constData());
-            QVERIFY2(result.Err.endsWith(".\nTry 'velmora7-import-cli --help' for more information.\n"),
+            QVERIFY2(result.Err.endsWith(".\nTry 'velmora7-import-cli --help'.\n"),
                      result.Err.constData());
             QCOMPARE(result.Err.count('\n'), 2);
         }
@@ -590,10 +590,10 @@ private slots:
         QTest::newRow("an unknown option")
             << QList<QByteArray>{"-s", "<v6>", "-d", "<v7>", "--caf\xE9=1"}
             << QByteArray("velmora7-import-cli: Unknown option '--caf\\xE9'.\n"
-                          "Try 'velmora7-import-cli --help' for more information.\n");
+                          "Try 'velmora7-import-cli --help'.\n");
         QTest::newRow("an argument") << QList<QByteArray>{"-s", "<v6>", "-d", "<v7>", "\xFF\xFE"}
                                      << QByteArray("velmora7-import-cli: Unexpected argument '\\xFF\\xFE'.\n"
-                                                   "Try 'velmora7-import-cli --help' for more information.\n");
+                                                   "Try 'velmora7-import-cli --help'.\n");
     }
 
     void argumentsThatAreNotUtf8()
@@ -682,7 +682,7 @@ private slots:
                                        << QByteArray("velmora7-import-cli: No kind of data after -o (--only); the "
                                                      "kinds are: system,language,accounts,notes,ring,tournaments,"
                                                      "buddies,blacklist.\n"
-                                                     "Try 'velmora7-import-cli --help' for more information.\n")
+                                                     "Try 'velmora7-import-cli --help'.\n")
                                        << "";
     }
 
@@ -1220,7 +1220,7 @@ private slots:
             QCOMPARE(result.ExitCode, 2);
             QCOMPARE(result.Out, QByteArray());
             QCOMPARE(result.Err, (QStringLiteral("velmora7-import-cli: ") + refusal + u'\n' + folders.Expand(report)
-                                  + QStringLiteral("\nTry 'velmora7-import-cli --help' for more information.\n"))
+                                  + QStringLiteral("\nTry 'velmora7-import-cli --help'.\n"))
                                      .toUtf8());
             QCOMPARE(folders.Snapshot(), dest);
             return;

@@ -448,7 +448,7 @@ TEST_CASE("the exit codes")
          {u"-s", source, u"-d", u"<v7>", u"-y", u"-o", u""},
          2,
          "velmora7-import-cli: No kind of data after -o (--only); the kinds are: system,language,accounts,notes,ring,"
-         "tournaments,buddies,blacklist.\r\nTry 'velmora7-import-cli --help' for more information.\r\n"},
+         "tournaments,buddies,blacklist.\r\nTry 'velmora7-import-cli --help'.\r\n"},
         {"an import not done",
          {u"-s", source, u"-d", u"<v7>", u"-y", u"-o", u"system,language"},
          1,
@@ -457,7 +457,7 @@ TEST_CASE("the exit codes")
          {u"-o", u"language,bogus"},
          2,
          "Unknown kind of data 'bogus'; the kinds are: system,language,accounts,notes,ring,tournaments,buddies,"
-         "blacklist.\r\nTry 'velmora7-import-cli --help' for more information.\r\n"},
+         "blacklist.\r\nTry 'velmora7-import-cli --help'.\r\n"},
         {"a value missing", {u"-s"}, 2, "Missing value after '-s'."},
         {"a blank folder", {u"-s", u" \t ", u"-d", u"<v7>"}, 3, "Error: Data folder paths cannot be blank\r\n"},
         {"the same folder in another spelling",
@@ -487,7 +487,7 @@ TEST_CASE("options are read as command lines are, and \"/?\" asks for the help")
     const TScratchFolder scratch(u"cli-options");
     const std::u16string source = scratch / u"Données-ü-日本-🂡 6";
     MakeVersion6Folder(source);
-    const std::string usage = "Try 'velmora7-import-cli --help' for more information.\r\n";
+    const std::string usage = "Try 'velmora7-import-cli --help'.\r\n";
     struct TCase
     {
         std::string Label;
