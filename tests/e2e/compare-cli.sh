@@ -48,7 +48,7 @@ done
 # file lists sort the same way everywhere.
 export LC_ALL=C
 unset LANG LANGUAGE
-export WINEPREFIX=${WINEPREFIX:-$(cd "$(dirname "$windows_cli")/.." && pwd)/wineprefix}
+export WINEPREFIX=${WINEPREFIX:-$(cd "$(dirname "$windows_cli")" && pwd)/wineprefix}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
