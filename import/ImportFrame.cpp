@@ -377,8 +377,10 @@ void CopyTableInside(TSQLite3Database &dest, const TInsideCopy &copy, TImportCon
     const std::int64_t readBefore = context.Counts.Read;
     UseCopyPageCache(dest);
     dest.BeginTransaction();
+    // In the order the rows were stored, whatever indexes the table has: the
+    // first stored row of a repeated key is the one kept, as below.
     const std::int64_t stored = dest.ExecuteChanges(copy.Insert + u" SELECT " + copy.SelectList + u" FROM " + source
-                                                    + u" WHERE velmora_row()");
+                                                    + u" WHERE velmora_row() ORDER BY rowid");
     dest.Commit();
     context.Counts.Stored += stored;
     const std::int64_t read = context.Counts.Read - readBefore;
@@ -415,12 +417,14 @@ void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_
                std::u16string_view querySql, std::u16string_view insertSql, TImportContext &context,
                const TBindRow &bindRow)
 {
-    // The rowid says where a row that is left out stood; a table without one is
-    // read by the query as it is.
+    // The rowid says where a row that is left out stood, and the rows are read in
+    // its order, the order they were stored in, whatever indexes the table has
+    // (so the first stored row of a repeated key is the one kept, as inside
+    // SQLite). A table without one is read by the query as it is.
     std::unique_ptr<TSQLite3Statement> query;
     bool withRowid = true;
     try {
-        query = source.Prepare(WithRowid(querySql));
+        query = source.Prepare(WithRowid(querySql) + u" ORDER BY rowid");
     } catch (const EError &) {
         withRowid = false;
         query = source.Prepare(querySql);

@@ -429,3 +429,55 @@ TEST_CASE("accounts: both ways alike on generated databases")
         CompareWays(import, seed, tables, unknown && !tables[2].Rows.empty());
     }
 }
+
+// A version-6 table with an index that holds every column the import reads, in
+// another order than the rows were stored: SQLite could read the rows through
+// it. Both ways read them in the order they were stored all the same, so the
+// first stored row of a repeated key is the one kept, and the row left out is
+// the one named.
+TEST_CASE("the first stored row of a repeated key is kept whatever the indexes")
+{
+    struct TCase
+    {
+        const char *Label;
+        TImport Import;
+        std::string Schema; // the tables, the rows and the index
+        std::string Kept;   // the query on the destination, and what it must give
+        std::string Query;
+        std::string Skipped;
+    };
+    const std::string filler = "'" + std::string(3000, 'f') + "'";
+    const std::vector<TCase> cases{
+        {"players",
+         {ImportAccounts, "Accounts.db", "Accounts.db"},
+         "CREATE TABLE House (Name TEXT, Value TEXT); CREATE TABLE Admin (Name TEXT, Value TEXT);"
+         "CREATE TABLE Players (Player TEXT, Title TEXT, Suspend TEXT);"
+         "INSERT INTO Players VALUES ('p', 'zz first', " + filler + "), ('p', 'aa second', " + filler + "),"
+         "('q', 'mm', " + filler + ");"
+         "CREATE INDEX ByTitle ON Players (Title, Player);",
+         "p|zz first", "SELECT Player, Title FROM Players WHERE Player = 'p'",
+         "Accounts|Players|row|2|duplicate key|p|record"},
+        {"language",
+         {ImportLanguageSettings, "Language.db", "Language.db"},
+         "CREATE TABLE Language (Property TEXT, Lang1 TEXT, Lang2 TEXT, Lang3 TEXT, Lang4 TEXT, Lang5 TEXT);"
+         "INSERT INTO Language VALUES ('Hello', 'z first', '', '', '', ''), ('Hello', 'a second', '', '', '', '');"
+         "CREATE INDEX Everything ON Language (Lang1, Property, Lang2, Lang3, Lang4, Lang5);",
+         "Hello|z first", "SELECT Property, Lang1 FROM Language",
+         "Language settings|Language|row|2|duplicate key|Hello|record"},
+    };
+    for (const TCase &c : cases) {
+        CAPTURE(c.Label);
+        for (const bool inside : {true, false}) {
+            CAPTURE(inside);
+            TTempFolder dir;
+            const std::u16string source = dir.Path("v6");
+            MakeFolder(source);
+            ExecSql(JoinPath(source, U16(c.Import.SourceFile)), c.Schema);
+            const TOutcome outcome = RunImport(c.Import, source, dir.Path("v7"), inside);
+            CHECK(outcome.Error == "");
+            CHECK(QueryRows(JoinPath(dir.Path("v7"), U16(c.Import.DestFile)), c.Query)
+                  == std::vector<std::string>{c.Kept});
+            CHECK(outcome.Skipped == std::vector<std::string>{c.Skipped});
+        }
+    }
+}
