@@ -225,8 +225,10 @@ void SettleDatabaseFile(const std::u16string &path)
         old.Execute(u"PRAGMA wal_checkpoint(TRUNCATE)");
     } catch (const ESQLite3Error &error) {
         old.Close();
-        // A file that is not a database has no data of its own in a journal.
-        if (old.LastErrorWasNotADatabase())
+        // A file that is not a database has no data of its own in a journal;
+        // one whose pages are damaged cannot be made whole by anyone. The
+        // operator chose to replace it, and it is replaced as it stands.
+        if (old.LastErrorWasNotADatabase() || old.LastErrorWasMalformed())
             return;
         throw EError(u"Cannot replace file \"" + path + u"\": its data could not be made whole in the file first. "
                      + error.Message());

@@ -114,7 +114,8 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
 // log into it, and the emptied log goes. So at every moment of the replacement
 // the name holds a complete database, the old one or the new, and no journal of
 // the old one is left that could meet the new one. A file that is not a
-// database is left as it is. Raises EError when SQLite cannot do so: the file
+// database, or whose pages are damaged, is left as it is. Raises EError when
+// SQLite cannot do so otherwise (a file another program holds locked): the file
 // is then not replaced.
 void SettleDatabaseFile(const std::u16string &path);
 

@@ -43,6 +43,7 @@ std::u16string TSQLite3Database::ErrorText() const
 }
 
 bool TSQLite3Database::LastErrorWasNotADatabase() const { return FLastErrorCode == SQLITE_NOTADB; }
+bool TSQLite3Database::LastErrorWasMalformed() const { return FLastErrorCode == SQLITE_CORRUPT; }
 
 void TSQLite3Database::RaiseError()
 {

@@ -101,6 +101,9 @@ public:
     bool IsConnected() const { return FHandle != nullptr; }
     // True when the last error raised was SQLite's "file is not a database".
     bool LastErrorWasNotADatabase() const;
+    // True when the last error raised was SQLite's "database disk image is
+    // malformed".
+    bool LastErrorWasMalformed() const;
     bool InTransaction() const { return FTransactionOpen; }
 
 private:

@@ -523,7 +523,8 @@ TEST_CASE_FIXTURE(TFrameFixture, "a replacement killed halfway is finished by th
 
 // An old file whose newest rows are only in its log, or with a transaction
 // never finished, is made whole in itself before it is replaced; a file that
-// is not a database is left as it is, and one SQLite cannot settle is not
+// is not a database, or whose pages are damaged, is left as it is (the operator
+// chose to replace it), and one that another connection holds locked is not
 // replaced.
 TEST_CASE_FIXTURE(TFrameFixture, "an old file is made whole before it is replaced")
 {
@@ -553,13 +554,32 @@ TEST_CASE_FIXTURE(TFrameFixture, "an old file is made whole before it is replace
         CHECK(QueryRows(dest, "SELECT count(*), sum(Lang1 = '1') FROM Language")
               == std::vector<std::string>{"2000|2000"});
     }
-    SUBCASE("not a database")
+    SUBCASE("not a database, or damaged")
     {
-        WriteAll(dest, std::string(4096, 'x'));
-        WriteAll(dest + u"-wal", "not a log");
-        const auto before = Snapshot(Folders.Dest);
-        SettleDatabaseFile(dest);
-        CHECK(Snapshot(Folders.Dest) == before);
+        for (const bool damaged : {false, true}) {
+            CAPTURE(damaged);
+            RemoveDatabaseFile(dest);
+            if (damaged) {
+                ExecSql(dest, LanguageSchema + "INSERT INTO Language VALUES ('P', '1', '', '', '', '');");
+                std::string bytes = ReadAll(dest);
+                bytes.replace(100, 3996, 3996, '\xff');
+                WriteAll(dest, bytes);
+            } else {
+                WriteAll(dest, std::string(4096, 'x'));
+                WriteAll(dest + u"-wal", "not a log");
+            }
+            const auto before = Snapshot(Folders.Dest);
+            SettleDatabaseFile(dest);
+            CHECK(Snapshot(Folders.Dest) == before);
+        }
+    }
+    SUBCASE("locked by another connection")
+    {
+        TLiveDatabase live(dest);
+        live.Exec(LanguageSchema + "BEGIN EXCLUSIVE; INSERT INTO Language VALUES ('P', '1', '', '', '', '');");
+        CHECK_THROWS_WITH_AS(SettleDatabaseFile(dest),
+                             doctest::Contains("its data could not be made whole in the file first"), EError);
+        live.Exec("ROLLBACK;");
     }
 }
 
