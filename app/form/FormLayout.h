@@ -24,7 +24,7 @@ struct TFormControl
     TControlKind Kind;
     int Left, Top, Width, Height;  // in the client area, in pixels at 96 dots per inch
     std::u16string_view Caption;   // "&&" shows one "&" and makes no accelerator
-    int TabOrder;                  // its place in the tab order from 0, or NoTabStop
+    int TabOrder;                  // its tab-order number (the lower, the earlier), or NoTabStop
     std::u16string_view RunKind{}; // a check box: the kind of the run table it ticks
     bool Bold = false;             // its caption in the bold face of the form's font
 };
@@ -50,24 +50,24 @@ inline constexpr auto FormLayout = std::to_array<TFormControl>({
     {u"DFTargetBrowse", TControlKind::Button, 528, 88, 75, 25, u"Browse", 3},
     {u"ImportBtn", TControlKind::Button, 180, 360, 113, 25, u"Import", 4},
     {u"StatusBar1", TControlKind::StatusBar, 0, 402, 618, 19, u"", NoTabStop},
-    {u"CloseBtn", TControlKind::Button, 324, 360, 113, 25, u"Close", 5},
+    {u"CloseBtn", TControlKind::Button, 324, 360, 113, 25, u"Close", 6},
     {u"Label3", TControlKind::Label, 16, 128, 389, 13, u"Import these selected Velmora 6 settings into Velmora 7:",
      NoTabStop, {}, true},
     // The kinds of data, from top to bottom in the order of a run, all ticked at first.
-    {u"SystemCB", TControlKind::CheckBox, 16, 152, 330, 17, u"System settings (System.db)", 6, u"system"},
-    {u"LanguageCB", TControlKind::CheckBox, 16, 176, 330, 17, u"Language settings (Language.db)", 7, u"language"},
+    {u"SystemCB", TControlKind::CheckBox, 16, 152, 330, 17, u"System settings (System.db)", 7, u"system"},
+    {u"LanguageCB", TControlKind::CheckBox, 16, 176, 330, 17, u"Language settings (Language.db)", 8, u"language"},
     {u"AccountsCB", TControlKind::CheckBox, 16, 200, 330, 17, u"Player && house accounts, admin profiles (Accounts.db)",
-     8, u"accounts"},
-    {u"PlayerNotesCB", TControlKind::CheckBox, 16, 224, 265, 17, u"Player notes (PlayerNotes.db -> PlayerData.db)", 9,
+     9, u"accounts"},
+    {u"PlayerNotesCB", TControlKind::CheckBox, 16, 224, 265, 17, u"Player notes (PlayerNotes.db -> PlayerData.db)", 10,
      u"notes"},
-    {u"RingCB", TControlKind::CheckBox, 16, 248, 330, 17, u"Ring game settings (RingGames.xml -> RingGames.db)", 10,
+    {u"RingCB", TControlKind::CheckBox, 16, 248, 330, 17, u"Ring game settings (RingGames.xml -> RingGames.db)", 11,
      u"ring"},
     {u"TourneyCB", TControlKind::CheckBox, 16, 272, 330, 17,
-     u"Tournament settings (Tournaments.xml -> Tournaments.db)", 11, u"tournaments"},
+     u"Tournament settings (Tournaments.xml -> Tournaments.db)", 12, u"tournaments"},
     {u"BuddyCB", TControlKind::CheckBox, 16, 296, 330, 17, u"Buddy list settings (BuddyLists.xml -> EMailLists.db)",
-     12, u"buddies"},
+     13, u"buddies"},
     {u"BlacklistCB", TControlKind::CheckBox, 16, 320, 330, 17, u"Blacklist settings (Blacklist.xml -> Blacklist.db)",
-     13, u"blacklist"},
+     14, u"blacklist"},
 });
 inline constexpr std::size_t FormControlCount = FormLayout.size();
 
