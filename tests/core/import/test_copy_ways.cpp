@@ -442,9 +442,9 @@ TEST_CASE("the first stored row of a repeated key is kept whatever the indexes")
         const char *Label;
         TImport Import;
         std::string Schema; // the tables, the rows and the index
-        std::string Kept;   // the query on the destination, and what it must give
+        std::string Kept;   // what Query gives on the destination
         std::string Query;
-        std::string Skipped;
+        std::string Skipped; // the one record left out
     };
     const std::string filler = "'" + std::string(3000, 'f') + "'";
     const std::vector<TCase> cases{
