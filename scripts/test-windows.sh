@@ -18,10 +18,11 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 command -v wine >/dev/null || { echo "test-windows: wine is missing" >&2; exit 1; }
 
-# The prefix's wineserver stops by itself once the tests are done; waiting for it
-# leaves nothing running. It is stopped if it has not after a minute.
+# One wineserver of the prefix serves every test, and is stopped at the end: one
+# that stopped by itself whenever no test ran for a moment could be going away
+# just as the next test's program started, which then failed at once.
 stop_wineserver() {
-  timeout 60 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
 }
 trap stop_wineserver EXIT
 
@@ -32,6 +33,12 @@ if ! wine wineboot -i >"$build/wineboot.log" 2>&1; then
   exit 1
 fi
 echo "Wine prefix ready in $((SECONDS - booted)) s" >&2
+timeout 60 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
+wineserver -p
+# Wine's own services start with the first program and live as long as the
+# wineserver: started here, away from CTest's pipes, which they would otherwise
+# hold open after each test.
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
 tested=$SECONDS
 status=0
