@@ -2,6 +2,7 @@
 #include "host/Path.h"
 
 #include "host/Primitives.h"
+#include "text/TextUtil.h"
 
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view fileName)
 {
@@ -9,6 +10,11 @@ std::u16string JoinPath(std::u16string_view folder, std::u16string_view fileName
     path += PathSeparator;
     path += fileName;
     return path;
+}
+
+std::u16string_view FolderOfText(std::u16string_view text)
+{
+    return WithoutTrailingSeparator(TrimControls(text));
 }
 
 // The bytes of a path in a URI: "%", "?" and "#" would end or change it.

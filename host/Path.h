@@ -34,6 +34,10 @@ std::u16string LastSystemError();
 // removed ("C:\" becomes "C:"); elsewhere a last "/" unless it is the whole path.
 std::u16string_view WithoutTrailingSeparator(std::u16string_view path);
 
+// A data folder as the operator typed it: without the characters U+0000 to
+// U+0020 at either end, and without one trailing separator.
+std::u16string_view FolderOfText(std::u16string_view text);
+
 // True when two folder texts are the same text: on Windows with the letters A to
 // Z compared without regard to case, elsewhere exactly.
 bool SameFolderText(std::u16string_view a, std::u16string_view b);

@@ -80,8 +80,8 @@ bool CheckFolders(const THostParts &host, ImportFolders &folders, std::u16string
 {
     if (!CheckFoldersAtOnce(host.System, host.Operator, sourceText, destText))
         return false;
-    folders.Source = WithoutTrailingSeparator(TrimControls(sourceText));
-    folders.Dest = WithoutTrailingSeparator(TrimControls(destText));
+    folders.Source = FolderOfText(sourceText);
+    folders.Dest = FolderOfText(destText);
     if (!FolderExists(folders.Dest)) {
         const TQuestion question{TQuestionKind::CreateDestFolder,
                                  u"Version 7 data folder does not exist:\r" + folders.Dest
@@ -129,14 +129,12 @@ bool CheckFoldersAtOnce(TSystemQueries &system, TOperator &op, std::u16string_vi
                           u"Version 7 is currently running. You must close it down before importing data.");
         return false;
     }
-    const std::u16string_view sourceTrimmed = TrimControls(sourceText);
-    const std::u16string_view destTrimmed = TrimControls(destText);
-    if (sourceTrimmed.empty() || destTrimmed.empty()) {
+    if (TrimControls(sourceText).empty() || TrimControls(destText).empty()) {
         op.ShowMessageBox(TMessageKind::Error, u"Data folder paths cannot be blank");
         return false;
     }
-    const std::u16string source(WithoutTrailingSeparator(sourceTrimmed));
-    const std::u16string dest(WithoutTrailingSeparator(destTrimmed));
+    const std::u16string source(FolderOfText(sourceText));
+    const std::u16string dest(FolderOfText(destText));
     // A name that is not valid text (bytes that are not UTF-8) would be written
     // as another name, and the data would go to a folder nobody asked for.
     for (const std::u16string &path : {source, dest}) {
@@ -169,11 +167,9 @@ TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, s
     report.Program = program;
     report.Source = sourceText;
     report.Dest = destText;
-    for (auto [text, path] : {std::pair{sourceText, &report.SourcePath}, std::pair{destText, &report.DestPath}}) {
-        const std::u16string_view trimmed = TrimControls(text);
-        if (!trimmed.empty())
-            *path = AbsolutePath(WithoutTrailingSeparator(trimmed));
-    }
+    for (auto [text, path] : {std::pair{sourceText, &report.SourcePath}, std::pair{destText, &report.DestPath}})
+        if (!TrimControls(text).empty())
+            *path = AbsolutePath(FolderOfText(text));
     report.Started = report.Ended = std::chrono::system_clock::now();
     for (std::size_t i = 0; i < RunTable.size(); ++i) {
         const TRunTableRow &row = RunTable[i];
@@ -190,8 +186,8 @@ TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, s
 std::u16string ReportPathRefusal(std::u16string_view path, std::u16string_view sourceText,
                                  std::u16string_view destText)
 {
-    const std::u16string source(WithoutTrailingSeparator(TrimControls(sourceText)));
-    const std::u16string dest(WithoutTrailingSeparator(TrimControls(destText)));
+    const std::u16string source(FolderOfText(sourceText));
+    const std::u16string dest(FolderOfText(destText));
     if (SameFolder(path, source) || SameFolder(path, dest))
         return u"The report cannot take the place of a data folder:\r" + std::u16string(path);
     const std::u16string folder = ParentFolder(path);
