@@ -82,19 +82,20 @@ bool CheckFolders(const THostParts &host, ImportFolders &folders, std::u16string
         return false;
     folders.Source = FolderOfText(sourceText);
     folders.Dest = FolderOfText(destText);
-    if (!FolderExists(folders.Dest)) {
-        const TQuestion question{TQuestionKind::CreateDestFolder,
-                                 u"Version 7 data folder does not exist:\r" + folders.Dest
-                                     + u"\r\rWould you like to create it now?",
-                                 u""};
-        if (host.Operator.Ask(question) != TAnswer::Yes) {
-            declined = true;
-            return false;
-        }
-        if (!folders.DryRun && !CreateFolderPath(folders.Dest)) {
-            host.Operator.ShowMessageBox(TMessageKind::Error, u"Error creating folder path:\r" + folders.Dest);
-            return false;
-        }
+    // CheckFoldersAtOnce has compared an existing destination with the source.
+    if (FolderExists(folders.Dest))
+        return true;
+    const TQuestion question{TQuestionKind::CreateDestFolder,
+                             u"Version 7 data folder does not exist:\r" + folders.Dest
+                                 + u"\r\rWould you like to create it now?",
+                             u""};
+    if (host.Operator.Ask(question) != TAnswer::Yes) {
+        declined = true;
+        return false;
+    }
+    if (!folders.DryRun && !CreateFolderPath(folders.Dest)) {
+        host.Operator.ShowMessageBox(TMessageKind::Error, u"Error creating folder path:\r" + folders.Dest);
+        return false;
     }
     // Two different texts may still name one folder (a link, "a/./b", a bind
     // mount); importing into it would offer to overwrite version-6 files.
@@ -151,8 +152,9 @@ bool CheckFoldersAtOnce(TSystemQueries &system, TOperator &op, std::u16string_vi
         op.ShowMessageBox(TMessageKind::Error, u"Version 6 data folder does not exist:\r" + source);
         return false;
     }
-    // Where the destination exists the run asks nothing before its last check,
-    // that the two texts do not name one folder.
+    // Two different texts may still name one folder (a link, "a/./b", a bind
+    // mount). An existing destination is compared here; one the run creates is
+    // compared once it has been made.
     if (FolderExists(dest) && SameFolder(source, dest)) {
         op.ShowMessageBox(TMessageKind::Error, SameFolderMessage);
         return false;
