@@ -117,6 +117,12 @@ public:
     TMainForm &Form() { return *FForm; }
     HWND Handle() const { return FForm->Handle(); }
     bool Pump(int quietMs = 60) { return WindowTest::Pump(FForm.get(), quietMs); }
+    // Makes the window the active one again, before a box is opened over it.
+    void Activate()
+    {
+        REQUIRE(SetForegroundWindow(FForm->Handle()));
+        Pump(30);
+    }
     // Clicks Import, with the mouse.
     void ClickImport()
     {

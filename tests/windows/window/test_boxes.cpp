@@ -137,8 +137,7 @@ TEST_CASE("the host's boxes: title, icon, buttons, text and answer")
         CAPTURE(title);
         CAPTURE(action);
         CAPTURE(button);
-        REQUIRE(SetForegroundWindow(form.Handle()));
-        form.Pump(30);
+        form.Activate();
         TBoxDriver driver({{row.Action, row.Button, nullptr, 10000}});
         const TAnswer answer = form.Host.ShowMessageBox(row.Kind, u"One\rTwo\r\n\rThree");
         const std::vector<TSeenBox> seen = driver.Finish();
@@ -185,8 +184,7 @@ TEST_CASE("the window's own question: No by default")
         const std::string action = ActionNames[int(row.Action)], button = row.Button;
         CAPTURE(action);
         CAPTURE(button);
-        REQUIRE(SetForegroundWindow(form.Handle()));
-        form.Pump(30);
+        form.Activate();
         TBoxDriver driver({{row.Action, row.Button, nullptr, 10000}});
         const TAnswer answer = AskWithNoByDefault(form.Handle(), TMessageKind::Confirmation, u"Stop the import?");
         const std::vector<TSeenBox> seen = driver.Finish();
@@ -213,8 +211,7 @@ TEST_CASE("the folder picker answered with Enter and Escape")
     for (const TBoxAction action : {TBoxAction::Enter, TBoxAction::Escape}) {
         const std::string name = ActionNames[int(action)];
         CAPTURE(name);
-        REQUIRE(SetForegroundWindow(form.Handle()));
-        form.Pump(30);
+        form.Activate();
         TBoxDriver driver({{action, "", nullptr, 10000}});
         std::u16string path = folder;
         const bool chosen = form.Host.SelectFolder(u"Select a folder", path);
@@ -315,8 +312,7 @@ TEST_CASE("the general error display")
     for (const auto &row : rows) {
         const std::string name = row.Name;
         CAPTURE(name);
-        REQUIRE(SetForegroundWindow(form.Handle()));
-        form.Pump(30);
+        form.Activate();
         TBoxDriver driver({{TBoxAction::Click, "OK", nullptr, 10000}});
         form.Host.ShowError(row.Message, row.Context);
         const std::vector<TSeenBox> seen = driver.Finish();
@@ -344,8 +340,7 @@ TEST_CASE("the general error display answered with Enter and Escape")
     for (const TBoxAction action : {TBoxAction::Enter, TBoxAction::Escape}) {
         const std::string name = ActionNames[int(action)];
         CAPTURE(name);
-        REQUIRE(SetForegroundWindow(form.Handle()));
-        form.Pump(30);
+        form.Activate();
         TBoxDriver driver({{action, "", nullptr, 10000}});
         form.Host.ShowError(u"SQLite3 error: file is not a database", u"");
         const std::vector<TSeenBox> seen = driver.Finish();
@@ -493,8 +488,7 @@ TEST_CASE("the summary box answered with Enter and Escape")
         for (const bool unfold : {false, true}) {
             const std::string name = std::string(ActionNames[int(action)]) + (unfold ? ", details unfolded" : "");
             CAPTURE(name);
-            REQUIRE(SetForegroundWindow(form.Handle()));
-            form.Pump(30);
+            form.Activate();
             bool unfolded = false;
             TBoxDriver driver({{action, "", [&](HWND box) {
                 if (!unfold)
