@@ -1,6 +1,7 @@
 // Accounts: Accounts.db to Accounts.db. House and Admin are copied row for row;
 // players go into the 42 columns of version 7, matched by name.
 #include "import/Imports.h"
+#include "import/TableCopy.h"
 #include "text/TextUtil.h"
 
 #include <array>

@@ -1,5 +1,6 @@
 // Language settings: Language.db to Language.db, every row unchanged.
 #include "import/Imports.h"
+#include "import/TableCopy.h"
 
 const TImportFrame LanguageSettingsFrame{
     u"language",

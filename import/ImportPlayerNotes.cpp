@@ -1,5 +1,6 @@
 // Player notes: PlayerNotes.db to PlayerData.db, the note text in its stored form.
 #include "import/Imports.h"
+#include "import/TableCopy.h"
 #include "text/NoteEncoding.h"
 
 const TImportFrame PlayerNotesFrame{

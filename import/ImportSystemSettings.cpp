@@ -1,6 +1,7 @@
 // System settings: System.db to System.db, with eight properties left out, seven
 // renamed, and the part of "APIHash" after its first "-" replaced by its digest.
 #include "import/Imports.h"
+#include "import/TableCopy.h"
 #include "text/SHA256.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"

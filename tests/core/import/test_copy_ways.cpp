@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 #include "import/Imports.h"
+#include "import/TableCopy.h"
 #include "host/Path.h"
 
 #include <sqlite3.h>

@@ -6,6 +6,7 @@
 
 #include "host/FileSystem.h"
 #include "import/Imports.h"
+#include "import/TableCopy.h"
 #include "text/Error.h"
 #include "host/Path.h"
 
