@@ -5,6 +5,7 @@
 #include "host/Primitives.h"
 #include "text/Error.h"
 #include "host/Path.h"
+#include "text/TextUtil.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -23,12 +24,16 @@ std::u16string WithSuffix(std::u16string_view path, std::u16string_view suffix)
     return std::u16string(path) + std::u16string(suffix);
 }
 
-// The name of the copy in its folder: always the same, so that the next run can
-// clear what a killed one left.
+// The name of the copy in its private folder.
 constexpr std::u16string_view CopyName = u"v6.db";
+
+std::u16string BuildPrefix(std::u16string_view destPath) { return FileNameOf(destPath) + u".importing-"; }
 }
 
-std::u16string BuildPath(std::u16string_view destPath) { return std::u16string(destPath) + u".importing"; }
+bool CreateBuildFile(TNewFile &build, std::u16string_view destPath, std::u16string &reason)
+{
+    return build.Create(ParentFolder(destPath), BuildPrefix(destPath), reason);
+}
 
 void RemoveDatabaseFile(std::u16string_view path)
 {
@@ -37,22 +42,32 @@ void RemoveDatabaseFile(std::u16string_view path)
         DeleteFileIfAny(WithSuffix(path, suffix));
 }
 
-void ReplaceDatabaseFile(std::u16string_view built, std::u16string_view dest)
+void ReplaceDatabaseFile(TNewFile &built, std::u16string_view dest)
 {
+    // Only the file this run made and filled takes the old one's place: a name
+    // that another user pointed elsewhere meanwhile is refused before anything
+    // is moved.
+    std::u16string reason;
+    if (!built.Sync(reason) || !built.StillAtPath() || !built.Close(reason)) {
+        if (reason.empty())
+            reason = u"The file built, \"" + built.Path() + u"\", was replaced by another one meanwhile.";
+        built.Close();
+        RemoveDatabaseFile(built.Path());
+        throw EError(u"Cannot replace file \"" + std::u16string(dest) + u"\". " + WithClosingPeriod(reason));
+    }
     for (const std::u16string_view suffix : JournalSuffixes) {
         const std::u16string journal = WithSuffix(dest, suffix);
         if (NameExists(journal) && !RenameFile(journal, MovedAsidePath(dest, suffix)))
             DeleteFileIfAny(journal);
     }
     StopPoint("moved-aside");
-    std::u16string reason;
-    if (!ReplaceFileDurably(built, dest, reason)) {
+    if (!ReplaceFileDurably(built.Path(), dest, reason)) {
         // The journals moved aside belong to the old file, which is whole
         // without them: they go back only where nothing took their place.
         for (const std::u16string_view suffix : JournalSuffixes)
             if (!NameExists(WithSuffix(dest, suffix)))
                 RenameFile(MovedAsidePath(dest, suffix), WithSuffix(dest, suffix));
-        RemoveLeftovers(dest);
+        RemoveDatabaseFile(built.Path());
         throw EError(u"Cannot replace file \"" + std::u16string(dest) + u"\". " + reason);
     }
     StopPoint("replaced");
@@ -71,40 +86,38 @@ void RemoveLeftovers(std::u16string_view destPath)
 {
     for (const std::u16string_view suffix : JournalSuffixes)
         DeleteFileIfAny(MovedAsidePath(destPath, suffix));
-    RemoveDatabaseFile(BuildPath(destPath));
-    RemoveDatabaseCopy(SourceCopyFolder(destPath));
+    RemoveLeftFiles(ParentFolder(destPath), BuildPrefix(destPath), {u"", u"-journal", u"-wal", u"-shm"});
+    const TCopyPlace copies = SourceCopyPlace(destPath);
+    RemoveLeftFolders(copies.Folder, copies.Prefix);
 }
 
-std::u16string SourceCopyFolder(std::u16string_view destPath) { return std::u16string(destPath) + u".v6-copy"; }
-
-std::u16string DryRunCopyFolder()
+TCopyPlace SourceCopyPlace(std::u16string_view destPath)
 {
-    const std::string number = std::to_string(CurrentProcessNumber());
-    return JoinPath(TemporaryFolder(), u"velmora7-import-" + std::u16string(number.begin(), number.end()));
+    return {ParentFolder(destPath), FileNameOf(destPath) + u".v6-copy-"};
 }
 
-std::u16string CopyDatabaseFiles(std::u16string_view source, std::u16string_view folder)
+TCopyPlace DryRunCopyPlace() { return {TemporaryFolder(), u"velmora7-import-"}; }
+
+void RemoveLeftDryRunCopies()
 {
-    // A copy left by a run that was killed is never read: the folder starts empty.
-    RemoveDatabaseCopy(folder);
-    const std::u16string copy = JoinPath(folder, CopyName);
+    const TCopyPlace copies = DryRunCopyPlace();
+    RemoveLeftFolders(copies.Folder, copies.Prefix);
+}
+
+std::u16string CopyDatabaseFiles(std::u16string_view source, const TCopyPlace &place, TPrivateFolder &folder)
+{
     std::u16string reason;
-    bool copied = CreatePrivateFolder(folder, reason);
+    bool copied = folder.Create(place.Folder, place.Prefix, reason);
     for (const std::u16string_view suffix : {u"", u"-journal", u"-wal"}) {
         const std::u16string from = WithSuffix(source, suffix);
         if (copied && (suffix.empty() || NameExists(from)))
-            copied = CopyFileBytes(from, WithSuffix(copy, suffix), reason);
+            copied = folder.CopyInto(from, WithSuffix(CopyName, suffix), reason);
     }
     if (!copied) {
-        RemoveDatabaseCopy(folder);
-        throw EError(u"Cannot make a private copy of \"" + std::u16string(source) + u"\" in \"" + std::u16string(folder)
-                     + u"\" to read it. " + reason);
+        const std::u16string where = folder.Path().empty() ? place.Folder : folder.Path();
+        folder.Remove();
+        throw EError(u"Cannot make a private copy of \"" + std::u16string(source) + u"\" in \"" + where
+                     + u"\" to read it. " + WithClosingPeriod(reason));
     }
-    return copy;
-}
-
-void RemoveDatabaseCopy(std::u16string_view folder)
-{
-    RemoveDatabaseFile(JoinPath(folder, CopyName));
-    RemoveEmptyFolder(folder);
+    return JoinPath(folder.Path(), CopyName);
 }

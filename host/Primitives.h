@@ -11,25 +11,15 @@ bool NameExists(std::u16string_view path);
 // Renames a file; false when it cannot be renamed (a file of the new name is
 // replaced where the system allows it).
 bool RenameFile(std::u16string_view from, std::u16string_view to);
-// Renames a file over another one in one step, and makes the change durable: the
-// file's content first, then the rename (the folder synced on POSIX, the move
+// Renames a file, whose content is already on the disk, over another one in
+// one step, and makes the change durable (the folder synced on POSIX, the move
 // written through on Windows). False, with the system's reason in reason, when
 // it fails.
 bool ReplaceFileDurably(std::u16string_view from, std::u16string_view to, std::u16string &reason);
 // Deletes a file when it exists.
 void DeleteFileIfAny(std::u16string_view path);
-// Creates a folder that only this user may enter (on POSIX systems mode 0700;
-// on Windows the rights it inherits). False, with the reason, when it cannot.
-bool CreatePrivateFolder(std::u16string_view path, std::u16string &reason);
-// Removes a folder when it exists and is empty.
-void RemoveEmptyFolder(std::u16string_view path);
-// Copies a file's bytes into a new file that only this user may read (an
-// existing file of that name is replaced). False, with the reason, when it fails.
-bool CopyFileBytes(std::u16string_view from, std::u16string_view to, std::u16string &reason);
 // The system's folder for temporary files.
 std::u16string TemporaryFolder();
-// This process's number, to tell its temporary files from another's.
-unsigned long CurrentProcessNumber();
 
 // The bytes of a path as they stand in a URI: every byte but the unreserved
 // ones and "/" percent-encoded.

@@ -3,6 +3,7 @@
 #include "host/Process.h"
 
 #include "host/Path.h"
+#include "host/FileSystem.h"
 #include "host/Primitives.h"
 
 #include <atomic>
@@ -17,15 +18,42 @@ void RecordStopSignal(int signal) { Signal = signal; }
 
 TOutputFile::~TOutputFile()
 {
-    std::u16string reason;
-    if (IsOpen() && Close(reason) && !FStandardOutput)
-        DeleteFileIfAny(FAside);
+    if (FAside.IsOpen()) {
+        FAside.Close();
+        DeleteFileIfAny(FAside.Path());
+    } else if (FHandle != -1 && !FStandardOutput) {
+        std::u16string ignored;
+        CloseDirect(ignored);
+    }
+}
+
+bool TOutputFile::Open(std::u16string_view path, std::u16string &reason)
+{
+    std::u16string target;
+    switch (OutputKindOf(path, target, reason)) {
+    case TOutputKind::Refused:
+        return false;
+    case TOutputKind::Direct:
+        FHandle = OpenForAppending(target, reason);
+        return FHandle != -1;
+    case TOutputKind::Replace:
+        break;
+    }
+    // What a run that was killed while writing there left goes first.
+    const std::u16string prefix = FileNameOf(target) + u".writing-";
+    RemoveLeftFiles(ParentFolder(target), prefix, {u""});
+    FPath = target;
+    return FAside.Create(ParentFolder(target), prefix, reason);
+}
+
+bool TOutputFile::Write(std::string_view bytes, std::u16string &reason)
+{
+    return FAside.IsOpen() ? FAside.Write(bytes, reason) : WriteDirectly(bytes, reason);
 }
 
 bool TOutputFile::WriteAndClose(std::string_view bytes, std::u16string &reason)
 {
-    const bool written = Write(bytes, reason);
-    return Finish(Close(reason) && written, reason);
+    return Finish(Write(bytes, reason), reason);
 }
 
 bool TOutputFile::WriteAndClose(const std::function<void(const std::function<void(std::string_view)> &)> &write,
@@ -33,17 +61,23 @@ bool TOutputFile::WriteAndClose(const std::function<void(const std::function<voi
 {
     bool written = true;
     write([&](std::string_view piece) { written = written && Write(piece, reason); });
-    return Finish(Close(reason) && written, reason);
+    return Finish(written, reason);
 }
 
 bool TOutputFile::Finish(bool written, std::u16string &reason)
 {
-    if (FStandardOutput)
-        return written;
-    if (written && RenameFile(FAside, FPath))
+    if (!FAside.IsOpen())
+        return CloseDirect(reason) && written;
+    // Only the file this run made and wrote takes the path's place.
+    if (written && !FAside.StillAtPath()) {
+        reason = u"The file written aside, \"" + FAside.Path() + u"\", was replaced by another one meanwhile";
+        written = false;
+    }
+    written = FAside.Close(reason) && written;
+    if (written && RenameFile(FAside.Path(), FPath))
         return true;
     if (written)
         reason = LastSystemError();
-    DeleteFileIfAny(FAside);
+    DeleteFileIfAny(FAside.Path());
     return false;
 }

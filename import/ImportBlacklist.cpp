@@ -1,7 +1,7 @@
 // Blacklist: Blacklist.xml to Blacklist.db, each entry as six texts stored exactly
 // as they stand between their tags.
 #include "import/Imports.h"
-#include "text/TempFile.h"
+#include "host/TempFile.h"
 #include "text/Unicode.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 // Buddy lists: BuddyLists.xml to EMailLists.db, each list's buddies as one JSON array.
 #include "import/Imports.h"
-#include "text/TempFile.h"
+#include "host/TempFile.h"
 #include "text/Unicode.h"
 
 const TImportFrame BuddyListsFrame{

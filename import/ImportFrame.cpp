@@ -6,7 +6,6 @@
 #include "host/Path.h"
 #include "text/Unicode.h"
 
-#include <atomic>
 #include <charconv>
 #include <new>
 
@@ -25,6 +24,18 @@ EError WithContext(std::exception_ptr raised, const std::u16string &context)
 {
     return EError(ShownError(raised).Message(), context);
 }
+
+// Drops a file being built that did not take the destination's place: by its
+// name only while the name is still that file's.
+void RemoveBuild(TNewFile &build)
+{
+    if (!build.IsOpen())
+        return;
+    const bool ours = build.StillAtPath();
+    build.Close();
+    if (ours)
+        RemoveDatabaseFile(build.Path());
+}
 }
 
 TQuestion ReplaceQuestion(const TImportFrame &frame)
@@ -35,8 +46,8 @@ TQuestion ReplaceQuestion(const TImportFrame &frame)
             frame.Kind};
 }
 
-TImportContext::TImportContext(TRunEvents &events, const TImportFrame &frame, std::u16string copyFolder)
-    : FEvents(events), FFrame(frame), FCopyFolder(std::move(copyFolder)), FStart(std::chrono::steady_clock::now()),
+TImportContext::TImportContext(TRunEvents &events, const TImportFrame &frame, TCopyPlace copyPlace)
+    : FEvents(events), FFrame(frame), FCopyPlace(std::move(copyPlace)), FStart(std::chrono::steady_clock::now()),
       FLastReport(FStart)
 {
 }
@@ -103,12 +114,15 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
     dryRun.SourceFound = true;
 
     // A destination that is a link to a file elsewhere: that file is replaced,
-    // and the link stays. Never one of the version-6 folder.
-    const std::u16string target = LinkTarget(destPath);
-    if (target != destPath && SameFolder(ParentFolder(target), folders.Source)) {
-        host.Operator.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath
-                                                              + u"\rIt is a link to a file of the version 6 data "
-                                                                u"folder, which is only ever read.");
+    // and the link stays; where the link may not lead there (another user's
+    // link to a file not his), or leads to no regular file, nothing is written.
+    // Never a file of the version-6 folder.
+    std::u16string target;
+    std::u16string refusal = ResolveDestination(destPath, target);
+    if (refusal.empty() && target != destPath && SameFolder(ParentFolder(target), folders.Source))
+        refusal = u"It is a link to a file of the version 6 data folder, which is only ever read.";
+    if (!refusal.empty()) {
+        host.Operator.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath + u"\r" + refusal);
         return notImported(TNotImportedReason::DestinationNotCreated);
     }
 
@@ -116,11 +130,11 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
         return notImported(TNotImportedReason::DestinationKept);
     ThrowIfStopRequested();
 
-    // Built aside, under a name of its own; a file of that name can only be the
-    // leftover of a run that was killed. A dry run builds in memory.
-    const std::u16string buildPath = BuildPath(target);
+    // Built aside, in a file of its own that nobody else can have made or
+    // opened (CreateBuildFile). A dry run builds in memory.
     if (!folders.DryRun)
         RemoveLeftovers(target);
+    TNewFile build;
     TSQLite3Database dest;
     std::u16string rightsWarning;
     try {
@@ -130,12 +144,16 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
         if (folders.DryRun) {
             dest.OpenInMemory();
         } else {
-            if (std::u16string reason; !CreateEmptyFile(buildPath, reason))
+            if (std::u16string reason; !CreateBuildFile(build, target, reason))
                 throw EError(WithClosingPeriod(reason));
-            dest.Open(buildPath);
-            // The new file takes the old one's owner and rights before it holds
-            // anything: a file of passwords stays as private as it was.
-            rightsWarning = TakeRightsOf(buildPath, target);
+            dest.Open(build.Path());
+            // SQLite opened the file by its name: the one made above, unless
+            // somebody put another in its place meanwhile.
+            if (!build.StillAtPath() || dest.FileHasMoved())
+                throw EError(u"The file being built, \"" + build.Path() + u"\", was replaced by another one.");
+            // The new file takes its final rights before it holds anything: a
+            // file of passwords stays as private as it was.
+            rightsWarning = GiveRights(build, target, sourcePath);
         }
         // The file being built needs no journal and no syncing of its own: what
         // fails or stops before it is complete drops it whole, and it is synced
@@ -150,13 +168,12 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
         // The box says why, on a line of its own after the path.
         const std::u16string reason = WithContext(std::current_exception(), u"").Message();
         dest.Close();
-        if (!folders.DryRun)
-            RemoveDatabaseFile(buildPath);
+        RemoveBuild(build);
         host.Operator.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath + u"\r" + reason);
         return notImported(TNotImportedReason::DestinationNotCreated);
     }
 
-    TImportContext context(host.Events, frame, folders.DryRun ? DryRunCopyFolder() : SourceCopyFolder(destPath));
+    TImportContext context(host.Events, frame, folders.DryRun ? DryRunCopyPlace() : SourceCopyPlace(target));
     if (!rightsWarning.empty())
         context.Warn(rightsWarning);
     context.Start();
@@ -165,17 +182,15 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
         dest.Close();
         if (!folders.DryRun) {
             SettleDatabaseFile(target);
-            ReplaceDatabaseFile(buildPath, target);
+            ReplaceDatabaseFile(build, target);
         }
     } catch (const TStopRequested &) {
         dest.Close(); // rolls back what the copy had not committed
-        if (!folders.DryRun)
-            RemoveDatabaseFile(buildPath);
+        RemoveBuild(build);
         throw;
     } catch (...) {
         dest.Close();
-        if (!folders.DryRun)
-            RemoveDatabaseFile(buildPath);
+        RemoveBuild(build);
         throw WithContext(std::current_exception(), u"While importing " + frame.Label + u" from:\r" + sourcePath);
     }
     context.Finish();
@@ -260,8 +275,7 @@ TSourceDatabase::TSourceDatabase(std::u16string_view sourcePath, TImportContext 
     if (state == TSQLite3Database::TReadState::InPlace)
         return;
     FDatabase.Close();
-    FCopyFolder = context.CopyFolder();
-    FReadPath = CopyDatabaseFiles(sourcePath, FCopyFolder);
+    FReadPath = CopyDatabaseFiles(sourcePath, context.CopyPlace(), FCopy);
     try {
         // Opened for writing, the copy is settled at its first read: the
         // transaction rolled back, or the log recovered.
@@ -269,7 +283,7 @@ TSourceDatabase::TSourceDatabase(std::u16string_view sourcePath, TImportContext 
         FDatabase.Execute(u"PRAGMA schema_version");
     } catch (...) {
         FDatabase.Close();
-        RemoveDatabaseCopy(FCopyFolder);
+        FCopy.Remove();
         throw;
     }
     const std::u16string &file = context.SourceFile();
@@ -284,6 +298,5 @@ TSourceDatabase::TSourceDatabase(std::u16string_view sourcePath, TImportContext 
 TSourceDatabase::~TSourceDatabase()
 {
     FDatabase.Close();
-    if (!FCopyFolder.empty())
-        RemoveDatabaseCopy(FCopyFolder);
+    FCopy.Remove();
 }

@@ -1,6 +1,7 @@
 // The frame that the eight imports share, and the copy loops built on it.
 #pragma once
 
+#include "host/FileSystem.h"
 #include "host/Host.h"
 #include "host/InputFile.h"
 #include "import/SQLite3Wrap.h"
@@ -51,12 +52,12 @@ TQuestion ReplaceQuestion(const TImportFrame &frame);
 class TImportContext
 {
 public:
-    TImportContext(TRunEvents &events, const TImportFrame &frame, std::u16string copyFolder = {});
+    TImportContext(TRunEvents &events, const TImportFrame &frame, TCopyPlace copyPlace = {});
 
     TImportCounts Counts;
     // Where a copy step may make a private copy of its version-6 file
-    // (TSourceDatabase): a folder that does not exist yet.
-    const std::u16string &CopyFolder() const { return FCopyFolder; }
+    // (TSourceDatabase), in a private folder of its own.
+    const TCopyPlace &CopyPlace() const { return FCopyPlace; }
     TRunEvents &Events() const { return FEvents; }
     const std::u16string &Label() const { return FFrame.Label; }
     const std::u16string &SourceFile() const { return FFrame.SourceFile; }
@@ -80,7 +81,7 @@ private:
 
     TRunEvents &FEvents;
     const TImportFrame &FFrame;
-    std::u16string FCopyFolder;
+    TCopyPlace FCopyPlace;
     std::int64_t FTotal = 0;
     std::uint32_t FAdvanced = 0;
     std::chrono::steady_clock::time_point FStart;
@@ -98,7 +99,7 @@ using TCopyStep =
 // for an expected failure, which the operator has been told about where the frame
 // shows a box; true once the new file is in place.
 //
-// The new database is built aside (BuildPath) and replaces the destination only
+// The new database is built aside (CreateBuildFile) and replaces the destination only
 // once every copy has committed: whatever fails or stops the import before that,
 // the destination folder is left exactly as it was. An error that escapes carries
 // the import's label and source path as its context.
@@ -143,7 +144,7 @@ void UseCopyPageCache(TSQLite3Database &dest);
 // The version-6 database of a copy step, open for reading. A file that can be
 // read only by changing it (a transaction never finished, to roll back; a log
 // to recover where its index cannot be written) is read from a private copy of
-// its files in the context's CopyFolder, which SQLite settles there; the import
+// its files in a private folder at the context's CopyPlace, which SQLite settles there; the import
 // warns that it did so, and the copy goes with this object. The version-6 files
 // are never changed.
 class TSourceDatabase
@@ -161,7 +162,7 @@ public:
 private:
     TSQLite3Database FDatabase;
     std::u16string FReadPath;
-    std::u16string FCopyFolder; // empty while the file is read where it lies
+    TPrivateFolder FCopy; // holds nothing while the file is read where it lies
 };
 
 // Copies the records of a version-6 XML file: the file is opened, the insert

@@ -45,6 +45,12 @@ std::u16string TSQLite3Database::ErrorText() const
 bool TSQLite3Database::LastErrorWasNotADatabase() const { return FLastErrorCode == SQLITE_NOTADB; }
 bool TSQLite3Database::LastErrorWasMalformed() const { return FLastErrorCode == SQLITE_CORRUPT; }
 
+bool TSQLite3Database::FileHasMoved()
+{
+    int moved = 0;
+    return FHandle && sqlite3_file_control(FHandle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+}
+
 void TSQLite3Database::RaiseError()
 {
     FLastErrorCode = sqlite3_errcode(FHandle) & 0xff;

@@ -105,6 +105,10 @@ public:
     // malformed".
     bool LastErrorWasMalformed() const;
     bool InTransaction() const { return FTransactionOpen; }
+    // True when the file SQLite has open is no longer the one its name names
+    // (renamed, deleted or replaced since it was opened); false where SQLite
+    // cannot tell.
+    bool FileHasMoved();
 
 private:
     friend class TSQLite3Statement;

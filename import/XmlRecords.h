@@ -3,7 +3,7 @@
 #pragma once
 
 #include "import/ImportFrame.h"
-#include "text/TempFile.h"
+#include "host/TempFile.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
 

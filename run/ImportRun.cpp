@@ -264,6 +264,9 @@ void Run(TRunResult &result, const THostParts &frontEnd, std::u16string_view sou
         if (!options.DryRun)
             for (const TRunTableRow &row : RunTable)
                 RemoveLeftovers(JoinPath(folders.Dest, row.Frame->DestFile));
+        // The private copies that dry runs killed on the way left in the
+        // system's temporary folder (this user's, that no live run holds).
+        RemoveLeftDryRunCopies();
         setStatus(u"Importing...");
         for (std::size_t i = 0; i < RunTable.size(); ++i) {
             if (!ticked[i])

@@ -2,7 +2,7 @@
 #include "run/RunReport.h"
 
 #include "text/Error.h"
-#include "text/TempFile.h"
+#include "host/TempFile.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
 #include "text/XmlText.h"

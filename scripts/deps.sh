@@ -3,7 +3,7 @@
 # is installed: the missing packages are only named, on standard error.
 # The window's tests drive it on an X server of their own (Xvfb) with the
 # operator's keys and clicks (xdotool).
-VELMORA_LINUX_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev sqlite3 doctest-dev
+VELMORA_LINUX_PACKAGES="g++ cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev sqlite3 libacl1-dev libattr1-dev doctest-dev
   nlohmann-json3-dev libcli11-dev fonts-dejavu-core fonts-wine appstream desktop-file-utils dpkg-dev file lintian
   python3-jsonschema xvfb xauth xdotool"
 # The Windows build: mingw-w64 cross compilers, nsis for the installer, and Wine

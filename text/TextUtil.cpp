@@ -100,3 +100,13 @@ std::u16string FormatCount(std::int64_t count)
     }
     return text;
 }
+
+void ReleaseLargeBuffer(std::string &buffer)
+{
+    // Buffers larger than this are given back when emptied.
+    constexpr std::size_t LargeBuffer = std::size_t(4) << 20;
+    if (buffer.capacity() > LargeBuffer)
+        std::string().swap(buffer);
+    else
+        buffer.clear();
+}

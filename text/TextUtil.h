@@ -75,3 +75,8 @@ bool TryReadInteger(std::string_view text, std::int32_t &value);
 
 // A count with a comma between each group of three digits: "1,204".
 std::u16string FormatCount(std::int64_t count);
+
+// Empties a buffer that is reused from line to line or record to record, and
+// gives its memory back when it holds more than a few megabytes: a long line
+// once met does not keep its memory for the rest of the run.
+void ReleaseLargeBuffer(std::string &buffer);

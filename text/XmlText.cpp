@@ -2,7 +2,6 @@
 
 #include "text/Error.h"
 #include "text/Scan.h"
-#include "text/TempFile.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
 

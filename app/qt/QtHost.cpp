@@ -2,6 +2,7 @@
 #include "app/qt/QtHost.h"
 
 #include "app/form/FormLayout.h"
+#include "host/Process.h"
 #include "text/TextUtil.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -356,16 +356,14 @@ void TQtHost::ShowSummary(std::u16string_view summary, std::u16string_view detai
                 ShowMessageBox(TMessageKind::Error, refusal);
                 return;
             }
-            // Written aside and put in place once complete.
-            QSaveFile file(path);
-            bool written = file.open(QIODevice::WriteOnly);
-            if (written)
-                report.WriteJson([&](std::string_view piece) {
-                    written = written && file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
-                });
-            if (!written || !file.commit())
+            // Written aside and put in place once complete, as the command line
+            // writes its report (TOutputFile): the operator's alone.
+            TOutputFile file;
+            std::u16string reason;
+            if (!file.Open(FromQString(path), reason)
+                || !file.WriteAndClose([&report](const auto &write) { report.WriteJson(write); }, reason))
                 ShowError(FromQString(QStringLiteral("Cannot write the report to \"%1\": %2")
-                                          .arg(path, file.errorString())),
+                                          .arg(path, ToQString(WithClosingPeriod(reason)))),
                           u"");
         });
     }

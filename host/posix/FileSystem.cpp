@@ -5,16 +5,23 @@
 #include "text/Error.h"
 #include "host/Path.h"
 #include "host/posix/Internal.h"
+#include "text/TextUtil.h"
 #include "text/Unicode.h"
 
+#include <acl/libacl.h>
+#include <attr/libattr.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 bool Stat(std::u16string_view path, struct stat &info)
@@ -52,9 +59,11 @@ bool CreateFolderPath(std::u16string_view path)
     if (FolderExists(path))
         return true;
     // Each level from the outermost one; a level that exists is passed over.
+    // Made as every folder of the program: for the running user alone (mkdir
+    // never follows a link, and fails on a name that exists).
     for (std::size_t at = path.find(u'/', 1);; at = path.find(u'/', at + 1)) {
         const std::u16string_view level = path.substr(0, at);
-        if (!level.empty() && !FolderExists(level) && ::mkdir(NativePath(level).c_str(), 0777) != 0
+        if (!level.empty() && !FolderExists(level) && ::mkdir(NativePath(level).c_str(), 0700) != 0
             && errno != EEXIST)
             return false;
         if (at == path.npos)
@@ -84,31 +93,6 @@ std::u16string FileNameOf(std::u16string_view path)
     return std::u16string(slash == path.npos ? path : path.substr(slash + 1));
 }
 
-bool CreateEmptyFile(std::u16string_view path, std::u16string &reason)
-{
-    // The rights SQLite gives the files it creates.
-    const int file = ::open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (file < 0) {
-        reason = LastSystemError();
-        return false;
-    }
-    ::close(file);
-    return true;
-}
-
-std::u16string LinkTarget(std::u16string_view path)
-{
-    struct stat info {};
-    if (::lstat(NativePath(path).c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return std::u16string(path);
-    char *resolved = ::realpath(NativePath(path).c_str(), nullptr);
-    if (!resolved)
-        return std::u16string(path);
-    std::u16string target = DecodeUtf8Escaping(resolved);
-    std::free(resolved);
-    return target;
-}
-
 namespace {
 // A user's name, or its number where it has none.
 std::u16string UserName(uid_t user)
@@ -121,24 +105,137 @@ std::u16string UserName(uid_t user)
     const std::string number = std::to_string(user);
     return std::u16string(number.begin(), number.end());
 }
+
+// What a link says, as it says it.
+std::string ReadLink(const std::string &link)
+{
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+        if (length < 0)
+            return {};
+        if (std::size_t(length) < target.size()) {
+            target.resize(std::size_t(length));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
 }
 
-std::u16string TakeRightsOf(std::u16string_view file, std::u16string_view model)
+// The mask of the running user's umask, read without changing it where the
+// system tells it (Linux), else changed and put back at once.
+mode_t CurrentUmask()
 {
-    struct stat old {};
-    if (::stat(NativePath(model).c_str(), &old) != 0)
+    if (FILE *status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return mode_t(mask);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// Gives the file model's access control list and extended attributes, by the
+// system's libraries (libacl, libattr). Copying the list after the mode makes
+// the group bits the list's mask again, as they were on model.
+void CopyAclAndAttributes(const std::string &model, const std::string &file, int fd)
+{
+    const int source = ::open(model.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (source < 0) {
+        // A file this user may not open may still show its list.
+        if (acl_t acl = ::acl_get_file(model.c_str(), ACL_TYPE_ACCESS)) {
+            ::acl_set_fd(fd, acl);
+            ::acl_free(acl);
+        }
+        return;
+    }
+    ::perm_copy_fd(model.c_str(), source, file.c_str(), fd, nullptr);
+    // Every attribute but those that are rights (the list above) and those the
+    // system's list says not to copy.
+    ::attr_copy_fd(model.c_str(), source, file.c_str(), fd, nullptr, nullptr);
+    ::close(source);
+}
+}
+
+std::u16string ResolveDestination(std::u16string_view path, std::u16string &target)
+{
+    target = path;
+    std::string current = NativePath(path);
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0)
         return {};
-    const std::string native = NativePath(file);
+    if (S_ISDIR(info.st_mode))
+        return {}; // the frame says that a folder is in the way
+    // The owners of the links of the way, to the file at their end.
+    std::vector<uid_t> owners;
+    for (int hop = 0; S_ISLNK(info.st_mode); ++hop) {
+        if (hop == 40) {
+            errno = ELOOP;
+            return u"It is a link that cannot be followed: " + WithClosingPeriod(LastSystemError());
+        }
+        owners.push_back(info.st_uid);
+        std::string next = ReadLink(current);
+        if (!next.empty() && next[0] != '/')
+            next = NativePath(ParentFolder(DecodeUtf8Escaping(current))) + "/" + next;
+        current = next;
+        if (current.empty() || ::lstat(current.c_str(), &info) != 0)
+            return u"It is a link to \"" + DecodeUtf8Escaping(current)
+                   + u"\", which does not exist. The link was left as it is.";
+    }
+    const std::u16string end = DecodeUtf8Escaping(current);
+    if (!S_ISREG(info.st_mode))
+        return owners.empty() ? u"It is not a regular file. It was left as it is."
+                              : u"It is a link to \"" + end + u"\", which is not a regular file. The link and \"" + end
+                                    + u"\" were left as they are.";
+    for (const uid_t owner : owners)
+        if (owner != ::geteuid() && owner != info.st_uid)
+            return u"It is a link to \"" + end + u"\", which belongs to " + UserName(info.st_uid)
+                   + u", while the link belongs to " + UserName(owner)
+                   + u", who could not replace that file. The link and \"" + end + u"\" were left as they are.";
+    if (owners.empty())
+        return {};
+    char *resolved = ::realpath(NativePath(path).c_str(), nullptr);
+    target = resolved ? DecodeUtf8Escaping(resolved) : end;
+    std::free(resolved);
+    return {};
+}
+
+std::u16string GiveRights(TNewFile &file, std::u16string_view dest, std::u16string_view sourcePath)
+{
+    const int fd = int(file.Handle());
+    const std::string native = NativePath(file.Path());
+    struct stat old {};
+    if (::stat(NativePath(dest).c_str(), &old) != 0) {
+        // A first import: never wider than the version-6 file; when root runs it,
+        // the folder's owner (the version-7 server's account) gets it.
+        mode_t mode = 0644 & ~CurrentUmask();
+        struct stat source {};
+        // (Its owner keeps the right to write it: a version-7 server writes its files.)
+        if (::stat(NativePath(sourcePath).c_str(), &source) == 0)
+            mode &= source.st_mode | S_IWUSR;
+        struct stat folder {};
+        if (::geteuid() == 0 && ::stat(NativePath(ParentFolder(file.Path())).c_str(), &folder) == 0)
+            (void)!::fchown(fd, folder.st_uid, folder.st_gid);
+        ::fchmod(fd, mode & 0777);
+        return {};
+    }
     // The owner first: giving a file away may clear its set-id bits.
     struct stat made {};
-    const bool owned = ::stat(native.c_str(), &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid;
-    const bool given = owned || ::chown(native.c_str(), old.st_uid, old.st_gid) == 0;
+    const bool owned = ::fstat(fd, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid;
+    const bool given = owned || ::fchown(fd, old.st_uid, old.st_gid) == 0;
     if (!given)
-        (void)!::chown(native.c_str(), uid_t(-1), old.st_gid); // the group, where it may be given
-    ::chmod(native.c_str(), old.st_mode & 07777);
+        (void)!::fchown(fd, uid_t(-1), old.st_gid); // the group, where it may be given
+    ::fchmod(fd, old.st_mode & 07777);
+    CopyAclAndAttributes(NativePath(dest), native, fd);
     if (given)
         return {};
-    return u"The version 7 file " + FileNameOf(model) + u" belonged to " + UserName(old.st_uid)
+    return u"The version 7 file " + FileNameOf(dest) + u" belonged to " + UserName(old.st_uid)
            + u"; its new file belongs to " + UserName(::geteuid())
            + u", who ran the import, with the same rights. Give it back to " + UserName(old.st_uid)
            + u" if the version 7 server runs as that user.";
@@ -157,15 +254,6 @@ bool RenameFile(std::u16string_view from, std::u16string_view to)
 
 bool ReplaceFileDurably(std::u16string_view from, std::u16string_view to, std::u16string &reason)
 {
-    // The new file's content is on the disk before its name takes the old one's.
-    const int file = ::open(NativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0 || ::fsync(file) != 0) {
-        reason = LastSystemError();
-        if (file >= 0)
-            ::close(file);
-        return false;
-    }
-    ::close(file);
     StopPoint("synced");
     if (!RenameFile(from, to)) {
         reason = LastSystemError();
@@ -183,55 +271,11 @@ bool ReplaceFileDurably(std::u16string_view from, std::u16string_view to, std::u
 
 void DeleteFileIfAny(std::u16string_view path) { ::unlink(NativePath(path).c_str()); }
 
-bool CreatePrivateFolder(std::u16string_view path, std::u16string &reason)
-{
-    if (::mkdir(NativePath(path).c_str(), 0700) == 0)
-        return true;
-    reason = LastSystemError();
-    return false;
-}
-
-void RemoveEmptyFolder(std::u16string_view path) { ::rmdir(NativePath(path).c_str()); }
-
-bool CopyFileBytes(std::u16string_view from, std::u16string_view to, std::u16string &reason)
-{
-    const int source = ::open(NativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0) {
-        reason = LastSystemError();
-        return false;
-    }
-    const int target = ::open(NativePath(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool copied = target >= 0;
-    static thread_local char buffer[1 << 16];
-    while (copied) {
-        const ssize_t read = ::read(source, buffer, sizeof buffer);
-        if (read == 0)
-            break;
-        copied = read > 0;
-        for (ssize_t written = 0; copied && written < read;) {
-            const ssize_t piece = ::write(target, buffer + written, std::size_t(read - written));
-            copied = piece > 0;
-            written += piece;
-        }
-    }
-    if (!copied)
-        reason = LastSystemError();
-    // A full disk may show itself only when the file is closed.
-    if (target >= 0 && ::close(target) != 0 && copied) {
-        reason = LastSystemError();
-        copied = false;
-    }
-    ::close(source);
-    return copied;
-}
-
 std::u16string TemporaryFolder()
 {
     const char *folder = std::getenv("TMPDIR");
     return DecodeUtf8Escaping(folder && *folder == '/' ? folder : "/tmp");
 }
-
-unsigned long CurrentProcessNumber() { return static_cast<unsigned long>(::getpid()); }
 
 TFolderLock::~TFolderLock()
 {

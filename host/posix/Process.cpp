@@ -2,6 +2,7 @@
 // signals that ask to stop, and the report file.
 #include "host/Process.h"
 
+#include "host/FileSystem.h"
 #include "host/Path.h"
 #include "host/Primitives.h"
 #include "host/posix/Internal.h"
@@ -13,6 +14,8 @@
 #include <cstdio>
 
 #include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,16 +47,6 @@ void CatchStopSignals()
         sigaction(signal, &action, nullptr);
 }
 
-bool TOutputFile::Open(std::u16string_view path, std::u16string &reason)
-{
-    FPath = path;
-    FAside = FPath + u".writing";
-    FHandle = ::open(NativePath(FAside).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (FHandle < 0)
-        reason = LastSystemError();
-    return FHandle >= 0;
-}
-
 void TOutputFile::OpenStandardOutput()
 {
     std::fflush(stdout); // what the program wrote there before comes first
@@ -61,33 +54,69 @@ void TOutputFile::OpenStandardOutput()
     FHandle = STDOUT_FILENO;
 }
 
-bool TOutputFile::IsOpen() const { return FHandle >= 0; }
-
-bool TOutputFile::Close(std::u16string &reason)
+bool TOutputFile::CloseDirect(std::u16string &reason)
 {
-    if (FStandardOutput) {
-        FHandle = -1;
-        return true;
-    }
-    const bool closed = ::close(FHandle) == 0;
-    if (!closed)
-        reason = LastSystemError();
+    const int fd = int(FHandle);
     FHandle = -1;
-    return closed;
+    if (FStandardOutput || fd == -1)
+        return true;
+    if (::close(fd) == 0)
+        return true;
+    reason = LastSystemError();
+    return false;
 }
 
-bool TOutputFile::Write(std::string_view bytes, std::u16string &reason)
+bool TOutputFile::WriteDirectly(std::string_view bytes, std::u16string &reason)
 {
-    bool written = true;
-    while (written && !bytes.empty()) {
-        const ssize_t done = ::write(FHandle, bytes.data(), bytes.size());
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(int(FHandle), bytes.data(), bytes.size());
         if (done < 0 && errno == EINTR)
             continue;
-        written = done > 0;
-        if (written)
-            bytes.remove_prefix(std::size_t(done));
+        if (done <= 0) {
+            reason = LastSystemError();
+            return false;
+        }
+        bytes.remove_prefix(std::size_t(done));
     }
-    if (!written)
+    return true;
+}
+
+namespace {
+// The names of what a process has open ("/dev/stdout", "/dev/fd/3",
+// "/proc/self/fd/1"): links to a file that is already open, written where
+// the process writes, never replaced.
+bool NamesAnOpenFile(const std::string &path)
+{
+    for (const char *prefix : {"/dev/stdout", "/dev/stderr", "/dev/fd/", "/proc/"})
+        if (path.compare(0, std::strlen(prefix), prefix) == 0)
+            return true;
+    return false;
+}
+}
+
+TOutputKind OutputKindOf(std::u16string_view path, std::u16string &target, std::u16string &reason)
+{
+    target = path;
+    const std::string native = NativePath(path);
+    struct stat named {}, reached {};
+    if (::lstat(native.c_str(), &named) != 0 || S_ISREG(named.st_mode))
+        return TOutputKind::Replace; // the file written aside says why, where it cannot be made
+    const bool reaches = ::stat(native.c_str(), &reached) == 0;
+    if (reaches && S_ISDIR(reached.st_mode)) {
+        errno = EISDIR;
         reason = LastSystemError();
-    return written;
+        return TOutputKind::Refused;
+    }
+    if (reaches && (!S_ISREG(reached.st_mode) || NamesAnOpenFile(native)))
+        return TOutputKind::Direct;
+    reason = ResolveDestination(path, target);
+    return reason.empty() ? TOutputKind::Replace : TOutputKind::Refused;
+}
+
+std::intptr_t OpenForAppending(std::u16string_view path, std::u16string &reason)
+{
+    const int fd = ::open(NativePath(path).c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        reason = LastSystemError();
+    return fd;
 }

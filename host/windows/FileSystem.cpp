@@ -320,42 +320,43 @@ std::u16string FileNameOf(std::u16string_view path)
     return std::u16string(separator == path.npos ? path : path.substr(separator + 1));
 }
 
-bool CreateEmptyFile(std::u16string_view path, std::u16string &reason)
+// Wine, where the program is tested, has no links; a link on Windows is
+// replaced by the new file itself (a move never goes through a link).
+std::u16string ResolveDestination(std::u16string_view path, std::u16string &target)
 {
-    const HANDLE file = CreateFileW(NativePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        reason = LastSystemError();
-        return false;
-    }
-    CloseHandle(file);
-    return true;
+    target = path;
+    return {};
 }
 
-// Wine, where the program is tested, has no links; a link on Windows is
-// replaced by the new file, as before.
-std::u16string LinkTarget(std::u16string_view path) { return std::u16string(path); }
-
-std::u16string TakeRightsOf(std::u16string_view file, std::u16string_view model)
+std::u16string GiveRights(TNewFile &file, std::u16string_view dest, std::u16string_view)
 {
-    // The old file's access control list, inherited or its own, goes to the new
-    // one; the owner stays the user who runs the import.
+    const HANDLE handle = reinterpret_cast<HANDLE>(file.Handle());
     PACL acl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    std::wstring modelPath = NativePath(model);
-    if (GetNamedSecurityInfoW(modelPath.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
+    const std::wstring destPath = NativePath(dest);
+    if (GetNamedSecurityInfoW(destPath.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl,
                               nullptr, &descriptor)
-        != ERROR_SUCCESS)
+        != ERROR_SUCCESS) {
+        // A first import: the rights the folder passes on, as any file made
+        // there has. (The list made with the file, for its user alone, gives way.)
+        ACL empty{};
+        InitializeAcl(&empty, sizeof empty, ACL_REVISION);
+        std::wstring filePath = NativePath(file.Path());
+        SetNamedSecurityInfoW(filePath.data(), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &empty, nullptr);
         return {};
+    }
+    // The old file's access control list, inherited or its own, goes to the new
+    // one; the owner stays the user who runs the import.
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     GetSecurityDescriptorControl(descriptor, &control, &revision);
-    std::wstring filePath = NativePath(file);
-    SetNamedSecurityInfoW(filePath.data(), SE_FILE_OBJECT,
-                          DACL_SECURITY_INFORMATION
-                              | ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                               : UNPROTECTED_DACL_SECURITY_INFORMATION),
-                          nullptr, nullptr, acl, nullptr);
+    SetSecurityInfo(handle, SE_FILE_OBJECT,
+                    DACL_SECURITY_INFORMATION
+                        | ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                         : UNPROTECTED_DACL_SECURITY_INFORMATION),
+                    nullptr, nullptr, acl, nullptr);
     LocalFree(descriptor);
     return {};
 }
@@ -372,17 +373,7 @@ bool RenameFile(std::u16string_view from, std::u16string_view to)
 
 bool ReplaceFileDurably(std::u16string_view from, std::u16string_view to, std::u16string &reason)
 {
-    // The new file's content is on the disk before its name takes the old one's,
-    // and the move is written through before the call returns.
-    const HANDLE file = CreateFileW(NativePath(from).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE || !FlushFileBuffers(file)) {
-        reason = LastSystemError();
-        if (file != INVALID_HANDLE_VALUE)
-            CloseHandle(file);
-        return false;
-    }
-    CloseHandle(file);
+    // The move is written through before the call returns.
     StopPoint("synced");
     if (Win32::ReplaceFile(from, to))
         return true;
@@ -392,56 +383,12 @@ bool ReplaceFileDurably(std::u16string_view from, std::u16string_view to, std::u
 
 void DeleteFileIfAny(std::u16string_view path) { Win32::DeleteFileIfExists(path); }
 
-bool CreatePrivateFolder(std::u16string_view path, std::u16string &reason)
-{
-    if (CreateDirectoryW(NativePath(path).c_str(), nullptr))
-        return true;
-    reason = LastSystemError();
-    return false;
-}
-
-void RemoveEmptyFolder(std::u16string_view path) { RemoveDirectoryW(NativePath(path).c_str()); }
-
-bool CopyFileBytes(std::u16string_view from, std::u16string_view to, std::u16string &reason)
-{
-    // Read as the imports read version-6 files: others may read it meanwhile, not
-    // write it. CopyFileW is not used: it would copy a read-only attribute too.
-    const HANDLE source = CreateFileW(NativePath(from).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (source == INVALID_HANDLE_VALUE) {
-        reason = LastSystemError();
-        return false;
-    }
-    const HANDLE target = CreateFileW(NativePath(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool copied = target != INVALID_HANDLE_VALUE;
-    static thread_local char buffer[1 << 16];
-    while (copied) {
-        DWORD read = 0;
-        copied = ReadFile(source, buffer, sizeof buffer, &read, nullptr);
-        if (!copied || read == 0)
-            break;
-        DWORD written = 0;
-        copied = WriteFile(target, buffer, read, &written, nullptr) && written == read;
-    }
-    if (!copied)
-        reason = LastSystemError();
-    if (target != INVALID_HANDLE_VALUE && !CloseHandle(target) && copied) {
-        reason = LastSystemError();
-        copied = false;
-    }
-    CloseHandle(source);
-    return copied;
-}
-
 std::u16string TemporaryFolder()
 {
     wchar_t folder[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     return std::u16string(WithoutTrailingSeparator(std::u16string(folder, folder + length)));
 }
-
-unsigned long CurrentProcessNumber() { return GetCurrentProcessId(); }
 
 TFolderLock::~TFolderLock()
 {

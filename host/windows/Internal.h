@@ -144,4 +144,13 @@ private:
     void *FMutex = nullptr;
 };
 
+// The security attributes of what the program makes: an access control list
+// that lets the running user alone in, protected from what the folder would
+// pass on. Null where the system cannot build one (the object then has the
+// rights its folder passes on).
+void *OwnerOnlyAttributes();
+// True when the object of the handle (opened with READ_CONTROL) belongs to the
+// running user.
+bool OwnedByCurrentUser(void *handle);
+
 } // namespace Win32

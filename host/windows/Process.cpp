@@ -2,6 +2,7 @@
 // stop events, and the report file.
 #include "host/Process.h"
 
+#include "host/FileSystem.h"
 #include "host/Path.h"
 #include "host/Primitives.h"
 #include "host/windows/Internal.h"
@@ -59,31 +60,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
 
 void CatchStopSignals() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
-bool TOutputFile::Open(std::u16string_view path, std::u16string &reason)
-{
-    FPath = path;
-    FAside = FPath + u".writing";
-    const std::wstring native = NativePath(FAside);
-    const HANDLE handle = native.empty() || NativePath(path).empty()
-                              ? INVALID_HANDLE_VALUE
-                              : CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        reason = LastSystemError();
-        return false;
-    }
-    FHandle = reinterpret_cast<std::intptr_t>(handle);
-    return true;
-}
-
 void TOutputFile::OpenStandardOutput()
 {
     std::fflush(stdout); // what the program wrote there before comes first
     FStandardOutput = true;
     FHandle = reinterpret_cast<std::intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE));
 }
-
-bool TOutputFile::IsOpen() const { return FHandle != -1; }
 
 namespace {
 bool IsConsole(HANDLE handle)
@@ -115,11 +97,11 @@ bool WriteToConsole(HANDLE console, std::string_view bytes, std::string &pending
 }
 }
 
-bool TOutputFile::Close(std::u16string &reason)
+bool TOutputFile::CloseDirect(std::u16string &reason)
 {
+    const HANDLE handle = reinterpret_cast<HANDLE>(FHandle);
+    FHandle = -1;
     if (FStandardOutput) {
-        const HANDLE handle = reinterpret_cast<HANDLE>(FHandle);
-        FHandle = -1;
         if (FPending.empty() || !IsConsole(handle))
             return true;
         if (WriteToConsole(handle, {}, FPending))
@@ -127,29 +109,77 @@ bool TOutputFile::Close(std::u16string &reason)
         reason = LastSystemError();
         return false;
     }
-    const bool closed = CloseHandle(reinterpret_cast<HANDLE>(FHandle)) != 0;
-    if (!closed)
-        reason = LastSystemError();
-    FHandle = -1;
-    return closed;
+    if (handle == reinterpret_cast<HANDLE>(-1) || CloseHandle(handle))
+        return true;
+    reason = LastSystemError();
+    return false;
 }
 
-bool TOutputFile::Write(std::string_view bytes, std::u16string &reason)
+bool TOutputFile::WriteDirectly(std::string_view bytes, std::u16string &reason)
 {
-    if (FStandardOutput && IsConsole(reinterpret_cast<HANDLE>(FHandle))) {
-        if (WriteToConsole(reinterpret_cast<HANDLE>(FHandle), bytes, FPending))
+    const HANDLE handle = reinterpret_cast<HANDLE>(FHandle);
+    if (IsConsole(handle)) {
+        if (WriteToConsole(handle, bytes, FPending))
             return true;
         reason = LastSystemError();
         return false;
     }
-    bool written = true;
-    while (written && !bytes.empty()) {
+    while (!bytes.empty()) {
         DWORD done = 0;
         const DWORD part = DWORD(std::min<std::size_t>(bytes.size(), 1u << 20));
-        written = WriteFile(reinterpret_cast<HANDLE>(FHandle), bytes.data(), part, &done, nullptr) != 0 && done > 0;
+        if (!WriteFile(handle, bytes.data(), part, &done, nullptr) || done == 0) {
+            reason = LastSystemError();
+            return false;
+        }
         bytes.remove_prefix(done);
     }
-    if (!written)
+    return true;
+}
+
+namespace {
+// True when the name is one of the devices Windows finds in every folder (CON,
+// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$, CONOUT$), whatever follows
+// it after a "." or blanks ("NUL.json", "nul ").
+bool IsDeviceName(std::u16string_view name)
+{
+    std::u16string base(name.substr(0, std::min(name.find(u'.'), name.size())));
+    while (!base.empty() && (base.back() == u' ' || base.back() == u':'))
+        base.pop_back();
+    for (char16_t &c : base)
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - u'a' + u'A');
+    for (const std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"})
+        if (base == device)
+            return true;
+    return base.size() == 4 && (base.compare(0, 3, u"COM") == 0 || base.compare(0, 3, u"LPT") == 0)
+           && base[3] >= u'1' && base[3] <= u'9';
+}
+}
+
+TOutputKind OutputKindOf(std::u16string_view path, std::u16string &target, std::u16string &reason)
+{
+    target = path;
+    // A device: written where the system sends it.
+    if (path.substr(0, 4) == u"\\\\.\\" || IsDeviceName(FileNameOf(path)))
+        return TOutputKind::Direct;
+    if (FolderExists(path) && !FileExists(path)) {
+        reason = u"It is a folder";
+        return TOutputKind::Refused;
+    }
+    return TOutputKind::Replace;
+}
+
+std::intptr_t OpenForAppending(std::u16string_view path, std::u16string &reason)
+{
+    const std::wstring native(path.begin(), path.end());
+    const HANDLE handle = native.find(L'\0') != native.npos
+                              ? INVALID_HANDLE_VALUE
+                              : CreateFileW(native.c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
         reason = LastSystemError();
-    return written;
+        return -1;
+    }
+    return reinterpret_cast<std::intptr_t>(handle);
 }

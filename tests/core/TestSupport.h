@@ -10,6 +10,9 @@
 
 #include <doctest/doctest.h>
 
+#include "text/Unicode.h"
+
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
@@ -151,6 +154,46 @@ void KeepReportForSchemaCheck(const TRunReport &report);
 
 std::string RunDatabaseImport(bool (*import)(const ImportFolders &, const THostParts &), const ImportFolders &folders,
                               THost &host, std::u16string_view sourcePath, std::string_view sourceSql);
+
+// The system's temporary folder is the folder given while this lives, so that a
+// test sees the temporary files made there.
+class TTemporaryFolderAt
+{
+public:
+    explicit TTemporaryFolderAt(const std::u16string &folder)
+    {
+#ifdef _WIN32
+        if (const wchar_t *old = _wgetenv(L"TMP"))
+            FOld = std::wstring(old), FHadOld = true;
+        _wputenv_s(L"TMP", std::wstring(folder.begin(), folder.end()).c_str());
+#else
+        if (const char *old = std::getenv("TMPDIR"))
+            FOld = old, FHadOld = true;
+        setenv("TMPDIR", Utf16ToUtf8(folder).c_str(), 1);
+#endif
+    }
+    ~TTemporaryFolderAt()
+    {
+#ifdef _WIN32
+        _wputenv_s(L"TMP", FHadOld ? FOld.c_str() : L"");
+#else
+        if (FHadOld)
+            setenv("TMPDIR", FOld.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+#endif
+    }
+    TTemporaryFolderAt(const TTemporaryFolderAt &) = delete;
+    TTemporaryFolderAt &operator=(const TTemporaryFolderAt &) = delete;
+
+private:
+#ifdef _WIN32
+    std::wstring FOld;
+#else
+    std::string FOld;
+#endif
+    bool FHadOld = false;
+};
 
 // The message of the EError that the call raises, or "<no error>".
 std::string ErrorOf(const std::function<void()> &call);

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -110,13 +111,25 @@ public:
     // the import is then in its copy.
     bool WaitForBuilding(const QString &destFile, const QProcess &process) const
     {
-        const QString building = Dest(destFile) + QStringLiteral(".importing");
+        return WaitForMade(destFile + QStringLiteral(".importing-"), process);
+    }
+
+    // Waits until a file or folder the program makes under a name that starts
+    // with prefix (and ends with random characters) appears in the version-7
+    // folder.
+    bool WaitForMade(const QString &prefix, const QProcess &process) const
+    {
         for (int i = 0; i < 20000 && process.state() != QProcess::NotRunning; ++i) {
-            if (QFile::exists(building))
+            if (!Made(prefix).isEmpty())
                 return true;
             ::usleep(500);
         }
         return false;
+    }
+    QStringList Made(const QString &prefix) const
+    {
+        return FolderEntries(Path(QStringLiteral("v7"))).filter(QRegularExpression(
+            QStringLiteral("^") + QRegularExpression::escape(prefix) + QStringLiteral("[a-z0-9]{12}$")));
     }
 
     QMap<QString, QByteArray> SnapshotDest() const
@@ -292,12 +305,11 @@ private slots:
         const auto before = fault.SnapshotSource();
         QProcess process;
         fault.Start(process, fault.Cli(QStringLiteral("language")));
-        const QString copy = fault.Dest(QStringLiteral("Language.db.v6-copy"));
-        for (int i = 0; i < 20000 && process.state() != QProcess::NotRunning && !QFile::exists(copy); ++i)
-            ::usleep(500);
+        const QString copy = QStringLiteral("Language.db.v6-copy-");
+        fault.WaitForMade(copy, process);
         process.kill();
         QVERIFY(process.waitForFinished());
-        QVERIFY(QFile::exists(copy));
+        QCOMPARE(fault.Made(copy).size(), 1);
 
         const TResult result = fault.Run(QStringLiteral("language"));
         QCOMPARE(result.ExitCode, 0);

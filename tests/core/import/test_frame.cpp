@@ -305,10 +305,15 @@ TEST_CASE_FIXTURE(TFrameFixture, "a source with an unfinished transaction is imp
     }
     SUBCASE("a copy that a killed run left is cleared first")
     {
-        MakeFolder(SourceCopyFolder(DestPath("Language.db")));
-        WriteAll(SourceCopyFolder(DestPath("Language.db")) + PathSeparator + u"v6.db", "left by a killed run");
-        WriteAll(SourceCopyFolder(DestPath("Language.db")) + PathSeparator + u"v6.db-journal", "and its journal");
+        const std::u16string left = DestPath("Language.db.v6-copy-0123456789ab");
+        MakeFolder(left);
+        WriteAll(left + PathSeparator + u"v6.db", "left by a killed run");
+        WriteAll(left + PathSeparator + u"v6.db-journal", "and its journal");
     }
+    // The dry run's copy goes in the system's temporary folder, and leaves it.
+    const std::u16string temporaryFolder = Dir.Path("temporary");
+    MakeFolder(temporaryFolder);
+    TTemporaryFolderAt temporary(temporaryFolder);
     bool stopped = false;
     TOutcome outcome;
     try {
@@ -330,7 +335,7 @@ TEST_CASE_FIXTURE(TFrameFixture, "a source with an unfinished transaction is imp
         CHECK(QueryRows(DestPath("Language.db"), "SELECT count(*), sum(Lang2 = '') FROM Language")
               == std::vector<std::string>{"2000|2000"});
     CHECK(DestEntries() == destEntries);
-    CHECK(!Exists(DryRunCopyFolder()));
+    CHECK(FolderEntries(temporaryFolder).empty());
     CHECK(FolderEntries(Folders.Source) == std::vector<std::string>{"Language.db", "Language.db-journal"});
     CHECK(ReadAll(source) == file);
     CHECK(ReadAll(source + u"-journal") == journal);
@@ -353,15 +358,16 @@ TEST_CASE_FIXTURE(TFrameFixture, "a failed import keeps the old file and its jou
         source = "CREATE TABLE Language (Property, Lang1);";
         error = "SQLite3 error: no such column: Lang2";
     }
-    SUBCASE("a transaction never finished, and no room for the copy that rolls it back")
+    SUBCASE("a transaction never finished, and a copy that rolls it back that cannot be made")
     {
         source = "<hot>";
         error = "Cannot make a private copy of \"" + U8(SourcePath("Language.db")) + "\" in \""
-                + U8(SourceCopyFolder(DestPath("Language.db"))) + "\" to read it. ";
+                + U8(DestPath("Language.db.v6-copy-"));
     }
     if (source == "<hot>") {
         WriteHotLanguageSource();
-        WriteAll(SourceCopyFolder(DestPath("Language.db")), "a file where the copy's folder would be");
+        // A log that cannot be read: a folder where it would be.
+        MakeFolder(SourcePath("Language.db-wal"));
     } else if (source[0] == '!') {
         WriteAll(SourcePath("Language.db"), Repeated(source.substr(1), 200));
     } else {
@@ -494,8 +500,7 @@ TEST_CASE_FIXTURE(TFrameFixture, "unexpected failures say where they happened")
 TEST_CASE_FIXTURE(TFrameFixture, "the leftovers of a killed run are cleared")
 {
     WriteLanguageSource("INSERT INTO Language VALUES ('New', '', '', '', '', '');");
-    const std::u16string building = BuildPath(DestPath("Language.db"));
-    CHECK(U8(building) == U8(DestPath("Language.db")) + ".importing");
+    const std::u16string building = DestPath("Language.db.importing-0123456789ab");
     ExecSql(building, LanguageSchema + "INSERT INTO Language VALUES ('Half', '', '', '', '', '');");
     WriteAll(building + u"-journal", std::string(4096, '\xd9'));
     CHECK(ImportLanguage().Result);
@@ -516,7 +521,7 @@ TEST_CASE_FIXTURE(TFrameFixture, "a replacement killed halfway is finished by th
     WriteAll(dest, renamed ? "new" : "old");
     WriteAll(dest + u".replaced-wal", "old log");
     if (!renamed)
-        WriteAll(BuildPath(dest), "new");
+        WriteAll(dest + u".importing-abcdefghijkl", "new");
     RemoveLeftovers(dest);
     CHECK(DestEntries() == std::vector<std::string>{"Language.db"});
     CHECK(ReadAll(dest) == (renamed ? "new" : "old"));

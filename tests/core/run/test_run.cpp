@@ -347,7 +347,7 @@ TEST_CASE_FIXTURE(TRunFixture, "the lock on the destination")
         SUBCASE("another text of the same folder") { dest += Separator + u"."; }
         WriteLanguage("v6");
         // What the other run is building stays where it is.
-        WriteAll(P("v7/Language.db.importing"), "the other run's file");
+        WriteAll(P("v7/Language.db.importing-0123456789ab"), "the other run's file");
         TFolderLock held;
         REQUIRE(held.TryAcquire(P("v7")));
         const TRunResult result = Run(P("v6"), dest, All);
@@ -356,13 +356,13 @@ TEST_CASE_FIXTURE(TRunFixture, "the lock on the destination")
               == std::vector<std::string>{"Error: Another import into this version 7 data folder is running:\r"
                                           + U8(dest)});
         CHECK(Status.empty());
-        CHECK(Snapshot(P("v7")) == std::map<std::string, std::string>{{"Language.db.importing", "the other run's file"}});
+        CHECK(Snapshot(P("v7")) == std::map<std::string, std::string>{{"Language.db.importing-0123456789ab", "the other run's file"}});
     }
     SUBCASE("the run lets the lock go when it ends")
     {
         WriteLanguage("v6");
         // A killed run's leftovers are cleared, for every kind, ticked or not.
-        WriteAll(P("v7/Tournaments.db.importing"), "half built");
+        WriteAll(P("v7/Tournaments.db.importing-0123456789ab"), "half built");
         CHECK(Run(P("v6"), P("v7"), Only({Language})).Outcome == TRunOutcome::Completed);
         CHECK(FolderEntries(P("v7")) == std::vector<std::string>{"Language.db"});
         TFolderLock after;

@@ -4,48 +4,46 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 
-// A file of the system's temporary folder (std::filesystem::temp_directory_path),
-// written at its end and read anywhere by this process alone, and removed when
-// the object goes. Where the system lets an open file be removed (POSIX), it is
-// removed as soon as it is open, so that not even a process that is killed
-// leaves it behind. Not for two threads at once.
+#include "text/TextUtil.h"
+
+// A file of the system's temporary folder, written at its end and read
+// anywhere by this process alone, and gone when the object goes. Made as every
+// file of the program is made (NewFile.h), and never seen by anyone else under
+// any name: on Linux it has none (O_TMPFILE), elsewhere on POSIX systems it
+// loses it as soon as it is made, and on Windows it is held open with no
+// sharing and deleted by the system when it is closed, also when the process
+// is killed. A run that is killed leaves nothing of it behind. Not for two
+// threads at once.
 class TTempFile
 {
 public:
-    // Raises EError "Cannot create a temporary file in "<folder>"." when no file
-    // can be made there, or "Cannot create a temporary file: the system's
-    // temporary folder cannot be found.".
+    // Raises EError "Cannot create a temporary file in "<folder>": <reason>"
+    // when no file can be made there.
     TTempFile();
     ~TTempFile();
     TTempFile(const TTempFile &) = delete;
     TTempFile &operator=(const TTempFile &) = delete;
 
-    // Appends the bytes. Raises EError "Cannot write the temporary file
-    // "<path>"." when they cannot be written (a full disk).
+    // Appends the bytes. Raises EError "Cannot write a temporary file in
+    // "<folder>": <reason>" when they cannot be written (a full disk).
     void Append(std::string_view bytes);
     // Reads up to size bytes from offset; fewer only at the end. Raises EError
-    // "Cannot read the temporary file "<path>"." when reading fails.
+    // "Cannot read a temporary file in "<folder>": <reason>" when reading fails.
     std::size_t Read(std::uint64_t offset, void *data, std::size_t size);
     // The bytes written since it was made or last cleared.
     std::uint64_t Size() const { return FSize; }
     // Empties it; the next bytes are written from its start.
-    void Clear()
-    {
-        FSize = 0;
-        FWriting = false;
-    }
+    void Clear() { FSize = 0; }
 
 private:
-    std::u16string FPath;
-    std::fstream FStream;
+    std::u16string FFolder;
+    // A file descriptor on POSIX systems, a HANDLE on Windows.
+    std::intptr_t FHandle = -1;
     std::uint64_t FSize = 0;
-    bool FWriting = false; // the stream's position is at the end, for writing
-    bool FRemoved = false; // removed while open
 };
 
 // A text built by appending to its end: held in memory up to a limit, and beyond
@@ -89,8 +87,3 @@ private:
     std::unique_ptr<TTempFile> FFile; // made when first needed
     std::uint64_t FSpilled = 0;      // the bytes in the file, before FMemory
 };
-
-// Empties a buffer that is reused from line to line or record to record, and
-// gives its memory back when it holds more than a few megabytes: a long line
-// once met does not keep its memory for the rest of the run.
-void ReleaseLargeBuffer(std::string &buffer);

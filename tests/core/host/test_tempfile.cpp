@@ -2,9 +2,8 @@
 // reads back, in any pieces; the file lies in the system's temporary folder and
 // goes with its object.
 #include "TestSupport.h"
-#include "TextTestSupport.h"
 
-#include "text/TempFile.h"
+#include "host/TempFile.h"
 
 #include <string>
 #include <vector>
