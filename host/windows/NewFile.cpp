@@ -22,7 +22,7 @@ constexpr int Attempts = 100;
 std::u16string NoUnusedName() { return u"No unused name could be found"; }
 
 // The user the process runs as, in its token.
-std::vector<unsigned char> TokenUser()
+std::vector<unsigned char> RunningUser()
 {
     std::vector<unsigned char> user;
     HANDLE token = nullptr;
@@ -111,7 +111,7 @@ void *OwnerOnlyAttributes()
                     LocalFree(a->lpSecurityDescriptor);
                 delete a;
             });
-        const std::vector<unsigned char> user = TokenUser();
+        const std::vector<unsigned char> user = RunningUser();
         LPWSTR sid = nullptr;
         if (user.empty() || !ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER *>(user.data())->User.Sid, &sid))
             return made;
@@ -136,7 +136,7 @@ bool OwnedByCurrentUser(void *handle)
                         &descriptor)
         != ERROR_SUCCESS)
         return false;
-    const std::vector<unsigned char> user = TokenUser();
+    const std::vector<unsigned char> user = RunningUser();
     const bool own = owner && !user.empty() && EqualSid(owner, reinterpret_cast<const TOKEN_USER *>(user.data())->User.Sid);
     LocalFree(descriptor);
     return own;
