@@ -1,6 +1,8 @@
 // The copy of a version-6 table; see TableCopy.h.
 #include "import/TableCopy.h"
 
+#include "text/TextUtil.h"
+
 #include <atomic>
 #include <charconv>
 
@@ -8,14 +10,92 @@ namespace {
 // Whether a table may be copied inside SQLite (AllowCopiesInsideSQLite).
 std::atomic<bool> CopiesInside{true};
 
-// The query with the rowid of each row added as its last column.
-std::u16string WithRowid(std::u16string_view querySql)
+// The query with the rowid of each row (by its name rowidName) added as its
+// last column, reading the rows in rowid order: after the query's own order
+// where it gives one (ORDER BY), among the rows that order leaves tied. Empty
+// without a name, or for a query without " FROM ".
+std::u16string InRowidOrder(std::u16string_view querySql, std::u16string_view rowidName)
 {
+    const std::u16string rowid(rowidName);
     const std::size_t from = querySql.find(u" FROM ");
-    if (from == querySql.npos)
-        return std::u16string(querySql);
-    return std::u16string(querySql.substr(0, from)) + u", rowid" + std::u16string(querySql.substr(from));
+    if (rowid.empty() || from == querySql.npos)
+        return {};
+    return std::u16string(querySql.substr(0, from)) + u", " + rowid + std::u16string(querySql.substr(from))
+           + (querySql.find(u" ORDER BY ") == querySql.npos ? u" ORDER BY " : u", ") + rowid;
 }
+
+// Copies one version-6 table inside SQLite (see CopyTableInside), its rows
+// reached by rowidName.
+void CopyInside(TSQLite3Database &dest, const TInsideCopy &copy, std::u16string_view rowidName,
+                TImportContext &context)
+{
+    const std::u16string source = u"v6.\"" + copy.Table + u"\"";
+    const std::u16string rowid(rowidName);
+    // velmora_row() sees every row the SELECT reads: it counts it, tells the
+    // progress and stops the statement when the run is asked to stop.
+    dest.CreateCallFunction("velmora_row", [&context] {
+        ThrowIfStopRequested();
+        context.Advance(++context.Counts.Read);
+    });
+    const std::int64_t readBefore = context.Counts.Read;
+    UseCopyPageCache(dest);
+    dest.BeginTransaction();
+    // In the order the rows were stored, whatever indexes the table has: the
+    // first stored row of a repeated key is the one kept, as below.
+    const std::int64_t stored = dest.ExecuteChanges(copy.Insert + u" SELECT " + copy.SelectList + u" FROM " + source
+                                                    + u" WHERE velmora_row() ORDER BY " + rowid);
+    dest.Commit();
+    context.Counts.Stored += stored;
+    const std::int64_t read = context.Counts.Read - readBefore;
+    // The rows a repeated key left out: those after the first of their key.
+    if (read > stored) {
+        auto left = dest.Prepare(u"SELECT " + rowid + u", " + copy.KeyExpression + u" FROM " + source + u" WHERE "
+                                 + rowid + u" NOT IN (SELECT min(" + rowid + u") FROM " + source + u" GROUP BY "
+                                 + copy.KeyExpression + u") ORDER BY " + rowid);
+        std::string key;
+        while (left->NextRow()) {
+            std::int64_t position = 0;
+            const std::string_view text = left->ColumnUtf8(0);
+            std::from_chars(text.data(), text.data() + text.size(), position);
+            key.clear();
+            for (int column = 1; column < left->ColumnCount(); ++column)
+                key.append(column > 1 ? " / " : "").append(left->ColumnUtf8(column));
+            context.Skip(copy.Table, false, position, u"duplicate key", key);
+        }
+    }
+}
+}
+
+std::u16string RowidName(TSQLite3Database &database, std::u16string_view schema, std::u16string_view table)
+{
+    // SQLite's names for the rowid, in the order they are tried.
+    static constexpr std::u16string_view names[] = {u"rowid", u"_rowid_", u"oid"};
+    try {
+        // The table's kind as SQLite matches its name: letter case aside.
+        auto form = database.Prepare(u"SELECT type, wr FROM pragma_table_list(?1) WHERE schema = ?2");
+        form->BindText(1, table);
+        form->BindText(2, schema);
+        if (!form->NextRow() || form->ColumnUtf8(0) != "table" || form->ColumnUtf8(1) != "0")
+            return {};
+        form.reset();
+        // Every column, generated ones included, takes the name it has from the
+        // rowid, its letter case aside (A to Z only, as SQLite matches names).
+        bool taken[std::size(names)] = {};
+        auto columns = database.Prepare(u"SELECT name FROM pragma_table_xinfo(?1, ?2)");
+        columns->BindText(1, table);
+        columns->BindText(2, schema);
+        while (columns->NextRow()) {
+            const std::u16string column = columns->ColumnText(0);
+            for (std::size_t i = 0; i < std::size(names); ++i)
+                taken[i] = taken[i] || SameTextIgnoringCase(std::u16string_view(column), names[i]);
+        }
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            if (!taken[i])
+                return std::u16string(names[i]);
+    } catch (const EError &) {
+        // The table's query raises what is wrong with the database.
+    }
+    return {};
 }
 
 std::int64_t CountRows(TSQLite3Database &source, std::initializer_list<std::u16string_view> tables)
@@ -75,51 +155,14 @@ TAttachedSource::~TAttachedSource()
     }
 }
 
-bool HasRowids(TSQLite3Database &dest, std::u16string_view table)
-{
-    try {
-        dest.Prepare(u"SELECT rowid FROM v6.\"" + std::u16string(table) + u"\" LIMIT 0");
-        return true;
-    } catch (const EError &) {
-        return false;
-    }
-}
+bool HasRowids(TSQLite3Database &dest, std::u16string_view table) { return !RowidName(dest, u"v6", table).empty(); }
 
 void CopyTableInside(TSQLite3Database &dest, const TInsideCopy &copy, TImportContext &context)
 {
-    const std::u16string source = u"v6.\"" + copy.Table + u"\"";
-    // velmora_row() sees every row the SELECT reads: it counts it, tells the
-    // progress and stops the statement when the run is asked to stop.
-    dest.CreateCallFunction("velmora_row", [&context] {
-        ThrowIfStopRequested();
-        context.Advance(++context.Counts.Read);
-    });
-    const std::int64_t readBefore = context.Counts.Read;
-    UseCopyPageCache(dest);
-    dest.BeginTransaction();
-    // In the order the rows were stored, whatever indexes the table has: the
-    // first stored row of a repeated key is the one kept, as below.
-    const std::int64_t stored = dest.ExecuteChanges(copy.Insert + u" SELECT " + copy.SelectList + u" FROM " + source
-                                                    + u" WHERE velmora_row() ORDER BY rowid");
-    dest.Commit();
-    context.Counts.Stored += stored;
-    const std::int64_t read = context.Counts.Read - readBefore;
-    // The rows a repeated key left out: those after the first of their key.
-    if (read > stored) {
-        auto left = dest.Prepare(u"SELECT rowid, " + copy.KeyExpression + u" FROM " + source
-                                 + u" WHERE rowid NOT IN (SELECT min(rowid) FROM " + source + u" GROUP BY "
-                                 + copy.KeyExpression + u") ORDER BY rowid");
-        std::string key;
-        while (left->NextRow()) {
-            std::int64_t rowid = 0;
-            const std::string_view text = left->ColumnUtf8(0);
-            std::from_chars(text.data(), text.data() + text.size(), rowid);
-            key.clear();
-            for (int column = 1; column < left->ColumnCount(); ++column)
-                key.append(column > 1 ? " / " : "").append(left->ColumnUtf8(column));
-            context.Skip(copy.Table, false, rowid, u"duplicate key", key);
-        }
-    }
+    const std::u16string rowid = RowidName(dest, u"v6", copy.Table);
+    if (rowid.empty())
+        throw EError(u"The version 6 table " + copy.Table + u" has no rowids to copy it by inside SQLite.");
+    CopyInside(dest, copy, rowid, context);
 }
 
 void CopyTableEitherWay(TSQLite3Database &source, TSQLite3Database &dest, const TAttachedSource &attached,
@@ -127,8 +170,12 @@ void CopyTableEitherWay(TSQLite3Database &source, TSQLite3Database &dest, const 
                         const TInsideCopy &inside, TImportContext &context, const TBindRow &bindRow)
 {
     source.Prepare(querySql);
-    if (attached.Attached() && HasRowids(dest, table))
-        CopyTableInside(dest, inside, context);
+    // An ordinary table, with a usable rowid, goes inside SQLite: the fast way,
+    // for the tables that make up nearly all of the data. The other forms (a
+    // view, WITHOUT ROWID, columns in the rowid's place) go row by row.
+    const std::u16string rowid = attached.Attached() ? RowidName(dest, u"v6", table) : std::u16string();
+    if (!rowid.empty())
+        CopyInside(dest, inside, rowid, context);
     else
         CopyTable(source, dest, table, querySql, insertSql, context, bindRow);
 }
@@ -140,15 +187,14 @@ void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_
     // The rowid says where a row that is left out stood, and the rows are read in
     // its order, the order they were stored in, whatever indexes the table has
     // (so the first stored row of a repeated key is the one kept, as inside
-    // SQLite). A table without one is read by the query as it is.
-    std::unique_ptr<TSQLite3Statement> query;
-    bool withRowid = true;
-    try {
-        query = source.Prepare(WithRowid(querySql) + u" ORDER BY rowid");
-    } catch (const EError &) {
-        withRowid = false;
-        query = source.Prepare(querySql);
-    }
+    // SQLite). A table without a usable one is read by the query as it is, in
+    // the order it gives, each row at position 0. The query is prepared as it
+    // is first, so that what is wrong with it is raised in its own words.
+    std::unique_ptr<TSQLite3Statement> query = source.Prepare(querySql);
+    const std::u16string ordered = InRowidOrder(querySql, RowidName(source, u"main", table));
+    const bool withRowid = !ordered.empty();
+    if (withRowid)
+        query = source.Prepare(ordered);
     auto insert = dest.Prepare(insertSql);
     UseCopyPageCache(dest);
     dest.BeginTransaction();

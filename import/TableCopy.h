@@ -17,7 +17,7 @@
 struct TSourceRow
 {
     int Columns = 0;               // the columns of the query (a rowid the copy adds is not one of them)
-    std::int64_t Rowid = 0;        // 0 when the table has none
+    std::int64_t Rowid = 0;        // 0 when the table has no usable rowid (see RowidName)
     // The row's key for the report of a row left out: the text a binder sets (an
     // empty one included), or else the values of the key columns, joined by " / ".
     std::optional<std::string_view> Key;
@@ -33,8 +33,10 @@ using TBindRow = std::function<bool(TSQLite3Statement &query, TSQLite3Statement 
 // Copies one version-6 table: the query on the source and the insert on the
 // destination are each prepared once, and every row goes in through one
 // transaction of the destination, committed at the end. The table is counted
-// first, for the progress; the rowid of each row is read alongside the query's
-// columns where the table has one, for the report.
+// first, for the progress. Where the table has a usable rowid (RowidName), the
+// rows are read in its order (after the query's own ORDER BY, where it has
+// one) and each row's rowid alongside the query's columns, for the report;
+// else in the order the query gives, at position 0 ("not known").
 void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_view table,
                std::u16string_view querySql, std::u16string_view insertSql, TImportContext &context,
                const TBindRow &bindRow);
@@ -84,23 +86,39 @@ struct TInsideCopy
     std::u16string KeyExpression;
 };
 
+// The name by which a query reaches the rowids of the table in the schema
+// ("main" of the source's own connection, "v6" where it is attached), decided
+// from the schema (pragma table_list, of SQLite 3.37 and later, and
+// table_xinfo), never by trying a query on it: the first of SQLite's names for
+// the rowid, "rowid", "_rowid_" and "oid", that no column of the table takes (a
+// column of one of them, in any letter case, generated or not, is what the
+// name then means). Empty where the table has no usable rowid: a view (whose
+// "rowid" SQLite gives as NULL, or refuses), a WITHOUT ROWID or virtual table,
+// a table whose columns take all three names, or a table the schema lacks or
+// that cannot be read (its query then says what is wrong).
+std::u16string RowidName(TSQLite3Database &database, std::u16string_view schema, std::u16string_view table);
+
 // The value of a version-6 column as the row by row copy stores it: SQLite's text
 // form of it (a BLOB's bytes as text), NULL as the empty text.
 std::u16string StoredText(std::u16string_view column);
 
-// True when the attached version-6 table has rowids (only such a table is copied
-// inside SQLite: the rowids say where a row left out stood).
+// True when the attached version-6 table has a usable rowid (RowidName): only
+// such a table is copied inside SQLite, where the rowids give the order of the
+// rows and say which rows were left out and where they stood. The others (a
+// view, a WITHOUT ROWID table, columns in the place of the rowid) are copied
+// row by row.
 bool HasRowids(TSQLite3Database &dest, std::u16string_view table);
 
-// Copies one version-6 table inside SQLite, in a transaction of its own; the
-// rows read, stored and left out (with their rowid and key) are counted and
-// reported as the row by row copy does.
+// Copies one version-6 table with a usable rowid (HasRowids) inside SQLite, in
+// a transaction of its own; the rows read, stored and left out (with their
+// rowid and key) are counted and reported as the row by row copy does. Raises
+// EError for a table without one.
 void CopyTableInside(TSQLite3Database &dest, const TInsideCopy &copy, TImportContext &context);
 
-// Copies one version-6 table inside SQLite where it can (inside), else row by
-// row (CopyTable with bindRow). The query is prepared on the source first, so
-// that a table or column the version-6 file lacks raises the same error either
-// way.
+// Copies one version-6 table inside SQLite where it can (inside: the source is
+// attached and the table has a usable rowid), else row by row (CopyTable with
+// bindRow). The query is prepared on the source first, so that a table or
+// column the version-6 file lacks raises the same error either way.
 void CopyTableEitherWay(TSQLite3Database &source, TSQLite3Database &dest, const TAttachedSource &attached,
                         std::u16string_view table, std::u16string_view querySql, std::u16string_view insertSql,
                         const TInsideCopy &inside, TImportContext &context, const TBindRow &bindRow);

@@ -5,8 +5,12 @@
 // column, repeated keys anywhere, and tables of no row, one row or many. For
 // each of the four database imports, both ways must end alike: the same error
 // or none, the same rows with the same types and bytes, the same counts, the
-// same records left out and the same warnings. The seeds are fixed, so every
-// run generates the same databases.
+// same records left out and the same warnings. The same rows are kept again in
+// the forms a version-6 table may take besides an ordinary table's (a view,
+// columns named as SQLite names the rowid, WITHOUT ROWID), where each row read
+// must still be stored or left out, and the first of a repeated key in the
+// table's own order is the one kept. The seeds are fixed, so every run
+// generates the same databases.
 #include "TestSupport.h"
 
 #include "import/Imports.h"
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 
@@ -50,12 +55,58 @@ struct TValue
     std::string Bytes; // of a text (UTF-8, or not) or a BLOB
 };
 
+// A form a version-6 table takes. In each, the table's own order is that of
+// its rows as generated: the order they were stored in where the table has a
+// usable rowid, else the order its query gives them in.
+struct TForm
+{
+    const char *Label;
+    bool View;         // a view of a table of the rows ("<name>Rows")
+    bool WithoutRowid; // a WITHOUT ROWID table, its first RowidColumns its key
+    // Integer columns named as SQLite names the rowid (any letter case), each
+    // numbering the rows: backwards in a table with rowids, so that ordering by
+    // one of them is not the order the rows were stored in; forwards as the key
+    // of a WITHOUT ROWID table.
+    std::vector<std::string> RowidColumns;
+
+    // Whether the rowid still has a name the columns leave free, as SQLite has
+    // three of them.
+    bool UsableRowid() const { return !View && !WithoutRowid && RowidColumns.size() < 3; }
+};
+
+const std::vector<TForm> Forms{
+    {"ordinary table", false, false, {}},
+    {"view", true, false, {}},
+    {"column rowid", false, false, {"rowid"}},
+    {"columns ROWID and _rowid_", false, false, {"ROWID", "_rowid_"}},
+    {"columns rowid and Oid", false, false, {"rowid", "Oid"}},
+    {"columns of all three rowid names", false, false, {"rowid", "_ROWID_", "oid"}},
+    {"WITHOUT ROWID keyed by a column rowid", false, true, {"rowid"}},
+};
+
+// The other form of a seed's tables (every seed compares the ordinary one):
+// each in turn, one further every six seeds, so that each form meets every
+// text encoding and page size.
+const TForm &FormOf(int seed)
+{
+    const int others = int(Forms.size()) - 1;
+    return Forms[std::size_t(1 + (seed % others + seed / others) % others)];
+}
+
 struct TTable
 {
     std::string Name;
     std::vector<std::string> Columns; // each with its declared type
     std::vector<std::vector<TValue>> Rows;
+    const TForm *Form = &Forms.front();
 };
+
+// The table in another form.
+TTable InForm(TTable table, const TForm &form)
+{
+    table.Form = &form;
+    return table;
+}
 
 class TGenerator
 {
@@ -212,17 +263,31 @@ void WriteSource(const std::u16string &path, const TVariant &variant, const std:
     if (variant.Journal == TJournal::Log)
         REQUIRE(sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK);
     for (const TTable &table : tables) {
+        const TForm &form = *table.Form;
         std::string columns, parameters;
         for (const std::string &column : table.Columns) {
             columns += (columns.empty() ? "" : ", ") + column;
             parameters += parameters.empty() ? "?" : ", ?";
         }
-        Exec(db, "CREATE TABLE " + table.Name + " (" + columns + ")");
+        for (std::size_t i = 0; i < form.RowidColumns.size(); ++i) {
+            columns += ", \"" + form.RowidColumns[i] + "\" INTEGER";
+            if (form.WithoutRowid && i == 0)
+                columns += " PRIMARY KEY";
+            parameters += ", ?";
+        }
+        const std::string stored = form.View ? table.Name + "Rows" : table.Name;
+        Exec(db, "CREATE TABLE " + stored + " (" + columns + ")" + (form.WithoutRowid ? " WITHOUT ROWID" : ""));
+        if (form.View)
+            Exec(db, "CREATE VIEW " + table.Name + " AS SELECT * FROM " + stored);
         Exec(db, "BEGIN");
         sqlite3_stmt *insert = nullptr;
-        const std::string sql = "INSERT INTO " + table.Name + " VALUES (" + parameters + ")";
+        const std::string sql = "INSERT INTO " + stored + " VALUES (" + parameters + ")";
         REQUIRE(sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr) == SQLITE_OK);
-        for (const std::vector<TValue> &row : table.Rows) {
+        const auto rows = std::int64_t(table.Rows.size());
+        for (std::int64_t number = 0; number < rows; ++number) {
+            const std::vector<TValue> &row = table.Rows[std::size_t(number)];
+            for (std::size_t i = 0; i < form.RowidColumns.size(); ++i)
+                sqlite3_bind_int64(insert, int(row.size() + i + 1), form.WithoutRowid ? number + 1 : rows - number);
             for (std::size_t i = 0; i < row.size(); ++i) {
                 const TValue &value = row[i];
                 const int parameter = int(i + 1);
@@ -332,9 +397,41 @@ TOutcome RunImport(const TImport &import, const std::u16string &source, const st
     return outcome;
 }
 
+// The numbers of a line of Counts ("label: R read, S stored, K skipped").
+struct TCounts
+{
+    long long Read = -1, Stored = -1, Skipped = -1;
+};
+
+TCounts CountsOf(const std::string &line)
+{
+    TCounts counts;
+    const std::size_t colon = line.rfind(": ");
+    if (colon != line.npos)
+        std::sscanf(line.c_str() + colon + 2, "%lld read, %lld stored, %lld skipped", &counts.Read, &counts.Stored,
+                    &counts.Skipped);
+    return counts;
+}
+
+// The records left out ("import|table|row|position|reason|key|record") as a
+// table's form reports them: where it has no usable rowid, at position 0.
+std::vector<std::string> AtPositionsOfForms(std::vector<std::string> skipped, const std::vector<TTable> &tables)
+{
+    for (std::string &record : skipped) {
+        const std::size_t table = record.find('|') + 1;
+        const std::size_t tableEnd = record.find('|', table);
+        const std::size_t position = record.find('|', tableEnd + 1) + 1;
+        for (const TTable &t : tables)
+            if (t.Name == record.substr(table, tableEnd - table) && !t.Form->UsableRowid())
+                record.replace(position, record.find('|', position) - position, "0");
+    }
+    return skipped;
+}
+
 // Runs the import both ways on the tables, in the variant of the seed, and
-// compares. An error is expected only where the tables call for one.
-void CompareWays(const TImport &import, int seed, const std::vector<TTable> &tables, bool errorExpected = false)
+// compares; gives the outcome of the row by row copy. An error is expected
+// only where the tables call for one.
+TOutcome RunBothWays(const TImport &import, int seed, const std::vector<TTable> &tables, bool errorExpected)
 {
     const TVariant variant = VariantOf(seed);
     CAPTURE(seed);
@@ -359,19 +456,52 @@ void CompareWays(const TImport &import, int seed, const std::vector<TTable> &tab
     CHECK(FirstDifference(inside.Skipped, byRow.Skipped) == "");
     CHECK(inside.Warnings == byRow.Warnings);
 
-    // Nothing read is refused or lost: every row is read, and stored or left out.
+    // Nothing read is refused or lost: every row is read, and stored or left
+    // out and reported so, either way.
     if (!errorExpected) {
         std::size_t rows = 0;
         for (const TTable &table : tables)
             rows += table.Rows.size();
-        CHECK(byRow.Error == "");
-        REQUIRE(byRow.Counts.size() == 1);
-        CHECK(byRow.Counts[0].find(": " + std::to_string(rows) + " read, ") != std::string::npos);
+        for (const TOutcome *outcome : {&inside, &byRow}) {
+            CHECK(outcome->Error == "");
+            REQUIRE(outcome->Counts.size() == 1);
+            const TCounts counts = CountsOf(outcome->Counts[0]);
+            CHECK(counts.Read == static_cast<long long>(rows));
+            CHECK(counts.Read == counts.Stored + counts.Skipped);
+            CHECK(counts.Skipped == static_cast<long long>(outcome->Skipped.size()));
+        }
     }
     // The version-6 files stay as they were (a log's index may appear beside them).
     std::map<std::string, std::string> after = Snapshot(source);
     after.erase(std::string(import.SourceFile) + "-shm");
     CHECK(after == before);
+    return byRow;
+}
+
+// Compares both ways on the tables as ordinary tables. Where a table takes
+// another form, both ways on the tables so must end as the ordinary tables
+// did: the same error, rows kept (the first of each key in the table's own
+// order), counts and warnings, and the same records left out, at the same
+// positions, or at position 0 where the form has no usable rowid.
+void CompareWays(const TImport &import, int seed, const std::vector<TTable> &tables, bool errorExpected = false)
+{
+    std::vector<TTable> ordinary;
+    std::string forms;
+    for (const TTable &table : tables) {
+        ordinary.push_back(InForm(table, Forms.front()));
+        if (table.Form != &Forms.front())
+            forms += table.Name + ": " + table.Form->Label + "; ";
+    }
+    const TOutcome expected = RunBothWays(import, seed, ordinary, errorExpected);
+    if (forms.empty())
+        return;
+    CAPTURE(forms);
+    const TOutcome formed = RunBothWays(import, seed, tables, errorExpected);
+    CHECK(formed.Error == expected.Error);
+    CHECK(FirstDifference(formed.Rows, expected.Rows) == "");
+    CHECK(formed.Counts == expected.Counts);
+    CHECK(FirstDifference(formed.Skipped, AtPositionsOfForms(expected.Skipped, tables)) == "");
+    CHECK(formed.Warnings == expected.Warnings);
 }
 }
 
@@ -381,8 +511,9 @@ TEST_CASE("system settings: both ways alike on generated databases")
     for (int seed = 0; seed < Seeds; ++seed) {
         TGenerator generate(seed);
         CompareWays(import, seed,
-                    {generate.Table("Settings", {"Property", "Value"}, {0},
-                                    {"APIHash", "AdminHash", "customcaption", "InternetIP", "apihash"})});
+                    {InForm(generate.Table("Settings", {"Property", "Value"}, {0},
+                                           {"APIHash", "AdminHash", "customcaption", "InternetIP", "apihash"}),
+                            FormOf(seed))});
     }
 }
 
@@ -392,7 +523,8 @@ TEST_CASE("language settings: both ways alike on generated databases")
     for (int seed = 0; seed < Seeds; ++seed) {
         TGenerator generate(seed);
         CompareWays(import, seed,
-                    {generate.Table("Language", {"Property", "Lang1", "Lang2", "Lang3", "Lang4", "Lang5"}, {0})});
+                    {InForm(generate.Table("Language", {"Property", "Lang1", "Lang2", "Lang3", "Lang4", "Lang5"}, {0}),
+                            FormOf(seed))});
     }
 }
 
@@ -401,7 +533,9 @@ TEST_CASE("player notes: both ways alike on generated databases")
     const TImport import{ImportPlayerNotes, "PlayerNotes.db", "PlayerData.db"};
     for (int seed = 0; seed < Seeds; ++seed) {
         TGenerator generate(seed);
-        CompareWays(import, seed, {generate.Table("Notes", {"Author", "Subject", "Color", "Chat", "Note"}, {0, 1})});
+        CompareWays(import, seed,
+                    {InForm(generate.Table("Notes", {"Author", "Subject", "Color", "Chat", "Note"}, {0, 1}),
+                            FormOf(seed))});
     }
 }
 
@@ -424,19 +558,25 @@ TEST_CASE("accounts: both ways alike on generated databases")
         std::size_t key = 0;
         while (players[key] != "Player" && players[key] != "player")
             ++key;
-        const std::vector<TTable> tables{generate.Table("House", {"Name", "Value"}, {0}),
-                                         generate.Table("Admin", {"Name", "Value"}, {0}),
-                                         generate.Table("Players", players, {key})};
+        // Players is read whole: a column named as the rowid would be one that
+        // version 7 lacks, so it takes only the form without one.
+        const TForm &form = FormOf(seed);
+        const std::vector<TTable> tables{
+            InForm(generate.Table("House", {"Name", "Value"}, {0}), form),
+            InForm(generate.Table("Admin", {"Name", "Value"}, {0}), form),
+            InForm(generate.Table("Players", players, {key}), form.RowidColumns.empty() ? form : Forms.front())};
         CompareWays(import, seed, tables, unknown && !tables[2].Rows.empty());
     }
 }
 
 // A version-6 table with an index that holds every column the import reads, in
 // another order than the rows were stored: SQLite could read the rows through
-// it. Both ways read them in the order they were stored all the same, so the
-// first stored row of a repeated key is the one kept, and the row left out is
-// the one named.
-TEST_CASE("the first stored row of a repeated key is kept whatever the indexes")
+// it; or with a generated column named rowid whose values run against that
+// order (a column that only pragma table_xinfo lists). Both ways read them in
+// the order they were stored all the same, so the first stored row of a
+// repeated key is the one kept, and the row left out is the one named, at its
+// rowid.
+TEST_CASE("the first stored row of a repeated key is kept whatever the indexes and columns")
 {
     struct TCase
     {
@@ -463,6 +603,13 @@ TEST_CASE("the first stored row of a repeated key is kept whatever the indexes")
          "CREATE TABLE Language (Property TEXT, Lang1 TEXT, Lang2 TEXT, Lang3 TEXT, Lang4 TEXT, Lang5 TEXT);"
          "INSERT INTO Language VALUES ('Hello', 'z first', '', '', '', ''), ('Hello', 'a second', '', '', '', '');"
          "CREATE INDEX Everything ON Language (Lang1, Property, Lang2, Lang3, Lang4, Lang5);",
+         "Hello|z first", "SELECT Property, Lang1 FROM Language",
+         "Language settings|Language|row|2|duplicate key|Hello|record"},
+        {"generated rowid",
+         {ImportLanguageSettings, "Language.db", "Language.db"},
+         "CREATE TABLE Language (Property TEXT, Lang1 TEXT, Lang2 TEXT, Lang3 TEXT, Lang4 TEXT, Lang5 TEXT,"
+         " rowid AS (-length(Lang1)));"
+         "INSERT INTO Language (Property, Lang1) VALUES ('Hello', 'z first'), ('Hello', 'a second');",
          "Hello|z first", "SELECT Property, Lang1 FROM Language",
          "Language settings|Language|row|2|duplicate key|Hello|record"},
     };
