@@ -7,6 +7,7 @@
 #include "host/Primitives.h"
 
 #include <atomic>
+#include <cstdio>
 
 namespace {
 std::atomic<int> Signal{0};
@@ -48,7 +49,15 @@ bool TOutputFile::Open(std::u16string_view path, std::u16string &reason)
 
 bool TOutputFile::Write(std::string_view bytes, std::u16string &reason)
 {
-    return FAside.IsOpen() ? FAside.Write(bytes, reason) : WriteDirectly(bytes, reason);
+    if (FAside.IsOpen())
+        return FAside.Write(bytes, reason);
+    // A device or pipe may be where the program's own output goes
+    // ("/dev/stdout"): what the program wrote before comes first.
+    if (!FFlushed) {
+        std::fflush(nullptr);
+        FFlushed = true;
+    }
+    return WriteDirectly(bytes, reason);
 }
 
 bool TOutputFile::WriteAndClose(std::string_view bytes, std::u16string &reason)

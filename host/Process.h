@@ -76,6 +76,7 @@ private:
     TNewFile FAside;
     std::u16string FPath; // the file the one written aside replaces
     bool FStandardOutput = false;
+    bool FFlushed = false; // the program's own streams, before the first direct write
     // Standard output on a console: the first bytes of a character whose last
     // ones are still to come.
     std::string FPending;

@@ -146,6 +146,7 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
         } else {
             if (std::u16string reason; !CreateBuildFile(build, target, reason))
                 throw EError(WithClosingPeriod(reason));
+            StopPoint("created");
             dest.Open(build.Path());
             // SQLite opened the file by its name: the one made above, unless
             // somebody put another in its place meanwhile.
@@ -276,6 +277,7 @@ TSourceDatabase::TSourceDatabase(std::u16string_view sourcePath, TImportContext 
         return;
     FDatabase.Close();
     FReadPath = CopyDatabaseFiles(sourcePath, context.CopyPlace(), FCopy);
+    StopPoint("copied");
     try {
         // Opened for writing, the copy is settled at its first read: the
         // transaction rolled back, or the log recovered.

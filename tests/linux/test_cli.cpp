@@ -1228,7 +1228,11 @@ private slots:
         QCOMPARE(result.ExitCode, 0);
         QCOMPARE(ReadReport(folders.Expand(report)).value(QStringLiteral("outcome")).toString(),
                  QStringLiteral("completed"));
-        QVERIFY(!QFileInfo::exists(folders.Expand(report) + QStringLiteral(".writing")));
+        // Nothing is left of the file written aside.
+        QCOMPARE(QDir(QFileInfo(folders.Expand(report)).path())
+                     .entryList({QFileInfo(folders.Expand(report)).fileName() + QStringLiteral(".writing*")},
+                                QDir::AllEntries | QDir::Hidden | QDir::System),
+                 QStringList());
     }
 
     // A dry run: the checks, each selected import read into memory, its findings
@@ -1328,7 +1332,7 @@ private slots:
             if (setup == u"existing") {
                 ExecSql(folders.Path(QStringLiteral("v7/Language.db")), QStringLiteral("CREATE TABLE Old (x);"));
                 WriteAll(folders.Path(QStringLiteral("v7/RingGames.db")), "not even a database");
-                WriteAll(folders.Path(QStringLiteral("v7/Language.db.importing")), "left by a run that was killed");
+                WriteAll(folders.Path(QStringLiteral("v7/Language.db.importing-0123456789ab")), "left by a run that was killed");
             } else if (setup == u"broken") {
                 WriteAll(folders.Path(QStringLiteral("v6/Language.db")),
                          "This is not a database, just some text that is long enough to look like a header.\n");
