@@ -13,6 +13,9 @@
 std::string NativePath(std::u16string_view path);
 
 namespace Posix {
+// Writes every byte to the file descriptor (a write cut short by a signal goes
+// on); false, with the system's reason, when that fails.
+bool WriteAllBytes(int fd, std::string_view bytes, std::u16string &reason);
 // The file on which the version-7 server holds a lock while it runs:
 // "Dravenholt - Velmora 7.lock" in $XDG_RUNTIME_DIR (or /tmp).
 std::u16string Version7LockPath();

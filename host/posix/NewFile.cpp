@@ -74,16 +74,8 @@ bool CopyBytes(int source, int target, std::u16string &reason)
             reason = LastSystemError();
             return false;
         }
-        for (ssize_t written = 0; written < read;) {
-            const ssize_t piece = ::write(target, buffer + written, std::size_t(read - written));
-            if (piece < 0 && errno == EINTR)
-                continue;
-            if (piece <= 0) {
-                reason = LastSystemError();
-                return false;
-            }
-            written += piece;
-        }
+        if (!Posix::WriteAllBytes(target, std::string_view(buffer, std::size_t(read)), reason))
+            return false;
     }
 }
 }
@@ -120,10 +112,10 @@ bool TNewFile::StillAtPath() const
            && std::uint64_t(info.st_dev) == FDevice && std::uint64_t(info.st_ino) == FIndex;
 }
 
-bool TNewFile::Write(std::string_view bytes, std::u16string &reason)
+bool Posix::WriteAllBytes(int fd, std::string_view bytes, std::u16string &reason)
 {
     while (!bytes.empty()) {
-        const ssize_t done = ::write(int(FHandle), bytes.data(), bytes.size());
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0) {
@@ -133,6 +125,11 @@ bool TNewFile::Write(std::string_view bytes, std::u16string &reason)
         bytes.remove_prefix(std::size_t(done));
     }
     return true;
+}
+
+bool TNewFile::Write(std::string_view bytes, std::u16string &reason)
+{
+    return Posix::WriteAllBytes(int(FHandle), bytes, reason);
 }
 
 bool TNewFile::Sync(std::u16string &reason)

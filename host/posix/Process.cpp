@@ -68,17 +68,7 @@ bool TOutputFile::CloseDirect(std::u16string &reason)
 
 bool TOutputFile::WriteDirectly(std::string_view bytes, std::u16string &reason)
 {
-    while (!bytes.empty()) {
-        const ssize_t done = ::write(int(FHandle), bytes.data(), bytes.size());
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0) {
-            reason = LastSystemError();
-            return false;
-        }
-        bytes.remove_prefix(std::size_t(done));
-    }
-    return true;
+    return Posix::WriteAllBytes(int(FHandle), bytes, reason);
 }
 
 namespace {

@@ -144,6 +144,10 @@ private:
     void *FMutex = nullptr;
 };
 
+// Writes every byte to the file of the handle; false, with the system's
+// reason, when that fails.
+bool WriteAllBytes(void *handle, std::string_view bytes, std::u16string &reason);
+
 // The security attributes of what the program makes: an access control list
 // that lets the running user alone in, protected from what the folder would
 // pass on. Null where the system cannot build one (the object then has the

@@ -13,6 +13,7 @@
 #include "host/Path.h"
 #include "host/windows/Internal.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -187,18 +188,23 @@ bool TNewFile::StillAtPath() const
     return same;
 }
 
-bool TNewFile::Write(std::string_view bytes, std::u16string &reason)
+bool Win32::WriteAllBytes(void *handle, std::string_view bytes, std::u16string &reason)
 {
     while (!bytes.empty()) {
         DWORD done = 0;
         const DWORD part = DWORD(std::min<std::size_t>(bytes.size(), 1u << 20));
-        if (!WriteFile(reinterpret_cast<HANDLE>(FHandle), bytes.data(), part, &done, nullptr) || done == 0) {
+        if (!WriteFile(handle, bytes.data(), part, &done, nullptr) || done == 0) {
             reason = LastSystemError();
             return false;
         }
         bytes.remove_prefix(done);
     }
     return true;
+}
+
+bool TNewFile::Write(std::string_view bytes, std::u16string &reason)
+{
+    return Win32::WriteAllBytes(reinterpret_cast<HANDLE>(FHandle), bytes, reason);
 }
 
 bool TNewFile::Sync(std::u16string &reason)

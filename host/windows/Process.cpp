@@ -124,16 +124,7 @@ bool TOutputFile::WriteDirectly(std::string_view bytes, std::u16string &reason)
         reason = LastSystemError();
         return false;
     }
-    while (!bytes.empty()) {
-        DWORD done = 0;
-        const DWORD part = DWORD(std::min<std::size_t>(bytes.size(), 1u << 20));
-        if (!WriteFile(handle, bytes.data(), part, &done, nullptr) || done == 0) {
-            reason = LastSystemError();
-            return false;
-        }
-        bytes.remove_prefix(done);
-    }
-    return true;
+    return Win32::WriteAllBytes(handle, bytes, reason);
 }
 
 namespace {
