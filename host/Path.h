@@ -38,6 +38,18 @@ std::u16string_view WithoutTrailingSeparator(std::u16string_view path);
 // U+0020 at either end, and without one trailing separator.
 std::u16string_view FolderOfText(std::u16string_view text);
 
+// A path with its names as the system resolves them, before anything is read or
+// written through it. On Windows every name but "." and ".." loses its trailing
+// dots and spaces ("C:\data.\v7..", "C:\data\v7. ." are "C:\data\v7"), as Win32
+// does to the last name of a path alone: it keeps them on the other names, and
+// on every name of a path in the "\\?\" form, where a folder could be created
+// that Explorer cannot open. A name of dots and spaces alone becomes "." (the
+// folder it is in). The root is kept as it is: a drive ("C:"), a share
+// ("\\server\share"), and in the "\\?\" and "\\.\" forms the drive, volume or
+// share after the prefix. Elsewhere the path as it is: a trailing dot is a
+// character of the name.
+std::u16string ResolvedFolder(std::u16string_view path);
+
 // True when two folder texts are the same text: on Windows with the letters A to
 // Z compared without regard to case, elsewhere exactly.
 bool SameFolderText(std::u16string_view a, std::u16string_view b);

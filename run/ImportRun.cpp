@@ -72,6 +72,11 @@ private:
     TRunReport &FReport;
 };
 
+// The folder a data folder text names: as the operator typed it, with its names
+// as the system resolves them, so that every check, message, file and report of
+// the run has the one folder the system uses.
+std::u16string DataFolder(std::u16string_view text) { return ResolvedFolder(FolderOfText(text)); }
+
 // The checks before the imports; false when the run must stop (declined when the
 // operator would not have the destination folder created). A dry run asks as a
 // real one would, but does not create the destination folder.
@@ -80,8 +85,8 @@ bool CheckFolders(const THostParts &host, ImportFolders &folders, std::u16string
 {
     if (!CheckFoldersAtOnce(host.System, host.Operator, sourceText, destText))
         return false;
-    folders.Source = FolderOfText(sourceText);
-    folders.Dest = FolderOfText(destText);
+    folders.Source = DataFolder(sourceText);
+    folders.Dest = DataFolder(destText);
     // CheckFoldersAtOnce has compared an existing destination with the source.
     if (FolderExists(folders.Dest))
         return true;
@@ -134,8 +139,8 @@ bool CheckFoldersAtOnce(TSystemQueries &system, TOperator &op, std::u16string_vi
         op.ShowMessageBox(TMessageKind::Error, u"Data folder paths cannot be blank");
         return false;
     }
-    const std::u16string source(FolderOfText(sourceText));
-    const std::u16string dest(FolderOfText(destText));
+    const std::u16string source = DataFolder(sourceText);
+    const std::u16string dest = DataFolder(destText);
     // A name that is not valid text (bytes that are not UTF-8) would be written
     // as another name, and the data would go to a folder nobody asked for.
     for (const std::u16string &path : {source, dest}) {
@@ -171,7 +176,7 @@ TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, s
     report.Dest = destText;
     for (auto [text, path] : {std::pair{sourceText, &report.SourcePath}, std::pair{destText, &report.DestPath}})
         if (!TrimControls(text).empty())
-            *path = AbsolutePath(FolderOfText(text));
+            *path = AbsolutePath(DataFolder(text));
     report.Started = report.Ended = std::chrono::system_clock::now();
     for (std::size_t i = 0; i < RunTable.size(); ++i) {
         const TRunTableRow &row = RunTable[i];
@@ -188,8 +193,8 @@ TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, s
 std::u16string ReportPathRefusal(std::u16string_view path, std::u16string_view sourceText,
                                  std::u16string_view destText)
 {
-    const std::u16string source(FolderOfText(sourceText));
-    const std::u16string dest(FolderOfText(destText));
+    const std::u16string source = DataFolder(sourceText);
+    const std::u16string dest = DataFolder(destText);
     if (SameFolder(path, source) || SameFolder(path, dest))
         return u"The report cannot take the place of a data folder:\r" + std::u16string(path);
     const std::u16string folder = ParentFolder(path);

@@ -43,5 +43,8 @@ std::u16string_view WithoutTrailingSeparator(std::u16string_view path)
     return path.size() > 1 && path.back() == u'/' ? path.substr(0, path.size() - 1) : path;
 }
 
+// A trailing dot or space is a character of a name here.
+std::u16string ResolvedFolder(std::u16string_view path) { return std::u16string(path); }
+
 bool SameFolderText(std::u16string_view a, std::u16string_view b) { return a == b; }
 

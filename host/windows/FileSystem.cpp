@@ -188,8 +188,11 @@ bool FileExists(std::u16string_view path)
 
 bool CreateFolderPath(std::u16string_view path)
 {
+    // Each name as Win32 resolves the last one of a path, before ".." is taken
+    // off: a level that reaches the "\\?\" form would otherwise be created with
+    // its trailing dots and spaces, as a folder that Explorer cannot open.
     std::wstring wide;
-    if (path.empty() || !ToWide(path, wide))
+    if (path.empty() || !ToWide(ResolvedFolder(path), wide))
         return false;
     std::wstring full = FullPath(wide);
     const std::size_t root = RootLength(full);

@@ -23,6 +23,38 @@ bool StartsWith(const std::wstring &text, const std::wstring &prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// The length of the root of a path text, which names no folder of its own: a
+// drive ("C:"), a share ("\\server\share"), and in the "\\?\" and "\\.\" forms
+// the drive, volume or share after the prefix; 0 for a path from the current
+// folder or the current drive's root.
+std::size_t RootOfText(std::u16string_view path)
+{
+    // Where the next "count" names from "at" end, each name after its separators.
+    const auto afterNames = [path](std::size_t at, int count) {
+        for (; count > 0; --count) {
+            while (at < path.size() && IsSeparator(path[at]))
+                ++at;
+            while (at < path.size() && !IsSeparator(path[at]))
+                ++at;
+        }
+        return at;
+    };
+    if (path.size() < 2)
+        return 0;
+    if (IsSeparator(path[0]) && IsSeparator(path[1])) {
+        if (path.size() >= 4 && (path[2] == u'?' || path[2] == u'.') && IsSeparator(path[3])) {
+            const std::size_t device = afterNames(4, 1);
+            return SameTextIgnoringCase(path.substr(4, device - 4), std::u16string_view(u"UNC"))
+                       ? afterNames(device, 2)
+                       : device;
+        }
+        return afterNames(2, 2);
+    }
+    return path[1] == u':' ? 2 : 0;
+}
 }
 
 std::wstring FullWin32Path(const std::wstring &path)
@@ -109,6 +141,27 @@ std::u16string LastSystemError()
 std::u16string_view WithoutTrailingSeparator(std::u16string_view path)
 {
     return !path.empty() && path.back() == u'\\' ? path.substr(0, path.size() - 1) : path;
+}
+
+std::u16string ResolvedFolder(std::u16string_view path)
+{
+    const std::size_t root = RootOfText(path);
+    std::u16string resolved(path.substr(0, root));
+    for (std::size_t at = root; at < path.size();) {
+        std::size_t end = at;
+        while (end < path.size() && !IsSeparator(path[end]))
+            ++end;
+        std::u16string_view name = path.substr(at, end - at);
+        if (!name.empty() && name != u"." && name != u"..") {
+            const std::size_t last = name.find_last_not_of(u". ");
+            name = last == name.npos ? std::u16string_view(u".") : name.substr(0, last + 1);
+        }
+        resolved += name;
+        if (end < path.size())
+            resolved += path[end++];
+        at = end;
+    }
+    return resolved;
 }
 
 bool SameFolderText(std::u16string_view a, std::u16string_view b) { return SameTextIgnoringCase(a, b); }

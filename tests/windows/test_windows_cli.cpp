@@ -612,7 +612,79 @@ std::string KeptForSchemaCheck(const std::string &json)
 
 const std::string RecordsLeftOut = "<RingGames>\r\n<RingGame>\r\n<GameID>A</GameID>\r\n</RingGame>\r\n<RingGame>\r\n"
                                    "<GameID>A</GameID>\r\n</RingGame>\r\n<RingGame>\r\n<GameID>B</GameID>\r\n";
+
+// The names in a folder of any length as the file system holds them, sorted,
+// in UTF-8 ("a, b").
+std::string NamesIn(const std::u16string &folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((Verbatim(folder) + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return {};
+    do {
+        if (std::wstring_view(entry.cFileName) != L"." && std::wstring_view(entry.cFileName) != L"..")
+            names.push_back(Utf8(Utf16(entry.cFileName)));
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const std::string &name : names)
+        list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
 } // namespace
+
+// Windows takes the trailing dots and spaces off the last name of a path only: a
+// folder typed "v7.." is created as "v7", and its files, "v7..\Language.db",
+// are then looked for in a folder "v7." that is not there; in the long form a
+// name inside the path is even created with its dots, a folder Explorer cannot
+// open. The run takes them off every name of both data folders before it uses
+// either.
+TEST_CASE("a data folder's names lose their trailing dots and spaces before the run uses them")
+{
+    const TScratchFolder scratch(u"cli-dots");
+    const std::u16string source = scratch / u"v6";
+    MakeVersion6Folder(source);
+    std::u16string longFolder = scratch / u"long";
+    while (longFolder.size() <= 300)
+        longFolder += u"\\" + std::u16string(40, u'l');
+
+    struct TCase
+    {
+        std::u16string Typed, Folder;
+    };
+    int row = 0;
+    for (const TCase &c : std::vector<TCase>{
+             {scratch / u"v7a..", scratch / u"v7a"},
+             {scratch / u"v7b. .", scratch / u"v7b"},
+             {scratch / u"v7c..\\", scratch / u"v7c"},
+             {scratch / u"v7d \\", scratch / u"v7d"},
+             {scratch / u"mid..\\v7e.", scratch / u"mid\\v7e"},
+             {longFolder + u"\\mid. .\\v7f..", longFolder + u"\\mid\\v7f"},
+         }) {
+        CAPTURE(c.Typed);
+        const std::u16string report = scratch / (u"report-" + Utf16(std::to_wstring(++row)) + u".json");
+        const TRun run = RunCli({u"-s", source, u"-d", c.Typed, u"-y", u"-o", u"language", u"--report", report});
+        CHECK(run.ExitCode == 0);
+        CHECK(run.Out == LanguageImported);
+        CHECK(run.Err == CreatedAndImported(c.Folder));
+        CHECK(ImportedLanguageRows(c.Folder) == LanguageRows);
+        const std::string json = ReadTextFile(report);
+        CHECK_MESSAGE(json.find("\"destinationPath\": \"" + JsonPath(c.Folder) + "\"") != std::string::npos, json);
+    }
+    // No name ending in a dot or a space was made, in the long form either.
+    CHECK(NamesIn(scratch.Path())
+          == "long, mid, report-1.json, report-2.json, report-3.json, report-4.json, report-5.json, report-6.json, "
+             "v6, v7a, v7b, v7c, v7d");
+    CHECK(NamesIn(scratch / u"mid") == "v7e");
+    CHECK(NamesIn(longFolder) == "mid");
+
+    // The same folder, told from its text before either folder exists.
+    const TRun same = RunCli({u"-s", scratch / u"absent", u"-d", scratch / u"ABSENT. .", u"-y"});
+    CHECK(same.ExitCode == 3);
+    CHECK(same.Err == "Error: Version 7 data folder cannot be the same as the version 6 data folder.\r\n");
+}
 
 TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet and the report")
 {

@@ -5,6 +5,7 @@
 #define DOCTEST_CONFIG_IMPLEMENT
 #include "WinTestSupport.h"
 
+#include "host/Path.h"
 #include "host/windows/Internal.h"
 
 #include <sddl.h>
@@ -161,6 +162,27 @@ int HoldFolderLock(const std::u16string &folder, const std::u16string &readyName
         return 2;
     SetEvent(ready);
     return WaitForSingleObject(release, 60000) == WAIT_OBJECT_0 ? 0 : 3;
+}
+
+// Every name under a folder of any length, as the file system holds it, a path
+// from the folder each ("a, a\b"), in the order the system lists them.
+std::string TreeOf(const std::u16string &folder, const std::u16string &prefix = u"")
+{
+    std::string tree;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((Verbatim(folder) + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return tree;
+    do {
+        const std::u16string name = Utf16(entry.cFileName);
+        if (name == u"." || name == u"..")
+            continue;
+        tree += (tree.empty() ? "" : ", ") + Utf8(prefix + name);
+        if (const std::string below = TreeOf(folder + u"\\" + name, prefix + name + u"\\"); !below.empty())
+            tree += ", " + below;
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return tree;
 }
 
 } // namespace
@@ -379,6 +401,40 @@ TEST_CASE("a path is made absolute and, when long, verbatim")
     SetCurrentDirectoryW(previous);
 }
 
+TEST_CASE("a data folder text names the folder Windows resolves each of its names to")
+{
+    // Win32 takes trailing dots and spaces off the last name of a path only; the
+    // run takes them off every name, after FolderOfText.
+    struct TCase
+    {
+        std::u16string Text, Folder;
+    };
+    for (const TCase &c : std::vector<TCase>{
+             {u"C:\\data\\v7..", u"C:\\data\\v7"},
+             {u"C:\\data\\v7. .", u"C:\\data\\v7"},
+             {u"C:\\data\\v7..\\", u"C:\\data\\v7"},
+             {u" C:\\data\\v7 \\ ", u"C:\\data\\v7"},
+             {u"C:\\da.ta. .\\v7.\\x..y\\z", u"C:\\da.ta\\v7\\x..y\\z"},
+             {u"C:/data../v7/", u"C:/data/v7/"},
+             {u"C:\\ leading\\v7", u"C:\\ leading\\v7"},
+             // "." and ".." are the system's to resolve; a name of dots alone names
+             // the folder it is in.
+             {u"C:\\data\\..\\.\\v7", u"C:\\data\\..\\.\\v7"},
+             {u"C:\\data\\... \\v7", u"C:\\data\\.\\v7"},
+             // The root is kept: a drive, a share, the device forms.
+             {u"C:\\", u"C:"},
+             {u"C:v7..", u"C:v7"},
+             {u"v7..\\x.", u"v7\\x"},
+             {u"\\\\server\\share\\x.", u"\\\\server\\share\\x"},
+             {u"\\\\?\\C:\\data..\\v7..", u"\\\\?\\C:\\data\\v7"},
+             {u"\\\\?\\UNC\\server\\share\\x. .", u"\\\\?\\UNC\\server\\share\\x"},
+             {u"\\\\.\\C:\\v7.", u"\\\\.\\C:\\v7"},
+         }) {
+        CAPTURE(c.Text);
+        CHECK(ResolvedFolder(FolderOfText(c.Text)) == c.Folder);
+    }
+}
+
 TEST_CASE("folders and files are told apart, and absence from what cannot be examined")
 {
     const TScratchFolder scratch(u"exists");
@@ -477,6 +533,26 @@ TEST_CASE("a folder path is created level by level")
         CHECK_FALSE(CreateFolderPath(scratch / u"blocker\\below"));
         CHECK_FALSE(CreateFolderPath(scratch / u"bad<name>\\below"));
         CHECK(FileExists(scratch / u"blocker"));
+    }
+    SUBCASE("names lose their trailing dots and spaces, in the long form too")
+    {
+        // Win32 would create the levels of a long path, given to it in the "\\?\"
+        // form, with their dots and spaces.
+        std::u16string longFolder = scratch / u"long";
+        while (longFolder.size() <= 300)
+            longFolder += u"\\" + std::u16string(40, u'l');
+        struct TCase
+        {
+            std::u16string Typed, Folder;
+        };
+        for (const TCase &c : std::vector<TCase>{{scratch / u"short", scratch / u"short"},
+                                                 {longFolder, longFolder},
+                                                 {Utf16(Verbatim(scratch / u"verbatim")), scratch / u"verbatim"}}) {
+            CAPTURE(c.Typed);
+            CHECK(CreateFolderPath(c.Typed + u"\\k.\\l. .\\m.."));
+            CHECK(FolderExists(c.Folder + u"\\k\\l\\m"));
+            CHECK(TreeOf(c.Folder) == "k, k\\l, k\\l\\m");
+        }
     }
     SUBCASE("a drive's root")
     {
