@@ -233,7 +233,7 @@ int main(int argc, char *argv[])
         LookAgain(result, host, source, dest, ticked, runOptions);
         if (result.Outcome == TRunOutcome::Completed || result.Outcome == TRunOutcome::Interrupted
             || result.FolderDeclined)
-            host.Out(DryRunLines(result.Report, ticked, host, FolderOfText(dest),
+            host.Out(DryRunLines(result.Report, ticked, host, ResolvedFolder(FolderOfText(dest)),
                                  settings));
     }
     if (result.Outcome == TRunOutcome::Interrupted) {

@@ -326,7 +326,9 @@ void RemoveLeftFolders(std::u16string_view placeFolder, std::u16string_view pref
         const HANDLE folder = OpenLeftOver(path, true);
         if (!folder)
             continue;
+        // Emptied and removed once let go: a folder is removed only empty.
+        CloseHandle(folder);
         EmptyFolder(path);
-        DeleteOnClose(folder);
+        RemoveDirectoryW(path.c_str());
     }
 }

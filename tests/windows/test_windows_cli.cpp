@@ -755,6 +755,22 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
         };
         CHECK(withoutTimes(KeptForSchemaCheck(run.Out)) == withoutTimes(KeptForSchemaCheck(ReadTextFile(report))));
     }
+    SUBCASE("a report named by a device goes to the device, before and after the run alike")
+    {
+        // NUL in any folder and with any extension is the device; nothing is
+        // written aside, and the run ends as it would without a report.
+        for (const std::u16string &report : {std::u16string(u"NUL"), std::u16string(u"nul.json"),
+                                            scratch / u"NUL", std::u16string(u"\\\\.\\NUL")}) {
+            INFO(Utf8(report));
+            std::vector<std::u16string> withReport = arguments;
+            withReport.insert(withReport.end(), {u"--report", report});
+            const TRun run = RunCli(withReport);
+            CHECK(run.ExitCode == 0);
+            CHECK(run.Out == summary);
+            CHECK_MESSAGE(run.Err.find("Error") == std::string::npos, run.Err);
+        }
+        CHECK(NamesIn(scratch.Path()).find("NUL") == std::string::npos);
+    }
     SUBCASE("a report that cannot be written stops the run before it begins")
     {
         const std::u16string report = scratch / u"absent\\report.json";
@@ -803,7 +819,7 @@ TEST_CASE("a dry run writes nothing, tells what it found, and exits as the real 
         if (c.DestExists) {
             REQUIRE(Win32::CreateFolderPath(dest));
             REQUIRE(WriteTextFile(dest + u"\\Language.db", "the operator's own"));
-            REQUIRE(WriteTextFile(dest + u"\\Language.db.importing", "left by a run that was killed"));
+            REQUIRE(WriteTextFile(dest + u"\\Language.db.importing-0123456789ab", "left by a run that was killed"));
         }
         std::vector<std::u16string> arguments{u"-s", source, u"-d", dest, u"-o", u"language"};
         if (c.Yes)
@@ -821,7 +837,7 @@ TEST_CASE("a dry run writes nothing, tells what it found, and exits as the real 
         CHECK_MESSAGE(run.Out.find(lines) != std::string::npos, run.Out);
         if (c.DestExists) {
             CHECK(ReadTextFile(dest + u"\\Language.db") == "the operator's own");
-            CHECK(ReadTextFile(dest + u"\\Language.db.importing") == "left by a run that was killed");
+            CHECK(ReadTextFile(dest + u"\\Language.db.importing-0123456789ab") == "left by a run that was killed");
         } else {
             CHECK_FALSE(Win32::FolderExists(dest));
         }
