@@ -5,6 +5,7 @@
 #include "host/NewFile.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,19 @@ std::u16string ResolveDestination(std::u16string_view path, std::u16string &targ
 //   folder can open it. On Windows, the rights its folder passes on.
 // Otherwise the empty text.
 std::u16string GiveRights(TNewFile &file, std::u16string_view dest, std::u16string_view sourcePath);
+
+// What a dry run checks in place of what the real run writes, so that it finds
+// what the real run would find, without writing anything:
+// - FolderCreatable: CreateFolderPath would make the folder (the nearest level
+//   that exists is a folder that this user may make folders in);
+// - MayBuildBeside: a file being built for dest could be made in its folder,
+//   and then take dest's place; false, with the system's reason as the real run
+//   would meet it ("Permission denied"), when not;
+// - FreeSpace: the bytes this user may still write on the file system of a
+//   path's nearest level that exists; empty when the system does not tell.
+bool FolderCreatable(std::u16string_view path);
+bool MayBuildBeside(std::u16string_view destPath, std::u16string &reason);
+std::optional<std::uint64_t> FreeSpace(std::u16string_view path);
 
 // A point of a replacement where a test may have the program stop dead, as a
 // kill or a power cut would: when the environment variable VELMORA_TEST_STOP_AT

@@ -202,8 +202,10 @@ public:
     // Told of input that is probably not what the operator thinks; it changes
     // nothing of what is imported.
     virtual void ReportWarning(const TImportName &import, std::u16string_view text) = 0;
-    // Told when an import ends without storing anything, and why.
-    virtual void ReportNotImported(const TImportName &import, TNotImportedReason reason) = 0;
+    // Told when an import ends without storing anything, and why: the reason,
+    // and the text of the box that told the operator (empty when none did).
+    virtual void ReportNotImported(const TImportName &import, TNotImportedReason reason,
+                                   std::u16string_view message) = 0;
 };
 
 // Run events that nobody follows: each one let go.
@@ -215,7 +217,7 @@ public:
     void ReportSkipped(const TSkippedRecord &) override {}
     void ReportDryRun(const TDryRunReport &) override {}
     void ReportWarning(const TImportName &, std::u16string_view) override {}
-    void ReportNotImported(const TImportName &, TNotImportedReason) override {}
+    void ReportNotImported(const TImportName &, TNotImportedReason, std::u16string_view) override {}
 };
 
 // A front end's host: the three parts in one object. The events it does not

@@ -25,6 +25,18 @@ EError WithContext(std::exception_ptr raised, const std::u16string &context)
     return EError(ShownError(raised).Message(), context);
 }
 
+// A dry run's finding that the database it built would not fit where the real
+// run builds it: the error that would end the real run, raised here.
+void CheckRoomFor(TSQLite3Database &built, const std::u16string &target)
+{
+    const std::optional<std::uint64_t> free = FreeSpace(ParentFolder(target));
+    const std::uint64_t size = built.FileSize();
+    if (free && size > *free)
+        throw EError(u"There is not enough free space for the new " + FileNameOf(target) + u" in \""
+                     + ParentFolder(target) + u"\": it would take " + FormatCount(std::int64_t(size)) + u" bytes, and "
+                     + FormatCount(std::int64_t(*free)) + u" are free. The real run would end here.");
+}
+
 // Drops a file being built that did not take the destination's place: by its
 // name only while the name is still that file's.
 void RemoveBuild(TNewFile &build)
@@ -98,19 +110,21 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
     const std::u16string destPath = JoinPath(folders.Dest, frame.DestFile);
     dryRun.SourcePath = sourcePath;
     dryRun.DestPath = destPath;
-    const auto notImported = [&](TNotImportedReason reason) {
-        host.Events.ReportNotImported(frame.Name(), reason);
+    // Ends the import without storing anything: the error box that says why,
+    // when there is one, and the reason for the run and its report.
+    const auto notImported = [&](TNotImportedReason reason, const std::u16string &errorBox = {}) {
+        if (!errorBox.empty())
+            host.Operator.ShowMessageBox(TMessageKind::Error, errorBox);
+        host.Events.ReportNotImported(frame.Name(), reason, errorBox);
         if (folders.DryRun)
             host.Events.ReportDryRun(dryRun);
         return false;
     };
 
     dryRun.DestExists = FileExists(destPath);
-    if (!RegularFileExists(sourcePath)) {
-        if (!frame.MissingSourceMessage.empty())
-            host.Operator.ShowMessageBox(TMessageKind::Error, frame.MissingSourceMessage + sourcePath);
-        return notImported(TNotImportedReason::SourceMissing);
-    }
+    if (!RegularFileExists(sourcePath))
+        return notImported(TNotImportedReason::SourceMissing,
+                           frame.MissingSourceMessage.empty() ? u"" : frame.MissingSourceMessage + sourcePath);
     dryRun.SourceFound = true;
 
     // A destination that is a link to a file elsewhere: that file is replaced,
@@ -121,17 +135,18 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
     std::u16string refusal = ResolveDestination(destPath, target);
     if (refusal.empty() && target != destPath && SameFolder(ParentFolder(target), folders.Source))
         refusal = u"It is a link to a file of the version 6 data folder, which is only ever read.";
-    if (!refusal.empty()) {
-        host.Operator.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath + u"\r" + refusal);
-        return notImported(TNotImportedReason::DestinationNotCreated);
-    }
+    if (!refusal.empty())
+        return notImported(TNotImportedReason::DestinationNotCreated,
+                           u"Error creating database file:\r" + destPath + u"\r" + refusal);
 
     if (dryRun.DestExists && host.Operator.Ask(ReplaceQuestion(frame)) != TAnswer::Yes)
         return notImported(TNotImportedReason::DestinationKept);
     ThrowIfStopRequested();
 
     // Built aside, in a file of its own that nobody else can have made or
-    // opened (CreateBuildFile). A dry run builds in memory.
+    // opened (CreateBuildFile). A dry run builds a temporary database instead,
+    // once it has found that the real run could make that file; a folder the
+    // real run would create is its own to write.
     if (!folders.DryRun)
         RemoveLeftovers(target);
     TNewFile build;
@@ -142,7 +157,9 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
         if (FolderExists(destPath))
             throw EError(u"A folder has the destination file's name.");
         if (folders.DryRun) {
-            dest.OpenInMemory();
+            if (std::u16string reason; FolderExists(folders.Dest) && !MayBuildBeside(target, reason))
+                throw EError(WithClosingPeriod(reason));
+            dest.OpenTemporary();
         } else {
             if (std::u16string reason; !CreateBuildFile(build, target, reason))
                 throw EError(WithClosingPeriod(reason));
@@ -170,8 +187,8 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
         const std::u16string reason = WithContext(std::current_exception(), u"").Message();
         dest.Close();
         RemoveBuild(build);
-        host.Operator.ShowMessageBox(TMessageKind::Error, u"Error creating database file:\r" + destPath + u"\r" + reason);
-        return notImported(TNotImportedReason::DestinationNotCreated);
+        return notImported(TNotImportedReason::DestinationNotCreated,
+                           u"Error creating database file:\r" + destPath + u"\r" + reason);
     }
 
     TImportContext context(host.Events, frame, folders.DryRun ? DryRunCopyPlace() : SourceCopyPlace(target));
@@ -180,6 +197,8 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
     context.Start();
     try {
         copy(dest, sourcePath, context);
+        if (folders.DryRun)
+            CheckRoomFor(dest, target);
         dest.Close();
         if (!folders.DryRun) {
             SettleDatabaseFile(target);

@@ -1,6 +1,8 @@
 // The database layer; see SQLite3Wrap.h.
 #include "import/SQLite3Wrap.h"
 
+#include <charconv>
+
 #include "host/FileSystem.h"
 #include "host/InputFile.h"
 #include "host/Path.h"
@@ -44,6 +46,21 @@ std::u16string TSQLite3Database::ErrorText() const
 
 bool TSQLite3Database::LastErrorWasNotADatabase() const { return FLastErrorCode == SQLITE_NOTADB; }
 bool TSQLite3Database::LastErrorWasMalformed() const { return FLastErrorCode == SQLITE_CORRUPT; }
+
+std::uint64_t TSQLite3Database::FileSize()
+{
+    std::uint64_t size = 1;
+    for (const char16_t *pragma : {u"PRAGMA page_count", u"PRAGMA page_size"}) {
+        auto statement = Prepare(pragma);
+        std::uint64_t value = 0;
+        if (statement->NextRow()) {
+            const std::string_view text = statement->ColumnUtf8(0);
+            std::from_chars(text.data(), text.data() + text.size(), value);
+        }
+        size *= value;
+    }
+    return size;
+}
 
 bool TSQLite3Database::FileHasMoved()
 {
@@ -146,9 +163,10 @@ std::u16string TSQLite3Database::TextEncoding()
     return query->NextRow() ? query->ColumnText(0) : u"UTF-8";
 }
 
-void TSQLite3Database::OpenInMemory()
+void TSQLite3Database::OpenTemporary()
 {
-    OpenWith(u":memory:", ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY);
+    // The empty name is SQLite's temporary database.
+    OpenWith(u"", "", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
 void TSQLite3Database::OpenWith(std::u16string_view fileName, const std::string &name, int flags)

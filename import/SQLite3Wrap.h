@@ -65,9 +65,12 @@ public:
     // The text encoding the database keeps its texts in: "UTF-8", "UTF-16le" or
     // "UTF-16be".
     std::u16string TextEncoding();
-    // Closes the current connection, then opens a new database in memory, which
-    // goes with the connection.
-    void OpenInMemory();
+    // Closes the current connection, then opens a new temporary database, which
+    // goes with the connection: held in memory while it is small, and beyond
+    // the page cache in a file of the system's temporary folder that SQLite
+    // makes for this connection alone and that has no name, so that a large
+    // database costs no more memory than a file's.
+    void OpenTemporary();
     // Attaches an existing database file under the schema name, for reading only
     // (read as it stands when it is in log mode without its log, as OpenReadOnly
     // does). False when its path has no form that SQLite takes for that. An error
@@ -109,6 +112,8 @@ public:
     // (renamed, deleted or replaced since it was opened); false where SQLite
     // cannot tell.
     bool FileHasMoved();
+    // The size of the main database in bytes: its pages times their size.
+    std::uint64_t FileSize();
 
 private:
     friend class TSQLite3Statement;

@@ -61,4 +61,12 @@ void LookAgain(TRunResult &result, TSystemQueries &system, std::u16string_view s
             break;
         std::fill(rest.begin(), rest.begin() + std::ptrdiff_t(failed) + 1, false);
     }
+    // Where a check would stop the real run before any import, that is how the
+    // real run ends.
+    if (!result.WouldStop.empty() && result.Outcome == TRunOutcome::Completed) {
+        result.Outcome = result.Report.Outcome = TRunOutcome::Stopped;
+        for (std::size_t i = 0; i < ticked.size(); ++i)
+            if (ticked[i])
+                result.Report.Imports[i].DryRun.WouldImport = false;
+    }
 }

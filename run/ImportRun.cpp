@@ -43,11 +43,13 @@ public:
             import->Warnings.emplace_back(text);
         FEvents.ReportWarning(name, text);
     }
-    void ReportNotImported(const TImportName &name, TNotImportedReason reason) override
+    void ReportNotImported(const TImportName &name, TNotImportedReason reason, std::u16string_view message) override
     {
-        if (TImportReport *import = Find(name.Kind))
+        if (TImportReport *import = Find(name.Kind)) {
             import->NotImportedReason = reason;
-        FEvents.ReportNotImported(name, reason);
+            import->Message = message;
+        }
+        FEvents.ReportNotImported(name, reason, message);
     }
     void ReportDryRun(const TDryRunReport &report) override
     {
@@ -79,12 +81,20 @@ std::u16string DataFolder(std::u16string_view text) { return ResolvedFolder(Fold
 
 // The checks before the imports; false when the run must stop (declined when the
 // operator would not have the destination folder created). A dry run asks as a
-// real one would, but does not create the destination folder.
+// real one would, but does not create the destination folder: it finds whether
+// it could be, and, where the real run would stop because of the server or the
+// folder, says so in wouldStop and goes on.
 bool CheckFolders(const THostParts &host, ImportFolders &folders, std::u16string_view sourceText,
-                  std::u16string_view destText, bool &declined)
+                  std::u16string_view destText, bool &declined, std::u16string &wouldStop)
 {
-    if (!CheckFoldersAtOnce(host.System, host.Operator, sourceText, destText))
+    if (folders.DryRun && host.System.IsVersion7Running()) {
+        host.Operator.ShowMessageBox(TMessageKind::Error, ServerRunningMessage);
+        wouldStop = ServerRunningMessage;
+        if (!CheckFolderTexts(host.Operator, sourceText, destText))
+            return false;
+    } else if (!CheckFoldersAtOnce(host.System, host.Operator, sourceText, destText)) {
         return false;
+    }
     folders.Source = DataFolder(sourceText);
     folders.Dest = DataFolder(destText);
     // CheckFoldersAtOnce has compared an existing destination with the source.
@@ -98,9 +108,13 @@ bool CheckFolders(const THostParts &host, ImportFolders &folders, std::u16string
         declined = true;
         return false;
     }
-    if (!folders.DryRun && !CreateFolderPath(folders.Dest)) {
-        host.Operator.ShowMessageBox(TMessageKind::Error, u"Error creating folder path:\r" + folders.Dest);
-        return false;
+    const std::u16string notCreated = u"Error creating folder path:\r" + folders.Dest;
+    if (folders.DryRun ? !FolderCreatable(folders.Dest) : !CreateFolderPath(folders.Dest)) {
+        host.Operator.ShowMessageBox(TMessageKind::Error, notCreated);
+        if (!folders.DryRun)
+            return false;
+        if (wouldStop.empty())
+            wouldStop = notCreated;
     }
     // Two different texts may still name one folder (a link, "a/./b", a bind
     // mount); importing into it would offer to overwrite version-6 files.
@@ -111,30 +125,20 @@ bool CheckFolders(const THostParts &host, ImportFolders &folders, std::u16string
     return true;
 }
 
-// After a stop, what became of each ticked kind that did not finish, and that
-// the operator stopped the run: the lines that follow the summary lines of the
-// imports that finished, in the summary and in its details alike.
-std::u16string StoppedRunLines(const TRunReport &report)
-{
-    std::u16string lines;
-    for (const TImportReport &import : report.Imports) {
-        if (import.Result == TImportResult::Stopped)
-            lines += import.Label + u" stopped: its version 7 file " + import.DestFile + u" was left as it was\r\n";
-        else if (import.Result == TImportResult::NotRun)
-            lines += import.Label + u" not run\r\n";
-    }
-    return lines + u"The import was stopped by the operator.\r\n";
-}
 }
 
 bool CheckFoldersAtOnce(TSystemQueries &system, TOperator &op, std::u16string_view sourceText,
                         std::u16string_view destText)
 {
     if (system.IsVersion7Running()) {
-        op.ShowMessageBox(TMessageKind::Error,
-                          u"Version 7 is currently running. You must close it down before importing data.");
+        op.ShowMessageBox(TMessageKind::Error, ServerRunningMessage);
         return false;
     }
+    return CheckFolderTexts(op, sourceText, destText);
+}
+
+bool CheckFolderTexts(TOperator &op, std::u16string_view sourceText, std::u16string_view destText)
+{
     if (TrimControls(sourceText).empty() || TrimControls(destText).empty()) {
         op.ShowMessageBox(TMessageKind::Error, u"Data folder paths cannot be blank");
         return false;
@@ -197,6 +201,8 @@ std::u16string ReportPathRefusal(std::u16string_view path, std::u16string_view s
     const std::u16string dest = DataFolder(destText);
     if (SameFolder(path, source) || SameFolder(path, dest))
         return u"The report cannot take the place of a data folder:\r" + std::u16string(path);
+    if (FolderExists(path) && !FileExists(path))
+        return u"The report cannot take the place of a folder:\r" + std::u16string(path);
     const std::u16string folder = ParentFolder(path);
     if (SameFolder(folder, source))
         return u"The report cannot be written into the version 6 data folder, which is only ever read:\r"
@@ -211,6 +217,22 @@ std::u16string ReportPathRefusal(std::u16string_view path, std::u16string_view s
                        + std::u16string(path);
     }
     return {};
+}
+
+std::u16string UnfinishedRunLines(const TRunReport &report)
+{
+    std::u16string lines;
+    for (const TImportReport &import : report.Imports) {
+        if (import.Result == TImportResult::Stopped)
+            lines += import.Label + u" stopped: its version 7 file " + import.DestFile + u" was left as it was\r\n";
+        else if (import.Result == TImportResult::Failed)
+            lines += import.Label + u" failed: its version 7 file " + import.DestFile + u" was left as it was\r\n";
+        else if (import.Result == TImportResult::NotRun)
+            lines += import.Label + u" not run\r\n";
+    }
+    if (report.Outcome == TRunOutcome::Interrupted)
+        lines += u"The import was stopped by the operator.\r\n";
+    return lines;
 }
 
 std::u16string InvalidPathMessage(std::u16string_view path)
@@ -244,14 +266,16 @@ void Run(TRunResult &result, const THostParts &frontEnd, std::u16string_view sou
         result.Outcome = report.Outcome = TRunOutcome::Failed;
         report.ErrorMessage = message;
         report.ErrorContext = context;
-        if (running < RunTable.size())
+        if (running < RunTable.size()) {
             report.Imports[running].Result = TImportResult::Failed;
+            report.Imports[running].Message = message;
+        }
         host.Operator.ShowError(message, context);
     };
     try {
         ImportFolders folders;
         folders.DryRun = options.DryRun;
-        const bool checked = CheckFolders(host, folders, sourceText, destText, result.FolderDeclined);
+        const bool checked = CheckFolders(host, folders, sourceText, destText, result.FolderDeclined, result.WouldStop);
         report.FolderDeclined = result.FolderDeclined;
         if (!checked)
             return;
@@ -300,7 +324,7 @@ void Run(TRunResult &result, const THostParts &frontEnd, std::u16string_view sou
         if (options.SummaryAfterStop) {
             // The window's summary names every ticked kind, and says the run was stopped.
             result.AllImported = false;
-            const std::u16string stopped = StoppedRunLines(report);
+            const std::u16string stopped = UnfinishedRunLines(report);
             result.Summary += stopped;
             showSummary(stopped);
         }

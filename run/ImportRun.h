@@ -19,13 +19,22 @@ struct TRunResult
     bool AllImported = true;     // false when an import that ran returned false
     std::u16string StoppedLabel; // Interrupted: the label of the import that was stopped, if any
     bool FolderDeclined = false; // the operator declined to create the version-7 folder
+    // A dry run: why the real run would stop before any import (the version-7
+    // server running, the version-7 folder that could not be created), where the
+    // dry run went on to read every source all the same; empty otherwise.
+    std::u16string WouldStop;
     TRunReport Report;           // what each import did, every record left out, the warnings
 };
 
 struct TRunOptions
 {
-    // Only look: the checks, and each import into a database in memory; nothing
-    // is written, and a missing destination folder is not created.
+    // Only look: the checks, and each import into a temporary database; nothing
+    // is written, and a missing destination folder is not created. What the
+    // real run would find before it writes, the dry run finds too: a folder that
+    // could not be created, a file that could not be made, too little room. A
+    // check that would stop the real run before any import because of the
+    // version-7 server or folder (TRunResult::WouldStop) is told, and the dry run
+    // reads every source all the same.
     bool DryRun = false;
     // After a stop, show the summary box all the same (the window): after the
     // lines of the imports that finished, the import that was stopped (its
@@ -56,6 +65,11 @@ TRunResult RunImports(const THostParts &host, std::u16string_view sourceText, st
 // starts a run, so that their box comes over the window as it is.
 bool CheckFoldersAtOnce(TSystemQueries &system, TOperator &op, std::u16string_view sourceText,
                         std::u16string_view destText);
+// The same checks but the running server.
+bool CheckFolderTexts(TOperator &op, std::u16string_view sourceText, std::u16string_view destText);
+// The message of a running version-7 server.
+inline constexpr std::u16string_view ServerRunningMessage =
+    u"Version 7 is currently running. You must close it down before importing data.";
 
 // Shows, with the host's general error display, what escaped a run that a
 // window drove on a thread of its own (a thread that could not be started).
@@ -73,6 +87,14 @@ TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, s
 // imports make); either folder itself. The empty text where it may.
 std::u16string ReportPathRefusal(std::u16string_view path, std::u16string_view sourceText,
                                  std::u16string_view destText);
+
+// After a run that an error or a stop ended, what became of each ticked kind
+// that did not finish, in the words of the summary: "<label> stopped: its
+// version 7 file <file> was left as it was", "<label> failed: ...", "<label>
+// not run", each ended by "\r\n", and, after a stop, "The import was stopped by
+// the operator.". The window's summary after a stop ends with them, and the
+// command line's summary after an error or a stop.
+std::u16string UnfinishedRunLines(const TRunReport &report);
 
 // The error that refuses a folder path holding bytes that are not UTF-8 (see
 // DecodeUtf8Escaping), with those bytes shown as \xNN.

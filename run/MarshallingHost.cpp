@@ -132,7 +132,10 @@ void TMarshallingHost::ReportDryRun(const TDryRunReport &report)
     Call(FCall, [&] { FEvents.ReportDryRun(report); });
 }
 
-void TMarshallingHost::ReportNotImported(const TImportName &import, TNotImportedReason reason)
+void TMarshallingHost::ReportNotImported(const TImportName &import, TNotImportedReason reason,
+                                         std::u16string_view message)
 {
-    FPost([&host = FEvents, names = TNamesCopy(import), reason] { host.ReportNotImported(names.View(), reason); });
+    FPost([&host = FEvents, names = TNamesCopy(import), reason, text = std::u16string(message)] {
+        host.ReportNotImported(names.View(), reason, text);
+    });
 }

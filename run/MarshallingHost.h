@@ -35,7 +35,7 @@ public:
     void ReportSkipped(const TSkippedRecord &record) override;
     void ReportWarning(const TImportName &import, std::u16string_view text) override;
     void ReportDryRun(const TDryRunReport &report) override;
-    void ReportNotImported(const TImportName &import, TNotImportedReason reason) override;
+    void ReportNotImported(const TImportName &import, TNotImportedReason reason, std::u16string_view message) override;
 
     // The three parts, as the run is given them.
     THostParts Parts() { return {*this, *this, *this}; }

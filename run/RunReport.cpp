@@ -437,7 +437,7 @@ void WriteRunReportJson(const TRunReport &report, const std::function<void(std::
     json.Name("ended").String(IsoTime(report.Ended));
     json.Name("durationSeconds")
         .Seconds(std::chrono::duration_cast<std::chrono::milliseconds>(report.Ended - report.Started));
-    json.Name("outcome").String(OutcomeName(report.Outcome));
+    json.Name("outcome").String(OutcomeName(report));
     json.Name("exitStatus");
     if (report.ExitStatus)
         json.Number(*report.ExitStatus);
@@ -465,6 +465,11 @@ void WriteRunReportJson(const TRunReport &report, const std::function<void(std::
             json.Null();
         else
             json.String(why);
+        json.Name("message");
+        if (import.Message.empty())
+            json.Null();
+        else
+            json.String(LineBreaksToLf(import.Message));
         if (import.Counted) {
             json.Name("read").Number(import.Counts.Read);
             json.Name("stored").Number(import.Counts.Stored);
@@ -529,11 +534,19 @@ std::u16string RunReportDetails(const TRunReport &report, std::size_t maxRecords
     return details;
 }
 
-std::u16string_view OutcomeName(TRunOutcome outcome)
+bool RunWarned(const TRunReport &report)
 {
-    switch (outcome) {
+    for (const TImportReport &import : report.Imports)
+        if (import.Result != TImportResult::NotSelected && !import.Warnings.empty())
+            return true;
+    return false;
+}
+
+std::u16string_view OutcomeName(const TRunReport &report)
+{
+    switch (report.Outcome) {
     case TRunOutcome::Completed:
-        return u"completed";
+        return RunWarned(report) ? u"completed with warnings" : u"completed";
     case TRunOutcome::Stopped:
         return u"stopped";
     case TRunOutcome::Failed:

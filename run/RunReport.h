@@ -113,8 +113,14 @@ enum class TRunOutcome {
     Failed,      // an error ended the run and was shown by the general error display
     Interrupted, // a stop was asked for (RequestStop); the import running was dropped
 };
-// Its name in the report: "completed", "stopped", "failed", "interrupted".
-std::u16string_view OutcomeName(TRunOutcome outcome);
+struct TRunReport;
+// True when an import of the run warned about its data (a version-6 file that
+// looked damaged or held no record, a private copy read, rights not given
+// back): a run that completed so is not a clean success.
+bool RunWarned(const TRunReport &report);
+// How the run ended, as the report names it: "completed", "completed with
+// warnings" (RunWarned), "stopped", "failed", "interrupted".
+std::u16string_view OutcomeName(const TRunReport &report);
 
 struct TImportReport
 {
@@ -130,6 +136,9 @@ struct TImportReport
     TDryRunReport DryRun;       // in a dry run: what was found
     // NotImported: why, where the import told it.
     std::optional<TNotImportedReason> NotImportedReason;
+    // What the operator was told of why it was not imported (the box's text), or
+    // the error that ended the run while it ran; empty when nothing was.
+    std::u16string Message;
 };
 
 struct TRunReport
@@ -157,7 +166,7 @@ struct TRunReport
 
 // The version of the report's form: the "reportVersion" of its JSON, which
 // report.schema.json describes.
-inline constexpr int RunReportVersion = 1;
+inline constexpr int RunReportVersion = 2;
 
 // The report as one JSON document (UTF-8), indented, each record left out on a
 // line of its own; report.schema.json describes its fields.

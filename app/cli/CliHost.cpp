@@ -21,10 +21,15 @@ std::u16string Duration(double seconds)
     return Ascii(text);
 }
 
-// How a question was answered, and what it would be without --yes.
-std::u16string AnswerText(const TAnsweredQuestion &question, bool inputIsTerminal)
+// How a question was answered, and what it would be without --yes; a question
+// the dry run did not ask, with what each answer would do.
+std::u16string AnswerText(const TAnsweredQuestion &question, bool inputIsTerminal, std::u16string_view yesDoes,
+                          std::u16string_view noDoes)
 {
     switch (question.Way) {
+    case TAnswerWay::NotAsked:
+        return u"the real run asks on the terminal: Yes " + std::u16string(yesDoes) + u", No (the default) "
+               + std::u16string(noDoes);
     case TAnswerWay::YesOption:
         return inputIsTerminal ? u"Yes (--yes); without --yes: asked on the terminal"
                                : u"Yes (--yes); without --yes: No (standard input is not a terminal)";
@@ -62,6 +67,8 @@ void TCliHost::ShowSummary(std::u16string_view summary, std::u16string_view, con
 
 void TCliHost::ReportSkipped(const TSkippedRecord &record)
 {
+    if (Settings().Verbose)
+        ReplaceLiveLine(SkippedLine(record));
     if (record.Kind != FSkipKind) {
         FSkipKind = record.Kind;
         FSkips = {};
@@ -95,8 +102,20 @@ void TCliHost::ReportProgress(const TImportProgress &progress)
 
 void TCliHost::ReportWarning(const TImportName &import, std::u16string_view text)
 {
-    if (!Settings().Quiet)
-        Err(u"Warning: " + std::u16string(import.Label) + u": " + LineBreaksToLf(text) + u'\n');
+    // Never hidden by --quiet: it is about the data.
+    Err(u"Warning: " + std::u16string(import.Label) + u": " + LineBreaksToLf(text) + u'\n');
+}
+
+std::u16string SkippedLine(const TSkippedRecord &record)
+{
+    std::u16string line = record.Import + (record.Record ? u": left out: " : u": part of a record left out: ")
+                          + record.Source;
+    if (record.Position > 0)
+        line += (record.InFile ? u" line " : u" rowid ") + Ascii(std::to_string(record.Position));
+    line += u": " + record.Reason;
+    if (!record.Detail.empty())
+        line += u" (" + record.Detail + u")";
+    return line;
 }
 
 std::u16string ProgressLine(const TImportProgress &progress)
@@ -114,19 +133,26 @@ std::u16string ProgressLine(const TImportProgress &progress)
     return line;
 }
 
-std::u16string DryRunLines(const TRunReport &report, const TSelection &ticked, const TCliHost &host,
+std::u16string DryRunLines(const TRunResult &result, const TSelection &ticked, const TCliHost &host,
                            std::u16string_view destFolder, const TCliSettings &settings)
 {
+    const TRunReport &report = result.Report;
     const bool terminal = host.InputIsTerminal();
     std::u16string lines = u"Dry run: nothing was imported; the version 7 data folder is as it was.\n";
-    // A folder that would not be created stops the run before any import.
-    bool stops = false;
+    // A check that would stop the real run before any import.
+    bool stops = !result.WouldStop.empty();
+    if (stops)
+        lines += u"The real run would stop before any import: " + LineBreaksToLf(result.WouldStop) + u'\n';
     if (const auto &question = host.FolderQuestion()) {
-        stops = question->Answer != TAnswer::Yes;
+        const bool declined = question->Answer != TAnswer::Yes;
+        const bool notCreatable = !declined && result.WouldStop.rfind(u"Error creating folder path:", 0) == 0;
+        stops = stops || declined;
         lines += u"Version 7 data folder: " + std::u16string(destFolder) + u" does not exist: "
-                 + (stops ? u"it would NOT be created, and the run would stop before any import\n"
-                          : u"it would be created\n");
-        lines += u"  create it? " + AnswerText(*question, terminal) + u'\n';
+                 + (declined       ? u"it would NOT be created, and the run would stop before any import\n"
+                    : notCreatable ? u"it could NOT be created, and the run would stop before any import\n"
+                                   : u"it would be created\n");
+        lines += u"  create it? "
+                 + AnswerText(*question, terminal, u"creates it", u"stops the run before any import") + u'\n';
     }
     for (std::size_t i = 0; i < report.Imports.size() && i < ticked.size(); ++i) {
         const TImportReport &import = report.Imports[i];
@@ -155,7 +181,7 @@ std::u16string DryRunLines(const TRunReport &report, const TSelection &ticked, c
             lines += imported ? u" exists: it would be replaced\n" : u" exists: it would be kept\n";
         const auto question = host.ReplaceQuestions().find(import.Kind);
         if (question != host.ReplaceQuestions().end())
-            lines += u"  replace it? " + AnswerText(question->second, terminal) + u'\n';
+            lines += u"  replace it? " + AnswerText(question->second, terminal, u"replaces it", u"keeps it") + u'\n';
         for (const std::u16string &warning : import.Warnings)
             lines += u"  warning: " + LineBreaksToLf(warning) + u'\n';
     }

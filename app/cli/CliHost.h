@@ -31,8 +31,9 @@ public:
     void ReportCounts(const TImportName &import, const TImportCounts &counts) override;
     // "<label>: 42%, 512,000 records, 85,300 records/s, 0:07 left" as the live line.
     void ReportProgress(const TImportProgress &progress) override;
+    // With --verbose, SkippedLine on standard error.
     void ReportSkipped(const TSkippedRecord &record) override;
-    // "Warning: <label>: <text>" on standard error.
+    // "Warning: <label>: <text>" on standard error, --quiet or not.
     void ReportWarning(const TImportName &import, std::u16string_view text) override;
 
     // The question to create the destination folder, when it was asked.
@@ -47,6 +48,11 @@ private:
     std::map<std::u16string, TAnsweredQuestion> FReplaceQuestions;
 };
 
+// A record left out, as --verbose tells it as it is met: "Ring games: left
+// out: RingGames.xml line 5: duplicate key (A)"; a part of a record "...: part
+// of a record left out: ...".
+std::u16string SkippedLine(const TSkippedRecord &record);
+
 // The progress line of an import: "<label>: 42%, 512,000 records, 85,300
 // records/s, 0:07 left"; the parts not known yet are left out.
 std::u16string ProgressLine(const TImportProgress &progress);
@@ -55,5 +61,5 @@ std::u16string ProgressLine(const TImportProgress &progress);
 // when it does not exist, then for each selected kind whether it would be
 // imported, its source and the records read, stored and skipped, its destination
 // and whether it would be replaced, the answer to the question, and warnings.
-std::u16string DryRunLines(const TRunReport &report, const TSelection &ticked, const TCliHost &host,
+std::u16string DryRunLines(const TRunResult &result, const TSelection &ticked, const TCliHost &host,
                            std::u16string_view destFolder, const TCliSettings &settings);

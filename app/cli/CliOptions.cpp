@@ -129,8 +129,8 @@ std::optional<std::u16string> ParseCliArguments(const std::vector<std::u16string
                                         ->allow_extra_args(false)
                                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     for (const auto &[names, flag] : {std::pair{"-y,--yes", &options.Yes}, std::pair{"-n,--dry-run", &options.DryRun},
-                                      std::pair{"-q,--quiet", &options.Quiet}, std::pair{"-h,--help", &options.Help},
-                                      std::pair{"-v,--version", &options.Version}})
+                                      std::pair{"-q,--quiet", &options.Quiet}, std::pair{"-v,--verbose", &options.Verbose},
+                                      std::pair{"-h,--help", &options.Help}, std::pair{"-V,--version", &options.Version}})
         parser.add_flag(names, *flag)->disable_flag_override();
     parser.add_option("arguments", unexpected);
 

@@ -20,6 +20,7 @@ struct TCliOptions
     bool Yes = false;
     bool DryRun = false;
     bool Quiet = false;
+    bool Verbose = false;
     bool Help = false;
     bool Version = false;
 

@@ -17,6 +17,8 @@
 #include "Version.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -27,7 +29,8 @@ enum : int {
     ExitNotImported = 1, // at least one import returned false
     ExitUsage = 2,       // unknown option, kind of data or argument, missing value, or a folder path not UTF-8
     ExitStopped = 3,     // the run stopped before any import
-    ExitError = 4,       // an error ended the run, or the report could not be written
+    ExitError = 4,       // an error ended the run, or the report or the output could not be written
+    ExitWarned = 5,      // every selected import returned true, but warned about its data
 };
 
 constexpr std::u16string_view ProgramName = u"velmora7-import-cli";
@@ -63,14 +66,15 @@ std::u16string HelpText()
              u"                       standard input is not one.\n"
              u"  -n, --dry-run        Run the checks and read every source, write nothing: tell\n"
              u"                       on standard output what would be imported and replaced.\n"
-             u"  -q, --quiet          No count lines, warnings or progress, nor the questions\n"
-             u"                       --yes answers; errors, questions asked and the summary\n"
-             u"                       stay.\n"
+             u"  -q, --quiet          No count lines or progress, nor the questions --yes\n"
+             u"                       answers; errors, warnings about the data, questions\n"
+             u"                       asked and the summary stay.\n"
+             u"  -v, --verbose        Also tell each record left out, as it is met.\n"
              u"      --report <FILE>  After the run, write its report to FILE as JSON: each\n"
              u"                       import's counts, every record left out (where and why)\n"
              u"                       and the warnings. FILE \"-\" is standard output.\n"
              u"  -h, --help           Display this help.\n"
-             u"  -v, --version        Display the version.\n"
+             u"  -V, --version        Display the version.\n"
              u"Short options may be bundled (-yq) and take their value attached (-sDIR), long\n"
              u"ones after \"=\" (--source=DIR); \"--\" ends the options.\n"
              u"\n"
@@ -78,7 +82,8 @@ std::u16string HelpText()
            + kinds
            + u"\n"
              u"Output:\n"
-             u"  Standard output: the summary, one line per import (a dry run: its findings).\n"
+             u"  Standard output: the summary, one line per import (a dry run: its findings);\n"
+             u"  after an error or a stop, a line for each kind that did not finish.\n"
              u"  Standard error: questions with their answers, errors, warnings, and after each\n"
              u"  import its count line, such as \"Player notes: 1,204 read, 1,203 stored,\n"
              u"  1 skipped (duplicate key)\"; while an import runs, a progress line when it is\n"
@@ -93,7 +98,11 @@ std::u16string HelpText()
              u"  3      the run stopped before any import: the server running, a folder blank,\n"
              u"         missing or given twice, the version 7 folder not created, another run\n"
              u"         into it\n"
-             u"  4      an error ended the run, or the report could not be written\n"
+             u"  4      an error ended the run, or the report or the output could not be\n"
+             u"         written\n"
+             u"  5      every selected import succeeded, but warned about its data: a version 6\n"
+             u"         file cut off inside a record or holding no record, a private copy read,\n"
+             u"         rights not given back (see the warnings)\n"
              u"  128+n  stopped by signal n (Ctrl-C: 130)\n"
              u"\n"
              + SystemHelpText();
@@ -126,7 +135,9 @@ int ExitStatus(const TRunResult &result)
         return 128 + StopSignal();
     switch (result.Outcome) {
     case TRunOutcome::Completed:
-        return result.AllImported ? ExitImported : ExitNotImported;
+        if (!result.AllImported)
+            return ExitNotImported;
+        return RunWarned(result.Report) ? ExitWarned : ExitImported;
     case TRunOutcome::Stopped:
         return ExitStopped;
     case TRunOutcome::Failed:
@@ -151,11 +162,37 @@ int WriteReport(TCliHost &host, TOutputFile &file, const std::u16string &path, T
                                  : u"Cannot write the report file \"" + path + u"\": ")
                        + WithClosingPeriod(reason),
                    u"");
-    return exitStatus == ExitImported || exitStatus == ExitNotImported ? ExitError : exitStatus;
-}
+    return exitStatus == ExitImported || exitStatus == ExitNotImported || exitStatus == ExitWarned ? ExitError
+                                                                                                    : exitStatus;
 }
 
-int main(int argc, char *argv[])
+// True when all that was written to standard output reached it; else says so
+// on standard error, once, as tools of the system do (a full disk, a closed
+// pipe, /dev/full).
+bool OutputWritten()
+{
+    static bool told = false;
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    if (!told) {
+        told = true;
+        WriteText(stderr, std::u16string(ProgramName) + u": Cannot write to standard output"
+                              + (errno != 0 ? u": " + WithClosingPeriod(LastSystemError()) : std::u16string(u"."))
+                              + u"\n");
+    }
+    return false;
+}
+
+// The exit status once standard output is written: a run whose output was lost
+// is not a success.
+int WithOutputWritten(int status)
+{
+    const bool quiet = status != ExitImported && status != ExitNotImported && status != ExitWarned;
+    return OutputWritten() || quiet ? status : ExitError;
+}
+
+int RunCli(int argc, char *argv[])
 {
     TCliOptions options;
     if (const auto error = ParseCliArguments(ProgramArguments(argc, argv), options))
@@ -172,6 +209,7 @@ int main(int argc, char *argv[])
     TCliSettings settings;
     settings.AssumeYes = options.Yes;
     settings.Quiet = options.Quiet;
+    settings.Verbose = options.Verbose;
     settings.DryRun = options.DryRun;
     settings.Report = options.Report.has_value();
     settings.ReportToOutput = options.ReportToOutput();
@@ -231,22 +269,20 @@ int main(int argc, char *argv[])
 
     if (options.DryRun) {
         LookAgain(result, host, source, dest, ticked, runOptions);
-        if (result.Outcome == TRunOutcome::Completed || result.Outcome == TRunOutcome::Interrupted
-            || result.FolderDeclined)
-            host.Out(DryRunLines(result.Report, ticked, host, ResolvedFolder(FolderOfText(dest)),
-                                 settings));
+        if (result.Outcome != TRunOutcome::Stopped || result.FolderDeclined || !result.WouldStop.empty())
+            host.Out(DryRunLines(result, ticked, host, ResolvedFolder(FolderOfText(dest)), settings));
+    } else if (result.Outcome == TRunOutcome::Interrupted || result.Outcome == TRunOutcome::Failed) {
+        host.Out(LineBreaksToLf(result.Summary));
     }
-    if (result.Outcome == TRunOutcome::Interrupted) {
-        if (!options.DryRun)
-            host.Out(LineBreaksToLf(result.Summary));
-        host.Err(result.StoppedLabel.empty()
-                     ? std::u16string(u"Stopped.\n")
-                     : u"Stopped while importing " + result.StoppedLabel
-                           + u"; its version 7 file was left as it was.\n");
-    }
-    const int exitStatus = ExitStatus(result);
+    // After an error or a stop: what became of the kinds that did not finish.
+    if (result.Outcome == TRunOutcome::Interrupted || result.Outcome == TRunOutcome::Failed)
+        host.Out(LineBreaksToLf(UnfinishedRunLines(result.Report)));
+    const int exitStatus = WithOutputWritten(ExitStatus(result));
     const int status = options.Report ? WriteReport(host, reportFile, *options.Report, result.Report, exitStatus)
                                       : exitStatus;
     host.ClearLiveLine();
     return status;
 }
+}
+
+int main(int argc, char *argv[]) { return WithOutputWritten(RunCli(argc, argv)); }

@@ -17,16 +17,27 @@ TTerminalHost::TTerminalHost(const TCliSettings &settings)
 
 bool TTerminalHost::SelectFolder(std::u16string_view, std::u16string &) { return false; }
 
+namespace {
+// A box's text as a line says it: after the box's word ("Error: "), unless the
+// text begins by saying what it is ("Error creating database file:",
+// "WARNING: ...").
+std::u16string Prefixed(std::u16string_view word, std::u16string_view text)
+{
+    const std::u16string_view start = text.substr(0, word.size());
+    return (SameTextIgnoringCase(start, word) ? u"" : std::u16string(word) + u": ") + LineBreaksToLf(text);
+}
+}
+
 TAnswer TTerminalHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
 {
     switch (kind) {
     case TMessageKind::Error:
-        Err(u"Error: " + LineBreaksToLf(text) + u'\n');
+        Err(Prefixed(u"Error", text) + u'\n');
         return TAnswer::OK;
     case TMessageKind::Warning:
-        return AskQuestion(u"Warning: " + LineBreaksToLf(text), u"");
+        return AskQuestion(Prefixed(u"Warning", text), u"");
     case TMessageKind::Confirmation:
-        return AskQuestion(u"Confirm: " + LineBreaksToLf(text), u"");
+        return AskQuestion(Prefixed(u"Confirm", text), u"");
     case TMessageKind::Information:
         Out(LineBreaksToLf(text));
         return TAnswer::OK;
@@ -36,10 +47,10 @@ TAnswer TTerminalHost::ShowMessageBox(TMessageKind kind, std::u16string_view tex
 
 TAnswer TTerminalHost::Ask(const TQuestion &question)
 {
-    return AskQuestion((question.Box() == TMessageKind::Confirmation ? u"Confirm: " : u"Warning: ")
-                           + LineBreaksToLf(question.Text),
-                       question.Kind == TQuestionKind::CreateDestFolder ? u"; use --yes to create it"
-                                                                        : u"; use --yes to replace");
+    // A question reads as the question it is, with its answer after it.
+    return AskQuestion(LineBreaksToLf(question.Text), question.Kind == TQuestionKind::CreateDestFolder
+                                                          ? u"; use --yes to create it"
+                                                          : u"; use --yes to replace");
 }
 
 bool TTerminalHost::InputIsTerminal() const { return IsTerminal(stdin); }
@@ -63,8 +74,13 @@ TAnswer TTerminalHost::AskQuestion(std::u16string_view question, std::u16string_
         }
         return TAnswer::No;
     }
+    if (FSettings.DryRun) {
+        FLastWay = TAnswerWay::NotAsked;
+        Err(std::u16string(question) + u" No (dry run: not asked; the real run asks it here, and No is its default)\n");
+        return TAnswer::No;
+    }
     FLastWay = TAnswerWay::Terminal;
-    Err(std::u16string(question) + (FSettings.DryRun ? u"\n(dry run: nothing will be written) [y/N] " : u"\n[y/N] "));
+    Err(std::u16string(question) + u"\n[y/N] ");
     return ReadAnswer();
 }
 
@@ -97,7 +113,7 @@ TAnswer TTerminalHost::ReadAnswer()
 
 void TTerminalHost::ShowError(std::u16string_view message, std::u16string_view context)
 {
-    std::u16string text = u"Error: " + WithClosingPeriod(message) + u'\n';
+    std::u16string text = Prefixed(u"Error", WithClosingPeriod(message)) + u'\n';
     if (!context.empty())
         text += LineBreaksToLf(context) + u'\n';
     Err(text);

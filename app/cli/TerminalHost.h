@@ -17,7 +17,8 @@
 struct TCliSettings
 {
     bool AssumeYes = false;      // --yes: every question is answered Yes
-    bool Quiet = false;          // --quiet: no count lines, warnings or progress, nor the questions --yes answers
+    bool Quiet = false;          // --quiet: no count lines or progress, nor the questions --yes answers
+    bool Verbose = false;        // --verbose: each record left out, as it is met
     bool DryRun = false;         // --dry-run: the summary is replaced by the dry-run lines
     bool Report = false;         // --report: the count lines need not point at it
     bool ReportToOutput = false; // --report -: what goes to standard output goes to standard error instead
@@ -26,8 +27,9 @@ struct TCliSettings
 // How a question got its answer.
 enum class TAnswerWay {
     YesOption,   // --yes
-    Terminal,    // the operator answered on the terminal
-    NotATerminal // standard input is not a terminal: No
+    Terminal,     // the operator answered on the terminal
+    NotATerminal, // standard input is not a terminal: No
+    NotAsked      // a dry run on a terminal, without --yes: not asked, taken as No (the default)
 };
 
 class TTerminalHost : public TSystemHost
@@ -37,9 +39,10 @@ public:
 
     bool SelectFolder(std::u16string_view title, std::u16string &path) override;
     TAnswer ShowMessageBox(TMessageKind kind, std::u16string_view text) override;
-    // "Confirm: <text>" or "Warning: <text>" with the answer after it, or the
-    // question and "[y/N] " on the terminal (in a dry run, saying that nothing
-    // will be written); a question --yes answers is not shown with --quiet.
+    // The question's text with the answer after it, or the question and "[y/N] "
+    // on the terminal; a question --yes answers is not shown with --quiet. A dry
+    // run asks nothing: on a terminal without --yes it takes the default, No, and
+    // says so.
     TAnswer Ask(const TQuestion &question) override;
     void ShowError(std::u16string_view message, std::u16string_view context) override;
 

@@ -19,6 +19,7 @@
 #include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <vector>
@@ -298,4 +299,63 @@ bool TFolderLock::TryAcquire(std::u16string_view folder)
     }
     FHandle = fd;
     return true;
+}
+
+namespace {
+// The path itself, or the nearest folder above it, that exists.
+std::u16string NearestExisting(std::u16string_view path)
+{
+    std::u16string level(path);
+    struct stat info {};
+    while (!level.empty() && ::stat(NativePath(level).c_str(), &info) != 0 && (errno == ENOENT)) {
+        const std::u16string parent = ParentFolder(level);
+        if (parent == level)
+            break;
+        level = parent;
+    }
+    return level;
+}
+
+// True when this user may make names in the folder (write and search rights,
+// as the system would weigh them for this process); else the system's reason.
+bool MayMakeNamesIn(std::u16string_view folder, std::u16string &reason)
+{
+    if (::faccessat(AT_FDCWD, NativePath(folder).c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+        return true;
+    reason = LastSystemError();
+    return false;
+}
+}
+
+bool FolderCreatable(std::u16string_view path)
+{
+    const std::u16string level = NearestExisting(path);
+    std::u16string reason;
+    return FolderExists(level) && MayMakeNamesIn(level, reason);
+}
+
+bool MayBuildBeside(std::u16string_view destPath, std::u16string &reason)
+{
+    const std::u16string folder = ParentFolder(destPath);
+    if (!MayMakeNamesIn(folder, reason))
+        return false;
+    // In a folder with the sticky bit (as /tmp), only the file's owner, the
+    // folder's or root may put another file in a file's place.
+    struct stat place {}, file {};
+    if (::stat(NativePath(folder).c_str(), &place) == 0 && (place.st_mode & S_ISVTX) && ::geteuid() != 0
+        && ::lstat(NativePath(destPath).c_str(), &file) == 0 && file.st_uid != ::geteuid()
+        && place.st_uid != ::geteuid()) {
+        errno = EPERM;
+        reason = LastSystemError();
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> FreeSpace(std::u16string_view path)
+{
+    struct statvfs info {};
+    if (::statvfs(NativePath(NearestExisting(path)).c_str(), &info) != 0)
+        return std::nullopt;
+    return std::uint64_t(info.f_bavail) * std::uint64_t(info.f_frsize);
 }

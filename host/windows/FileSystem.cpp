@@ -415,3 +415,73 @@ bool TFolderLock::TryAcquire(std::u16string_view folder)
     FHandle = reinterpret_cast<std::intptr_t>(lock);
     return true;
 }
+
+namespace {
+// The path itself, or the nearest folder above it, that exists.
+std::u16string NearestExisting(std::u16string_view path)
+{
+    std::u16string level(path);
+    while (!level.empty() && !FolderExists(level) && !FileExists(level)) {
+        const std::u16string parent = ParentFolder(level);
+        if (parent == level || parent == u".")
+            break;
+        level = parent;
+    }
+    return level;
+}
+
+// True when this user may add files and folders to the folder, as its access
+// control list grants them to the process's token; else the system's reason.
+// Where the list cannot be read, the answer is yes: the real run then says why.
+bool MayMakeNamesIn(std::u16string_view folder, std::u16string &reason)
+{
+    const std::wstring native = NativePath(folder);
+    const SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION
+                                       | DACL_SECURITY_INFORMATION;
+    DWORD size = 0;
+    GetFileSecurityW(native.c_str(), parts, nullptr, 0, &size);
+    std::vector<unsigned char> descriptor(size);
+    HANDLE process = nullptr, token = nullptr;
+    if (size == 0 || !GetFileSecurityW(native.c_str(), parts, descriptor.data(), size, &size)
+        || !OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process))
+        return true;
+    bool may = true;
+    if (DuplicateToken(process, SecurityImpersonation, &token)) {
+        GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+        DWORD wanted = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY, granted = 0;
+        BOOL allowed = FALSE;
+        PRIVILEGE_SET privileges{};
+        DWORD privilegesSize = sizeof privileges;
+        MapGenericMask(&wanted, &mapping);
+        if (AccessCheck(descriptor.data(), token, wanted, &mapping, &privileges, &privilegesSize, &granted, &allowed)
+            && !allowed) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            reason = LastSystemError();
+            may = false;
+        }
+        CloseHandle(token);
+    }
+    CloseHandle(process);
+    return may;
+}
+}
+
+bool FolderCreatable(std::u16string_view path)
+{
+    const std::u16string level = NearestExisting(path);
+    std::u16string reason;
+    return FolderExists(level) && !FileExists(level) && MayMakeNamesIn(level, reason);
+}
+
+bool MayBuildBeside(std::u16string_view destPath, std::u16string &reason)
+{
+    return MayMakeNamesIn(ParentFolder(destPath), reason);
+}
+
+std::optional<std::uint64_t> FreeSpace(std::u16string_view path)
+{
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(NativePath(NearestExisting(path)).c_str(), &available, nullptr, nullptr))
+        return std::nullopt;
+    return std::uint64_t(available.QuadPart);
+}

@@ -331,7 +331,7 @@ add_case same-folder-spelt-otherwise build_example 3 - -s @v6@ -d "@root@@sep@Ve
 add_case help build_nothing 0 - --help
 
 expect_example() {
-  printf '%s\n' 'Confirm: Version 7 data folder does not exist:\n<root>/Velmora 7\n\nWould you like to create it now?' \
+  printf '%s\n' 'Version 7 data folder does not exist:\n<root>/Velmora 7\n\nWould you like to create it now?' \
     'System settings: 21 read, 13 stored, 8 skipped (property not used by version 7) (use --report FILE to list them)' \
     'Player notes: 4 read, 4 stored, 0 skipped\nRing games:' 'Blacklist settings imported'
 }
@@ -386,12 +386,12 @@ expect_missing_sources() {
     'Error: Cannot find version 6 accounts database file:\n<root>/Velmora 6/Accounts.db'
 }
 expect_declined() {
-  printf '%s\n' 'Warning: WARNING: System.db database file already exists in destination folder.' \
+  printf '%s\n' 'WARNING: System.db database file already exists in destination folder.' \
     '(standard input is not a terminal: answered No; use --yes to replace)' \
     'System settings NOT imported\nLanguage settings imported'
 }
 expect_dest_not_created() {
-  printf '%s\n' 'Confirm: Version 7 data folder does not exist:\n<root>/Velmora 7\n' \
+  printf '%s\n' 'Version 7 data folder does not exist:\n<root>/Velmora 7\n' \
     '(standard input is not a terminal: answered No; use --yes to create it)'
 }
 expect_blank_source() { printf '%s\n' 'Error: Data folder paths cannot be blank'; }

@@ -5,10 +5,15 @@
 
 #include "host/SystemHost.h"
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 // A host whose boxes are recorded and whose questions get scripted answers; the
 // settings store and the well-known folders are the real ones (the tests point the
@@ -59,3 +64,22 @@ QStringList FolderEntries(const QString &folder);
 // The rows of a Games table as "GameID|Settings", in insertion order; fails the
 // test when a Settings text is not a JSON object of string values.
 QStringList GamesRows(const QString &path);
+
+// The running version-7 server's lock, held by this process.
+class TServerLock
+{
+public:
+    explicit TServerLock(const QString &path)
+        : FFd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+    }
+    ~TServerLock()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    bool Lock(int kind = LOCK_EX) { return FFd >= 0 && ::flock(FFd, kind | LOCK_NB) == 0; }
+
+private:
+    int FFd;
+};

@@ -35,10 +35,10 @@ SCENARIOS = {
                 "-s /tmp/v6 -d /tmp/v7 -o system,notes,blacklist --dry-run </dev/null", "stdout", 1),
     "ring games cut, count lines": ([], cut_ring_games,
                                     "-s /tmp/v6 -d /tmp/v7 -o system,notes,ring --yes --report /tmp/report.json",
-                                    "stderr", 0),
+                                    "stderr", 5),
     "ring games cut, report": ([], cut_ring_games,
                                "-s /tmp/v6 -d /tmp/v7 -o system,notes,ring --yes --report /tmp/report.json",
-                               "/tmp/report.json", 0),
+                               "/tmp/report.json", 5),
 }
 
 TIMES = re.compile(r'("(?:started|ended|durationSeconds)": )[^,\n]*')

@@ -201,25 +201,6 @@ private:
     QTemporaryDir FDir;
 };
 
-// The running version-7 server's lock, held by this process.
-class TServerLock
-{
-public:
-    explicit TServerLock(const QString &path)
-        : FFd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-    }
-    ~TServerLock()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    bool Lock(int kind = LOCK_EX) { return FFd >= 0 && ::flock(FFd, kind | LOCK_NB) == 0; }
-
-private:
-    int FFd;
-};
-
 void WriteSettings(const QString &path, const QByteArray &content)
 {
     if (content.isNull())
@@ -425,7 +406,7 @@ private slots:
         QTest::newRow("-h") << QStringList{"-h"} << 0 << QByteArray("--source") << QByteArray();
         QTest::newRow("--version") << QStringList{"--version"} << 0 << QByteArray("velmora7-import-cli 7.01\n")
                                    << QByteArray();
-        QTest::newRow("-v") << QStringList{"-v"} << 0 << QByteArray("7.01") << QByteArray();
+        QTest::newRow("-V") << QStringList{"-V"} << 0 << QByteArray("7.01") << QByteArray();
         QTest::newRow("unknown option") << QStringList{"-s", "<v6>", "-d", "<v7>", "--bogus"} << 2 << QByteArray()
                                         << QByteArray("bogus");
         QTest::newRow("unknown kind") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language,nosuchkind"} << 2
@@ -532,14 +513,14 @@ private slots:
             << QByteArray("Error: Data folder paths cannot be blank\n");
         QTest::newRow("missing destination declined")
             << QStringList{"-s", "<v6>", "-d", "<root>/new/v7/"} << false
-            << QByteArray("Confirm: Version 7 data folder does not exist:\n<root>/new/v7\n\n"
+            << QByteArray("Version 7 data folder does not exist:\n<root>/new/v7\n\n"
                           "Would you like to create it now? No (standard input is not a terminal)\n"
                           "(standard input is not a terminal: answered No; use --yes to create it)\n");
         QTest::newRow("destination cannot be created")
             << QStringList{"--yes", "-s", "<v6>", "-d", "<root>/file/v7"} << false
-            << QByteArray("Confirm: Version 7 data folder does not exist:\n<root>/file/v7\n\n"
+            << QByteArray("Version 7 data folder does not exist:\n<root>/file/v7\n\n"
                           "Would you like to create it now? Yes (--yes)\n"
-                          "Error: Error creating folder path:\n<root>/file/v7\n");
+                          "Error creating folder path:\n<root>/file/v7\n");
     }
 
     void stopped()
@@ -667,7 +648,7 @@ private slots:
         QTest::newRow("destination created with --yes")
             << QStringList{"-y", "-s", "<v6>", "-d", "<root>/new/v7", "-o", "language"} << 0
             << QByteArray("Language settings imported\n")
-            << QByteArray("Confirm: Version 7 data folder does not exist:\n<root>/new/v7\n\n"
+            << QByteArray("Version 7 data folder does not exist:\n<root>/new/v7\n\n"
                           "Would you like to create it now? Yes (--yes)\n")
                    + LanguageCounts
             << "<root>/new/v7";
@@ -735,7 +716,7 @@ private slots:
             arguments << QStringLiteral("--yes");
 
         const TCliResult result = folders.Run(arguments);
-        QCOMPARE(result.Err, QByteArray("Warning: WARNING: Language.db database file already exists in destination "
+        QCOMPARE(result.Err, QByteArray("WARNING: Language.db database file already exists in destination "
                                         "folder. Do you want to overwrite it?")
                                  + (yes ? " Yes (--yes)\n" + LanguageCounts
                                         : QByteArray(" No (standard input is not a terminal)\n"
@@ -755,15 +736,24 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("onlyLine"); // the error is all of standard error
+        QTest::addColumn<QByteArray>("out"); // what was done, and what was not
 
-        QTest::newRow("language") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language"} << true;
-        QTest::newRow("all eight") << QStringList{"-s", "<v6>", "-d", "<v7>"} << false;
+        const QByteArray failed("Language settings failed: its version 7 file Language.db was left as it was\n");
+        QTest::newRow("language") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language"} << true << failed;
+        QTest::newRow("all eight") << QStringList{"-s", "<v6>", "-d", "<v7>"} << false
+                                   << "System settings NOT imported\n" + failed
+                                          + "Accounts not run\nPlayer notes not run\nRing games not run\n"
+                                            "Tournaments not run\nBuddy lists not run\nBlacklist not run\n";
+        QTest::newRow("a dry run") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language,ring", "-n"} << true
+                                   << "Dry run: nothing was imported; the version 7 data folder is as it was.\n"
+                                          + failed + "Ring games not run\n";
     }
 
     void errorEndsRun()
     {
         QFETCH(QStringList, arguments);
         QFETCH(bool, onlyLine);
+        QFETCH(QByteArray, out);
 
         TCliCase folders;
         QVERIFY(folders.IsValid());
@@ -780,6 +770,9 @@ private slots:
         QCOMPARE(report.value(QStringLiteral("error")).toObject().value(QStringLiteral("context")).toString(),
                  folders.Expand(QStringLiteral("While importing Language settings from:\n<v6>/Language.db")));
         QVERIFY(ReportLines(report).contains(QStringLiteral("language: result failed")));
+        // The report's entry of the kind that failed says why.
+        QCOMPARE(report.value(QStringLiteral("imports")).toArray().at(1).toObject().value(QStringLiteral("message")),
+                 QJsonValue(QStringLiteral("SQLite3 error: no such table: Language")));
         const QByteArray line = folders.Expand(QByteArray("Error: SQLite3 error: no such table: Language.\n"
                                                           "While importing Language settings from:\n"
                                                           "<v6>/Language.db\n"));
@@ -787,7 +780,7 @@ private slots:
             QCOMPARE(result.Err, line);
         else
             QVERIFY2(result.Err.endsWith(line), result.Err.constData());
-        QCOMPARE(result.Out, QByteArray());
+        QCOMPARE(result.Out, out);
         QCOMPARE(result.ExitCode, 4);
     }
 
@@ -829,7 +822,7 @@ private slots:
             QTest::newRow("machine default declined")
                 << QByteArray() << QByteArray() << false << QStringList{"-o", "language", "-s", "<v6>"} << 3
                 << QByteArray()
-                << QByteArray("Confirm: Version 7 data folder does not exist:\n/var/lib/Dravenholt/Velmora 7\n\n"
+                << QByteArray("Version 7 data folder does not exist:\n/var/lib/Dravenholt/Velmora 7\n\n"
                               "Would you like to create it now? No (standard input is not a terminal)\n"
                               "(standard input is not a terminal: answered No; use --yes to create it)\n");
         }
@@ -882,7 +875,8 @@ private slots:
         const QString help = QString::fromUtf8(result.Out);
         QVERIFY(help.startsWith(QLatin1String("Usage: velmora7-import-cli [options]\n")));
         for (const char *option : {"-s, --source <DIR>", "-d, --dest <DIR>", "-o, --only <KINDS>", "-y, --yes",
-                                   "-n, --dry-run", "-q, --quiet", "--report <FILE>", "-h, --help", "-v, --version"})
+                                   "-n, --dry-run", "-q, --quiet", "-v, --verbose", "--report <FILE>", "-h, --help",
+                                   "-V, --version"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
         for (const TRunTableRow &row : RunTable) {
             const QRegularExpression line(QStringLiteral("\n  %1 +%2 +%3 -> %4\n")
@@ -892,7 +886,7 @@ private slots:
                                                    QRegularExpression::escape(ToQ(row.Frame->DestFile))));
             QVERIFY2(line.match(help).hasMatch(), qPrintable(ToQ(row.Kind())));
         }
-        for (const char *status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  128+n "})
+        for (const char *status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ", "\n  128+n "})
             QVERIFY2(help.contains(QLatin1String(status)), status);
         for (const char *place : {"$XDG_CONFIG_HOME/Dravenholt/Velmora 6.conf", "$XDG_DATA_HOME/Velmora 6/",
                                   "Dravenholt/Velmora 7.conf", "$XDG_CONFIG_DIRS", "/var/lib/Dravenholt/Velmora 7/",
@@ -931,8 +925,9 @@ private slots:
 
     // After each import, its count line on standard error with the reasons of
     // what it left out and, without --report, how to list them; warnings on lines
-    // of their own, before it. --quiet leaves all of that out and keeps the
-    // questions and the summary. In a pipe, never a "\r" or an escape code.
+    // of their own, before it. --quiet leaves the count lines out and keeps the
+    // warnings about the data, the questions and the summary. In a pipe, never a
+    // "\r" or an escape code.
     void countLines_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -952,7 +947,7 @@ private slots:
                                   "Ring game settings imported\nBlacklist settings NOT found/imported\n");
         const QByteArray kept("System settings imported\nLanguage settings NOT imported\n"
                               "Ring game settings imported\nBlacklist settings NOT found/imported\n");
-        const QByteArray question("Warning: WARNING: Language.db database file already exists in destination "
+        const QByteArray question("WARNING: Language.db database file already exists in destination "
                                   "folder. Do you want to overwrite it? No (standard input is not a terminal)\n"
                                   "(standard input is not a terminal: answered No; use --yes to replace)\n");
 
@@ -960,15 +955,15 @@ private slots:
                                      << system + hint + language + hint + warning + ring + hint;
         QTest::newRow("--report: no hint") << QStringList{"--report", "<root>/report.json"} << false << imported
                                            << system + '\n' + language + '\n' + warning + ring + '\n';
-        QTest::newRow("--quiet") << QStringList{"--quiet"} << false << imported << QByteArray();
+        QTest::newRow("--quiet") << QStringList{"--quiet"} << false << imported << warning;
         QTest::newRow("-q with --report") << QStringList{"-q", "--report", "<root>/report.json"} << false << imported
-                                          << QByteArray();
+                                          << warning;
         QTest::newRow("a file kept") << QStringList{} << true << kept
                                      << system + hint + question + warning + ring + hint;
-        QTest::newRow("a file kept, --quiet") << QStringList{"-q"} << true << kept << question;
-        // A run with -q -y that imports what it can writes only its summary: the
-        // questions --yes answers are not told.
-        QTest::newRow("a file replaced, -q -y") << QStringList{"-q", "-y"} << true << imported << QByteArray();
+        QTest::newRow("a file kept, --quiet") << QStringList{"-q"} << true << kept << question + warning;
+        // A run with -q -y that imports what it can writes only its summary and
+        // the warnings: the questions --yes answers are not told.
+        QTest::newRow("a file replaced, -q -y") << QStringList{"-q", "-y"} << true << imported << warning;
     }
 
     void countLines()
@@ -1007,7 +1002,8 @@ private slots:
         QCOMPARE(report.value(QStringLiteral("source")).toString(), folders.Expand(QStringLiteral("<v6>/")));
         QCOMPARE(report.value(QStringLiteral("destination")).toString(), folders.Expand(QStringLiteral("<v7>")));
         QCOMPARE(report.value(QStringLiteral("dryRun")), QJsonValue(false));
-        QCOMPARE(report.value(QStringLiteral("outcome")).toString(), QStringLiteral("completed"));
+        // Every kind ran, and the ring games warned that their file was cut off.
+        QCOMPARE(report.value(QStringLiteral("outcome")).toString(), QStringLiteral("completed with warnings"));
         QVERIFY(report.value(QStringLiteral("error")).isNull());
         const QJsonArray imports = report.value(QStringLiteral("imports")).toArray();
         QCOMPARE(imports.size(), qsizetype(RunTable.size()));
@@ -1171,7 +1167,7 @@ private slots:
         QVERIFY(QDir().mkpath(deep));
         result = folders.Run({"-y", "-s", "<v6>", "-d", deep, "-o", "language"});
         QCOMPARE(result.ExitCode, 1);
-        QCOMPARE(result.Err, QStringLiteral("Error: Error creating database file:\n%1/Language.db\nSQLite3 error: the "
+        QCOMPARE(result.Err, QStringLiteral("Error creating database file:\n%1/Language.db\nSQLite3 error: the "
                                             "path is too long: SQLite takes paths of at most 504 bytes here.\n")
                                  .arg(deep)
                                  .toUtf8());
@@ -1200,6 +1196,7 @@ private slots:
         QTest::newRow("a file being built") << "<v7>/Language.db.importing" << overDatabase;
         QTest::newRow("the version-6 folder") << "<v6>" << overFolder;
         QTest::newRow("the version-7 folder") << "<v7>/" << overFolder;
+        QTest::newRow("another folder") << "<root>" << QStringLiteral("The report cannot take the place of a folder:");
         QTest::newRow("another file of the version-7 folder") << "<v7>/report.json" << QString();
         QTest::newRow("an existing report") << "<root>/report.json" << QString();
     }
@@ -1248,7 +1245,7 @@ private slots:
         QTest::addColumn<QByteArray>("err"); // null: not compared
 
         const QByteArray first("Dry run: nothing was imported; the version 7 data folder is as it was.\n");
-        const QByteArray created("Confirm: Version 7 data folder does not exist:\n<root>/new/v7\n\n"
+        const QByteArray created("Version 7 data folder does not exist:\n<root>/new/v7\n\n"
                                  "Would you like to create it now?");
         const QByteArray language("  source: <v6>/Language.db\n"
                                   "  records: 2 read, 2 stored, 0 skipped\n");
@@ -1289,10 +1286,10 @@ private slots:
                      "  records: 2 read, 1 stored, 1 skipped (duplicate key)\n"
                      "  destination: <v7>/RingGames.db exists: it would be kept\n"
                      "  replace it? " + noTerminal
-            << QByteArray("Warning: WARNING: Language.db database file already exists in destination folder. Do "
+            << QByteArray("WARNING: Language.db database file already exists in destination folder. Do "
                           "you want to overwrite it? No (standard input is not a terminal)\n"
                           "(standard input is not a terminal: answered No; use --yes to replace)\n"
-                          "Warning: WARNING: RingGames.db database file already exists in destination folder. Do "
+                          "WARNING: RingGames.db database file already exists in destination folder. Do "
                           "you want to overwrite it? No (standard input is not a terminal)\n");
         QTest::newRow("files replaced")
             << "existing" << QStringList{"-y", "-s", "<v6>", "-d", "<v7>", "-o", "language,ring"} << 0
@@ -1313,7 +1310,9 @@ private slots:
                      "  destination: <v7>/Blacklist.db does not exist\n"
             << QByteArray();
         QTest::newRow("a source that cannot be read")
-            << "broken" << QStringList{"-y", "-s", "<v6>", "-d", "<v7>", "-o", "language,ring"} << 4 << QByteArray()
+            << "broken" << QStringList{"-y", "-s", "<v6>", "-d", "<v7>", "-o", "language,ring"} << 4
+            << first + "Language settings failed: its version 7 file Language.db was left as it was\n"
+                       "Ring games not run\n"
             << QByteArray("Error: SQLite3 error: file is not a database.\n"
                           "While importing Language settings from:\n<v6>/Language.db\n");
     }
@@ -1391,7 +1390,7 @@ private slots:
         const QString bigCounts = QStringLiteral("Language settings: 500,000 read, 500,000 stored, 0 skipped");
         const QString imported = QStringLiteral("Language settings imported");
         const QString smallCounts = QString::fromUtf8(LanguageCounts).trimmed();
-        const QStringList asked{"Confirm: Version 7 data folder does not exist:", "<root>/new/v7", "",
+        const QStringList asked{"Version 7 data folder does not exist:", "<root>/new/v7", "",
                                 "Would you like to create it now?"};
 
         QTest::newRow("a small import") << language << 0 << 80 << QByteArray("xterm") << QByteArray() << false << 0
@@ -1464,10 +1463,10 @@ private slots:
             QCOMPARE(ReadAll(errFile), QByteArray("Language settings: 500,000 read, 500,000 stored, 0 skipped\n"));
     }
 
-    // A question asked on the terminal: a dry run's says that nothing will be
-    // written, whatever the answer; Ctrl-D answers No and ends the prompt's
+    // A question asked on the terminal: Ctrl-D answers No and ends the prompt's
     // line, so that what follows starts on a line of its own, and the next
-    // question is asked all the same.
+    // question is asked all the same. A dry run asks nothing: it takes the
+    // default, No, and says what each answer would do.
     void questionsOnTerminal_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -1476,22 +1475,25 @@ private slots:
         QTest::addColumn<QStringList>("screen");
 
         const QStringList run{"-s", "<v6>", "-d", "<v7>", "-o", "language,ring"};
-        const QString language = QStringLiteral("Warning: WARNING: Language.db database file already exists in "
+        const QString language = QStringLiteral("WARNING: Language.db database file already exists in "
                                                 "destination folder. Do you want to overwrite it?");
-        const QString ring = QStringLiteral("Warning: WARNING: RingGames.db database file already exists in "
+        const QString ring = QStringLiteral("WARNING: RingGames.db database file already exists in "
                                             "destination folder. Do you want to overwrite it?");
-        const QString dryRun = QStringLiteral("(dry run: nothing will be written) [y/N]");
+        const QString notAsked = QStringLiteral(" No (dry run: not asked; the real run asks it here, and No is its "
+                                                "default)");
+        const QString wouldAsk = QStringLiteral("  replace it? the real run asks on the terminal: Yes replaces it, No "
+                                                "(the default) keeps it");
         const QStringList keptLines{"Dry run: nothing was imported; the version 7 data folder is as it was.",
                                     "Language settings: would NOT be imported",
                                     "  source: <v6>/Language.db",
                                     "  records: 2 read, 2 stored, 0 skipped",
                                     "  destination: <v7>/Language.db exists: it would be kept",
-                                    "  replace it? No (answered on the terminal)",
+                                    wouldAsk,
                                     "Ring games: would NOT be imported",
                                     "  source: <v6>/RingGames.xml",
                                     "  records: 1 read, 1 stored, 0 skipped",
                                     "  destination: <v7>/RingGames.db exists: it would be kept",
-                                    "  replace it? No (answered on the terminal)"};
+                                    wouldAsk};
 
         QTest::newRow("Ctrl-D") << run << QByteArray("\x04") << 1
                                 << QStringList{language, "[y/N]", ring, "[y/N]", "Language settings NOT imported",
@@ -1500,10 +1502,9 @@ private slots:
                                                       << QStringList{language, "[y/N] n", ring, "[y/N] n",
                                                                      "Language settings NOT imported",
                                                                      "Ring game settings NOT found/imported"};
-        QTest::newRow("a dry run") << run + QStringList{"--dry-run"} << QByteArray("n\n") << 1
-                                   << QStringList{language, dryRun + " n", ring, dryRun + " n"} + keptLines;
-        QTest::newRow("a dry run, Ctrl-D") << run + QStringList{"-n"} << QByteArray("\x04") << 1
-                                           << QStringList{language, dryRun, ring, dryRun} + keptLines;
+        // Nothing typed is read: what is typed stays on the terminal's input.
+        QTest::newRow("a dry run") << run + QStringList{"--dry-run"} << QByteArray() << 1
+                                   << QStringList{language + notAsked, ring + notAsked} + keptLines;
     }
 
     void questionsOnTerminal()

@@ -26,6 +26,116 @@ class TestFaults : public QObject
     Q_OBJECT
 
 private slots:
+    // A dry run finds what the real run would find before it writes, case for
+    // case: each case is run both ways, on two copies of the same folders, and
+    // the dry run's exit status, outcome and kinds it would import are the real
+    // run's status, outcome and kinds imported.
+    void dryRunPredictsTheRealRun_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("otherUser"); // run as user 65534, whom the permissions bind
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said"); // a line of the dry run's findings or standard error
+        QTest::newRow("a version-7 folder this user may not write") << "locked-dest" << true << 1
+            << "Error creating database file:\n<v7>/Language.db\nPermission denied.";
+        QTest::newRow("a version-7 folder whose parent this user may not write") << "locked-parent" << true << 3
+            << "The real run would stop before any import: Error creating folder path:";
+        QTest::newRow("a version-7 folder that is a file") << "file-dest" << false << 3
+            << "it could NOT be created, and the run would stop before any import";
+        QTest::newRow("the version-7 server running") << "server" << false << 3
+            << "The real run would stop before any import: Version 7 is currently running.";
+        QTest::newRow("a ring games file cut off inside a record") << "cut" << false << 5
+            << "  warning: The file RingGames.xml ends inside a record (line 4), which was dropped.";
+        QTest::newRow("a tournaments file that holds no XML") << "no-xml" << false << 5
+            << "  warning: The file Tournaments.xml is not empty, but holds no record.";
+        QTest::newRow("a disk too small for the new file") << "small-disk" << false << 4
+            << "There is not enough free space for the new Language.db";
+    }
+    void dryRunPredictsTheRealRun()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, otherUser);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QStringList wrapper;
+        if (otherUser && ::geteuid() == 0 && !AsOtherUser(wrapper))
+            QSKIP("cannot run the program as user 65534 here (setpriv, or the build folder not readable)");
+        if (otherUser && ::geteuid() != 0)
+            QSKIP("needs root, to make folders another user may not write");
+        if (setup == u"small-disk") {
+            if (::geteuid() != 0 || !CanRun({QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("true")}))
+                QSKIP("a small file system needs root and a private mount namespace (unshare -m)");
+        }
+        QJsonObject reports[2];
+        QByteArray outputs[2];
+        QString roots[2]; // each case's folder, which the messages name
+        for (const bool dry : {true, false}) {
+            TFaultCase fault;
+            fault.WriteLanguage(setup == u"small-disk" ? 5000 : 3, setup == u"small-disk" ? 200 : 10);
+            WriteAll(fault.Source(QStringLiteral("RingGames.xml")),
+                     setup == u"cut" ? "<RingGame>\n<GameID>1</GameID>\n</RingGame>\n<RingGame>\n<GameID>2"
+                                     : "<RingGame>\n<GameID>1</GameID>\n</RingGame>\n");
+            WriteAll(fault.Source(QStringLiteral("Tournaments.xml")),
+                     setup == u"no-xml" ? "This is no XML at all.\n"
+                                        : "<Tournament>\n<GameID>T</GameID>\n</Tournament>\n");
+            ExecSql(fault.Dest(QStringLiteral("Tournaments.db")), QStringLiteral("CREATE TABLE Old (x);"));
+            ExecSql(fault.Dest(QStringLiteral("Language.db")), QStringLiteral("CREATE TABLE Old (x);"));
+            QString dest = fault.Path(QStringLiteral("v7"));
+            if (setup == u"locked-parent") {
+                dest = fault.Path(QStringLiteral("locked/v7"));
+                QDir().mkpath(fault.Path(QStringLiteral("locked")));
+            } else if (setup == u"file-dest") {
+                dest = fault.Path(QStringLiteral("file"));
+                WriteAll(dest, "a file where the folder would be");
+            }
+            QStringList command = wrapper;
+            if (setup == u"small-disk")
+                command << QStringLiteral("unshare") << QStringLiteral("-m") << QStringLiteral("sh")
+                        << QStringLiteral("-c")
+                        << QStringLiteral("cp -a \"$0\" \"$0.old\" && mount -t tmpfs -o size=200k tmpfs \"$0\" && "
+                                          "cp -a \"$0.old/.\" \"$0\" && exec \"$@\"")
+                        << dest;
+            const QString report = fault.Path(QStringLiteral("home/report.json"));
+            command << QStringLiteral(CLI_PATH) << QStringLiteral("-y") << QStringLiteral("-s")
+                    << fault.Path(QStringLiteral("v6")) << QStringLiteral("-d") << dest << QStringLiteral("-o")
+                    << QStringLiteral("language,ring,tournaments") << QStringLiteral("--report") << report;
+            if (dry)
+                command << QStringLiteral("-n");
+            ::chmod(QFile::encodeName(fault.Path(QStringLiteral("home"))).constData(), 0777);
+            TServerLock server(fault.Path(QStringLiteral("run/Dravenholt - Velmora 7.lock")));
+            if (setup == u"server")
+                QVERIFY(server.Lock());
+            QProcess process;
+            fault.Start(process, command);
+            const TResult result = TFaultCase::Finish(process);
+            QCOMPARE(result.ExitCode, exitCode);
+            reports[dry ? 0 : 1] = QJsonDocument::fromJson(ReadAll(report)).object();
+            roots[dry ? 0 : 1] = fault.Path(QString());
+            outputs[dry ? 0 : 1] = result.Out + result.Err;
+            if (dry) {
+                const QByteArray expected = said.replace(QStringLiteral("<v7>"), dest).toUtf8();
+                QVERIFY2(outputs[0].contains(expected), outputs[0].constData());
+            }
+        }
+        const QJsonObject &predicted = reports[0], &real = reports[1];
+        QCOMPARE(predicted.value(QStringLiteral("exitStatus")), real.value(QStringLiteral("exitStatus")));
+        QCOMPARE(predicted.value(QStringLiteral("outcome")), real.value(QStringLiteral("outcome")));
+        const QJsonArray predictedImports = predicted.value(QStringLiteral("imports")).toArray();
+        const QJsonArray realImports = real.value(QStringLiteral("imports")).toArray();
+        for (qsizetype i = 0; i < realImports.size(); ++i) {
+            const QJsonObject realImport = realImports.at(i).toObject();
+            const QJsonObject predictedImport = predictedImports.at(i).toObject();
+            const QString kind = realImport.value(QStringLiteral("kind")).toString();
+            QVERIFY2((realImport.value(QStringLiteral("result")).toString() == u"imported")
+                         == predictedImport.value(QStringLiteral("wouldImport")).toBool(),
+                     qPrintable(kind + u'\n' + QString::fromUtf8(outputs[0]) + QString::fromUtf8(outputs[1])));
+            // A kind not imported for the same reason, told in the same words.
+            if (realImport.value(QStringLiteral("result")).toString() == u"not imported")
+                QCOMPARE(predictedImport.value(QStringLiteral("message")).toString().replace(roots[0], QStringLiteral("<root>")),
+                         realImport.value(QStringLiteral("message")).toString().replace(roots[1], QStringLiteral("<root>")));
+        }
+    }
+
     void readOnlyDestination()
     {
         TFaultCase fault;
@@ -48,8 +158,8 @@ private slots:
         QFile::setPermissions(fault.Path(QStringLiteral("v7")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         // Each import says it could not create its file, and the run goes on.
-        QCOMPARE(result.Err, (QStringLiteral("Error: Error creating database file:\n%1\nPermission denied.\n"
-                                             "Error: Error creating database file:\n%2\nPermission denied.\n")
+        QCOMPARE(result.Err, (QStringLiteral("Error creating database file:\n%1\nPermission denied.\n"
+                                             "Error creating database file:\n%2\nPermission denied.\n")
                                   .arg(fault.Dest(QStringLiteral("Language.db")), fault.Dest(QStringLiteral("RingGames.db"))))
                                  .toUtf8());
         QCOMPARE(result.Out, QByteArray("Language settings NOT imported\nRing game settings NOT found/imported\n"));
@@ -113,7 +223,7 @@ private slots:
         const TResult result = fault.Run(QStringLiteral("language"), wrapper);
         ::chmod(QFile::encodeName(fault.Path(QStringLiteral("v6"))).constData(), 0755);
 
-        QCOMPARE(result.ExitCode, 0);
+        QCOMPARE(result.ExitCode, 5); // imported, with the warning below
         QCOMPARE(result.Out, QByteArray("Language settings imported\n"));
         QVERIFY2(result.Err.contains((QStringLiteral("Warning: Language settings: ") + warning
                                       + QStringLiteral(" The version-6 files were not changed.\n"))
@@ -145,7 +255,7 @@ private slots:
         QCOMPARE(fault.Made(copy).size(), 1);
 
         const TResult result = fault.Run(QStringLiteral("language"));
-        QCOMPARE(result.ExitCode, 0);
+        QCOMPARE(result.ExitCode, 5); // read from a private copy, which it says
         QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList{QStringLiteral("Language.db")});
         QCOMPARE(QueryRows(fault.Dest(QStringLiteral("Language.db")),
                            QStringLiteral("SELECT count(*), sum(Lang2 = '') FROM Language")),
@@ -241,7 +351,8 @@ private slots:
         if (!asRoot && !AsOtherUser(wrapper))
             QSKIP("cannot run the program as user 65534 here (setpriv, or the build folder not readable)");
         const TResult result = fault.Run(QStringLiteral("accounts"), wrapper);
-        QCOMPARE(result.ExitCode, 0);
+        // Run by another user, the import warns that the file is no longer root's.
+        QCOMPARE(result.ExitCode, asRoot ? 0 : 5);
         struct stat info {};
         QVERIFY(::stat(QFile::encodeName(dest).constData(), &info) == 0);
         QCOMPARE(int(info.st_mode & 07777), 0600);
@@ -286,7 +397,7 @@ private slots:
         QCOMPARE(fault.SnapshotSource(), before);
         if (intoSource) {
             QCOMPARE(result.ExitCode, 1);
-            QCOMPARE(result.Err, QStringLiteral("Error: Error creating database file:\n%1\nIt is a link to a file of "
+            QCOMPARE(result.Err, QStringLiteral("Error creating database file:\n%1\nIt is a link to a file of "
                                                 "the version 6 data folder, which is only ever read.\n")
                                      .arg(link)
                                      .toUtf8());
@@ -333,10 +444,9 @@ private slots:
         QVERIFY(!imports.at(1).toObject().contains(QStringLiteral("read")));
 
         QCOMPARE(result.ExitCode, 128 + signal);
-        QCOMPARE(result.Out, QByteArray("System settings imported\n"));
-        QVERIFY2(result.Err.endsWith("Stopped while importing Language settings; its version 7 file was left as it "
-                                     "was.\n"),
-                 result.Err.constData());
+        QCOMPARE(result.Out, QByteArray("System settings imported\n"
+                                        "Language settings stopped: its version 7 file Language.db was left as it was\n"
+                                        "The import was stopped by the operator.\n"));
         QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))),
                  QStringList({QStringLiteral("Language.db"), QStringLiteral("System.db")}));
         QCOMPARE(ReadAll(fault.Dest(QStringLiteral("Language.db"))), old);
@@ -440,7 +550,7 @@ private slots:
             QStringLiteral("ls -A '%1' >&2").arg(dest));
         // The run ends with the database's message; no summary claims the import, and
         // nothing of the new file is left behind.
-        QCOMPARE(result.Out, QByteArray());
+        QCOMPARE(result.Out, QByteArray("Language settings failed: its version 7 file Language.db was left as it was\n"));
         QCOMPARE(result.Err, QStringLiteral("Error: SQLite3 error: database or disk is full.\n"
                                             "While importing Language settings from:\n%1\n")
                                  .arg(fault.Source(QStringLiteral("Language.db")))
@@ -466,7 +576,7 @@ private slots:
                                             "While importing Language settings from:\n%1\n")
                                  .arg(fault.Source(QStringLiteral("Language.db")))
                                  .toUtf8());
-        QCOMPARE(result.Out, QByteArray());
+        QCOMPARE(result.Out, QByteArray("Language settings failed: its version 7 file Language.db was left as it was\n"));
         QCOMPARE(result.ExitCode, 4);
         QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList());
 
@@ -512,7 +622,9 @@ private slots:
         const auto before = fault.SnapshotSource();
         const TResult result = fault.Run(kinds);
         QCOMPARE(result.Err, error + QFile::encodeName(fault.Source(file)) + '\n');
-        QCOMPARE(result.Out, QByteArray());
+        QVERIFY2(result.Out.endsWith(" failed: its version 7 file " + QFile::encodeName(file).replace("PlayerNotes", "PlayerData")
+                                     + " was left as it was\n"),
+                 result.Out.constData());
         QCOMPARE(result.ExitCode, 4);
         QCOMPARE(fault.SnapshotSource(), before);
         QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList());
@@ -529,7 +641,7 @@ private slots:
         // The record cut off is read, left out, and told of twice: as a warning
         // and among the skips.
         QTest::newRow("cut in the middle of a record")
-            << records << 0
+            << records << 5
             << QByteArray("Warning: Ring games: The file RingGames.xml ends inside a record (line 5), which was "
                           "dropped.\n"
                           "Ring games: 2 read, 1 stored, 1 skipped (cut off by the end of the file) (use --report "
@@ -558,7 +670,7 @@ private slots:
             << QByteArray("\xFE\xFF") + utf16("<RingGame>\n<N>", false) + "\xD8\x01" + utf16("</N>\n</RingGame>", false)
             << 0 << QByteArray("Ring games: 1 read, 1 stored, 0 skipped\n")
             << QStringList{QString::fromUtf16(u"|{\"N\":\"\uFFFD\"}")};
-        QTest::newRow("FF FE 00 00") << QByteArray("\xFF\xFE\0\0<\0R\0", 8) << 0
+        QTest::newRow("FF FE 00 00") << QByteArray("\xFF\xFE\0\0<\0R\0", 8) << 5
                                      << QByteArray("Warning: Ring games: The file RingGames.xml is not empty, but "
                                                    "holds no record.\n"
                                                    "Ring games: 0 read, 0 stored, 0 skipped\n")
@@ -575,8 +687,10 @@ private slots:
         const TResult result = fault.Run(QStringLiteral("ring"));
         QCOMPARE(result.Err, err.replace("<v6>", QFile::encodeName(fault.Path(QStringLiteral("v6")))));
         QCOMPARE(result.ExitCode, exitCode);
-        QCOMPARE(result.Out, exitCode == 0 ? QByteArray("Ring game settings imported\n") : QByteArray());
-        if (exitCode == 0)
+        QCOMPARE(result.Out, exitCode == 4
+                                 ? QByteArray("Ring games failed: its version 7 file RingGames.db was left as it was\n")
+                                 : QByteArray("Ring game settings imported\n"));
+        if (exitCode != 4)
             QCOMPARE(GamesRows(fault.Dest(QStringLiteral("RingGames.db"))), rows);
         else
             QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList());

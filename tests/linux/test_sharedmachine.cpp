@@ -182,7 +182,8 @@ private slots:
         QProcess next;
         environment.remove(QStringLiteral("VELMORA_TEST_STOP_AT"));
         fault.Start(next, command, environment);
-        QCOMPARE(TFaultCase::Finish(next).ExitCode, 0);
+        // Imported, with the warning that a private copy was read.
+        QCOMPARE(TFaultCase::Finish(next).ExitCode, 5);
         QCOMPARE(MadeNames(folder, prefix), QStringList{QFileInfo(others).fileName()});
     }
 
@@ -271,7 +272,7 @@ private slots:
         QCOMPARE(result.ExitCode, 1);
         QCOMPARE(result.Out, QByteArray("Language settings NOT imported\n"));
         QCOMPARE(QString::fromUtf8(result.Err),
-                 QStringLiteral("Error: Error creating database file:\n%1\nIt is a link to \"%2").arg(link, targetPath)
+                 QStringLiteral("Error creating database file:\n%1\nIt is a link to \"%2").arg(link, targetPath)
                      + (why.contains(QLatin1String("%1")) ? why.arg(targetPath) : why) + u'\n');
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(QFileInfo(link).symLinkTarget(), targetPath);

@@ -92,7 +92,7 @@ private slots:
         // and skipped: the system settings leave out the eight properties that
         // version 7 does not have.
         QCOMPARE(QString::fromUtf8(cli.readAllStandardError()),
-                 QStringLiteral("Confirm: Version 7 data folder does not exist:\n%1\n\nWould you like to create it "
+                 QStringLiteral("Version 7 data folder does not exist:\n%1\n\nWould you like to create it "
                                 "now? Yes (--yes)\n")
                          .arg(dest)
                      + QStringLiteral("System settings: %1 read, %2 stored, 8 skipped (property not used by version "

@@ -197,7 +197,7 @@ std::vector<std::string> ImportedLanguageRows(const std::u16string &dest)
 // The lines of standard error of a language-only import into a folder it created.
 std::string CreatedAndImported(const std::u16string &dest)
 {
-    return "Confirm: Version 7 data folder does not exist:\r\n" + Utf8(dest)
+    return "Version 7 data folder does not exist:\r\n" + Utf8(dest)
            + "\r\n\r\nWould you like to create it now? Yes (--yes)\r\n"
              "Language settings: 2 read, 2 stored, 0 skipped\r\n";
 }
@@ -367,7 +367,7 @@ TEST_CASE("the default folders come from the registry")
         run = RunCli({u"-s", source, u"-o", u"language"});
         CHECK(run.ExitCode == 3);
         CHECK(run.Err
-              == "Confirm: Version 7 data folder does not exist:\r\n" + Utf8(defaultDest)
+              == "Version 7 data folder does not exist:\r\n" + Utf8(defaultDest)
                      + "\r\n\r\nWould you like to create it now? No (standard input is not a terminal)\r\n"
                      + NotATerminal);
         CHECK_FALSE(Win32::FolderExists(defaultDest));
@@ -544,7 +544,7 @@ TEST_CASE("a question is answered No when standard input is no terminal")
         CHECK(run.ExitCode == 3);
         // No "[y/N]" prompt, and nothing read.
         CHECK(run.Err
-              == "Confirm: Version 7 data folder does not exist:\r\n" + Utf8(dest)
+              == "Version 7 data folder does not exist:\r\n" + Utf8(dest)
                      + "\r\n\r\nWould you like to create it now? No (standard input is not a terminal)\r\n"
                      + NotATerminal);
         CHECK_FALSE(Win32::FolderExists(dest));
