@@ -165,8 +165,9 @@ std::u16string TSQLite3Database::TextEncoding()
 
 void TSQLite3Database::OpenTemporary()
 {
-    // The empty name is SQLite's temporary database.
-    OpenWith(u"", "", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The empty name is SQLite's temporary database; the files it attaches are
+    // named by URIs, as for Open.
+    OpenWith(u"", "", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
 }
 
 void TSQLite3Database::OpenWith(std::u16string_view fileName, const std::string &name, int flags)

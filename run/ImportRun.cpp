@@ -201,7 +201,9 @@ std::u16string ReportPathRefusal(std::u16string_view path, std::u16string_view s
     const std::u16string dest = DataFolder(destText);
     if (SameFolder(path, source) || SameFolder(path, dest))
         return u"The report cannot take the place of a data folder:\r" + std::u16string(path);
-    if (FolderExists(path) && !FileExists(path))
+    // A folder the system opens as one (a device such as NUL is none, though
+    // Windows cannot tell what it is).
+    if (SameFolder(path, path))
         return u"The report cannot take the place of a folder:\r" + std::u16string(path);
     const std::u16string folder = ParentFolder(path);
     if (SameFolder(folder, source))

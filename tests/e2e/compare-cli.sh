@@ -267,7 +267,8 @@ check_old_file_kept() {
 
 # --quiet leaves out the count lines and the warnings.
 check_quiet() {
-  ! grep -aqE ' read, |^Warning' "$1.err" || echo "--quiet wrote a count line or a warning"
+  ! grep -aqE ' read, ' "$1.err" || echo "--quiet wrote a count line"
+  grep -aqE '^Warning: Ring games: ' "$1.err" || echo "--quiet hid a warning about the data"
 }
 
 # A dry run writes nothing: no version-7 folder, or the one there as it was.
@@ -304,9 +305,9 @@ check_read_as_1252() {
 cases=()
 add_case() { cases+=("$(printf "%q " "$@")"); }
 add_case example build_example 0 - -s @v6@ -d @v7@@sep@ -y
-add_case utf16le build_utf16le 0 - -s @v6@ -d @v7@ -y --report @root@@sep@report.json
-add_case utf16be build_utf16be 0 - -s @v6@ -d @v7@ -y --report @root@@sep@report.json
-add_case utf8-no-bom build_utf8_no_bom 0 check_read_as_1252 -s @v6@ -d @v7@ -y
+add_case utf16le build_utf16le 5 - -s @v6@ -d @v7@ -y --report @root@@sep@report.json
+add_case utf16be build_utf16be 5 - -s @v6@ -d @v7@ -y --report @root@@sep@report.json
+add_case utf8-no-bom build_utf8_no_bom 5 check_read_as_1252 -s @v6@ -d @v7@ -y
 add_case values build_values 0 - -s @v6@ -d @v7@ -y --report @root@@sep@report.json
 add_case wal build_wal 0 - -s @v6@ -d @v7@ -y
 add_case not-a-database build_not_a_database 4 - -s @v6@ -d @v7@ -y --report @root@@sep@report.json
@@ -314,9 +315,9 @@ add_case unknown-player-column build_unknown_player_column 4 - --source=@v6@ --d
 add_case bad-utf8-xml build_bad_utf8_xml 4 - -s @v6@ -d @v7@ -y -o ring,blacklist
 add_case missing-sources build_missing_sources 1 - -s @v6@ -d @v7@ -y
 add_case declined build_existing_dest 1 check_old_file_kept -s @v6@ -d @v7@ -o system,language
-add_case quiet build_utf16le 0 check_quiet -s @v6@ -d @v7@ -y -q
+add_case quiet build_utf16le 5 check_quiet -s @v6@ -d @v7@ -y -q
 add_case dry-run build_example 0 check_nothing_written -s @v6@ -d @v7@ -y --dry-run --report @root@@sep@report.json
-add_case report-to-output build_utf16le 0 - -s @v6@ -d @v7@ -y -o ring,buddies,blacklist --report -
+add_case report-to-output build_utf16le 5 - -s @v6@ -d @v7@ -y -o ring,buddies,blacklist --report -
 add_case dry-run-declined build_existing_dest 1 check_nothing_written -s @v6@ -d @v7@ -o system,language,ring -n
 add_case dry-run-not-created build_example 3 check_nothing_written -s @v6@ -d @v7@ -o notes,buddies --dry-run
 add_case dest-not-created build_example 3 - -s @v6@ -d @v7@

@@ -985,6 +985,51 @@ private slots:
         QCOMPARE(result.ExitCode, 1);
     }
 
+    // --verbose tells each record left out as it is met, before the count line.
+    void verbose()
+    {
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        WriteSkips(folders);
+        const TCliResult result = folders.Run({"-s", "<v6>", "-d", "<v7>", "-o", "system,ring", "-yv"});
+        QCOMPARE(result.ExitCode, 5);
+        const QByteArray system("System settings: left out: Settings rowid 2: property not used by version 7 (AdminHash)\n"
+                                "System settings: left out: Settings rowid 3: property not used by version 7 (LoginChime)\n"
+                                "System settings: left out: Settings rowid 4: duplicate key (SiteName)\n"
+                                "System settings: 4 read, 1 stored, 3 skipped");
+        QVERIFY2(result.Err.startsWith(system), result.Err.constData());
+        QVERIFY2(result.Err.contains("Ring games: part of a record left out: RingGames.xml line 5: text beside "
+                                     "<RingGame> on its line, not read (<RingGame> <!-- copy -->)\n"
+                                     "Ring games: left out: RingGames.xml line 5: duplicate key (A)\n"
+                                     "Ring games: left out: RingGames.xml line 8: cut off by the end of the file (B)\n"),
+                 result.Err.constData());
+    }
+
+    // Output that cannot be written (a full disk, /dev/full) ends with a
+    // message and status 4, as the system's tools end: the help as a run.
+    void outputThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--help") << QStringList{"--help"};
+        QTest::newRow("a run") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language", "-y"};
+    }
+    void outputThatCannotBeWritten()
+    {
+        QFETCH(QStringList, arguments);
+        TCliCase folders;
+        QVERIFY(folders.IsValid());
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        QProcess process;
+        process.setProcessEnvironment(folders.Environment());
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(CLI_PATH), folders.Expand(arguments));
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 4);
+        QVERIFY(process.readAllStandardError().endsWith("velmora7-import-cli: Cannot write to standard output.\n"));
+    }
+
     // The report names every record left out: the table and rowid, or the file
     // and the line of the record's opening tag; the reason; the key or the
     // property. Parts of records left out are there too, and the warnings.

@@ -704,7 +704,7 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
     SUBCASE("count lines, and how to list what was left out")
     {
         const TRun run = RunCli(arguments);
-        CHECK(run.ExitCode == 0);
+        CHECK(run.ExitCode == 5); // imported, with a warning about the data
         CHECK(run.Out == summary);
         // On a pipe: no progress line, no carriage return but those of the line ends.
         CHECK(run.Err == counts + " (use --report FILE to list them)\r\n");
@@ -714,9 +714,10 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
         std::vector<std::u16string> quiet = arguments;
         quiet.push_back(u"--quiet");
         const TRun run = RunCli(quiet);
-        CHECK(run.ExitCode == 0);
+        CHECK(run.ExitCode == 5); // imported, with a warning about the data
         CHECK(run.Out == summary);
-        CHECK(run.Err.empty());
+        // Never hidden by --quiet: the warning about the data.
+        CHECK(run.Err == "Warning: Ring games: The file RingGames.xml ends inside a record (line 8), which was dropped.\r\n");
     }
     SUBCASE("the report, at a path of any characters, in UTF-8")
     {
@@ -724,11 +725,11 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
         std::vector<std::u16string> withReport = arguments;
         withReport.insert(withReport.end(), {u"--report", report});
         const TRun run = RunCli(withReport);
-        CHECK(run.ExitCode == 0);
+        CHECK(run.ExitCode == 5); // imported, with a warning about the data
         CHECK(run.Err == counts + "\r\n");
         const std::string json = KeptForSchemaCheck(ReadTextFile(report));
         CHECK_MESSAGE(json.find("\"source\": \"" + JsonPath(source) + "\"") != std::string::npos, json);
-        CHECK(json.find("\"outcome\": \"completed\"") != std::string::npos);
+        CHECK(json.find("\"outcome\": \"completed with warnings\"") != std::string::npos);
         CHECK(json.find("{\"file\": \"RingGames.xml\", \"line\": 5, \"reason\": \"duplicate key\", \"detail\": \"A\", "
                         "\"wholeRecord\": true}")
               != std::string::npos);
@@ -743,11 +744,11 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
         const std::u16string report = scratch / u"Bericht.json";
         toFile.insert(toFile.end(), {u"--report", report});
         const TRun run = RunCli(toOutput);
-        CHECK(run.ExitCode == 0);
+        CHECK(run.ExitCode == 5); // imported, with a warning about the data
         CHECK(run.Err == counts + "\r\n" + summary);
-        CHECK(run.Out.rfind("{\n  \"reportVersion\": 1,\n  \"program\": \"velmora7-import-cli ", 0) == 0);
+        CHECK(run.Out.rfind("{\n  \"reportVersion\": 2,\n  \"program\": \"velmora7-import-cli ", 0) == 0);
         CHECK(run.Out.find('\r') == std::string::npos);
-        CHECK(RunCli(toFile).ExitCode == 0);
+        CHECK(RunCli(toFile).ExitCode == 5);
         // The same but for the times of the two runs.
         const auto withoutTimes = [](const std::string &json) {
             static const std::regex times("\"(started|ended|durationSeconds)\": [^,]*,");
@@ -765,7 +766,7 @@ TEST_CASE("count lines with the reasons of what was left out, warnings, --quiet 
             std::vector<std::u16string> withReport = arguments;
             withReport.insert(withReport.end(), {u"--report", report});
             const TRun run = RunCli(withReport);
-            CHECK(run.ExitCode == 0);
+            CHECK(run.ExitCode == 5); // imported, with a warning about the data
             CHECK(run.Out == summary);
             CHECK_MESSAGE(run.Err.find("Error") == std::string::npos, run.Err);
         }

@@ -199,8 +199,41 @@ TEST_CASE("the window's own question: No by default")
     }
 }
 
+namespace {
+// The text of the item the picker's folder tree has selected; empty when none.
+std::wstring SelectedFolderName(HWND picker)
+{
+    HWND tree = nullptr;
+    EnumChildWindows(
+        picker,
+        [](HWND child, LPARAM found) {
+            wchar_t kind[32] = {};
+            GetClassNameW(child, kind, 32);
+            if (std::wstring(kind) != WC_TREEVIEWW)
+                return TRUE;
+            *reinterpret_cast<HWND *>(found) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&tree));
+    const HTREEITEM item = tree ? TreeView_GetSelection(tree) : nullptr;
+    if (!item)
+        return {};
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW wanted{};
+    wanted.mask = TVIF_TEXT;
+    wanted.hItem = item;
+    wanted.pszText = text;
+    wanted.cchTextMax = MAX_PATH;
+    return TreeView_GetItem(tree, &wanted) ? std::wstring(text) : std::wstring();
+}
+}
+
 // The shell's folder picker answered with keys: Enter takes the folder it
-// opened at, Escape cancels.
+// opened at, Escape cancels. The keys go once the tree shows that folder: the
+// picker opens at its root and selects the folder a moment later. Under Wine
+// on a loaded machine the tree now and then comes up with nothing selected at
+// all, whatever it was asked to select; such a picker is answered and opened
+// again (a few times at most), as an operator would.
 TEST_CASE("the folder picker answered with Enter and Escape")
 {
     TTempFolder dir;
@@ -211,16 +244,32 @@ TEST_CASE("the folder picker answered with Enter and Escape")
     for (const TBoxAction action : {TBoxAction::Enter, TBoxAction::Escape}) {
         const std::string name = ActionNames[int(action)];
         CAPTURE(name);
-        form.Activate();
-        TBoxDriver driver({{action, "", nullptr, 10000}});
-        std::u16string path = folder;
-        const bool chosen = form.Host.SelectFolder(u"Select a folder", path);
-        const std::vector<TSeenBox> seen = driver.Finish();
-        REQUIRE(seen.size() == 1);
-        CHECK(seen[0].Closed);
-        CHECK(seen[0].Owner == form.Handle());
-        CHECK(chosen == (action == TBoxAction::Enter));
-        CHECK(U8(path) == U8(folder));
+        bool shown = false;
+        for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+            form.Activate();
+            const auto opened = [&shown](HWND picker) {
+                for (int i = 0; i < 250 && !shown; ++i) {
+                    shown = SelectedFolderName(picker) == L"picked";
+                    if (!shown)
+                        Sleep(20);
+                }
+            };
+            TBoxDriver driver({{action, "", opened, 10000}});
+            std::u16string path = folder;
+            const bool chosen = form.Host.SelectFolder(u"Select a folder", path);
+            const std::vector<TSeenBox> seen = driver.Finish();
+            REQUIRE(seen.size() == 1);
+            CHECK(seen[0].Closed);
+            CHECK(seen[0].Owner == form.Handle());
+            const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+            if (!shown && !wine)
+                FAIL("the picker did not open at the folder");
+            if (!shown)
+                continue;
+            CHECK(chosen == (action == TBoxAction::Enter));
+            CHECK(U8(path) == U8(folder));
+        }
+        CHECK(shown);
     }
 }
 
@@ -341,7 +390,13 @@ TEST_CASE("the general error display answered with Enter and Escape")
         const std::string name = ActionNames[int(action)];
         CAPTURE(name);
         form.Activate();
-        TBoxDriver driver({{action, "", nullptr, 10000}});
+        const auto opened = [](HWND picker) {
+            int i = 0;
+            for (; i < 500 && SelectedFolderName(picker) != L"picked"; ++i)
+                Sleep(20);
+            std::fwprintf(stderr, L"DEBUG waited %d, selected '%ls'\n", i, SelectedFolderName(picker).c_str());
+        };
+        TBoxDriver driver({{action, "", opened, 10000}});
         form.Host.ShowError(u"SQLite3 error: file is not a database", u"");
         const std::vector<TSeenBox> seen = driver.Finish();
         REQUIRE(seen.size() == 1);
