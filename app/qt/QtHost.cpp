@@ -52,17 +52,32 @@ protected:
             if (auto *push = qobject_cast<QPushButton *>(button))
                 push->setAutoDefault(false);
         }
-        for (QWidget *child : findChildren<QWidget *>())
+        for (QWidget *child : findChildren<QWidget *>()) {
             child->installEventFilter(this);
+            // The details are text an operator may click into, to select and
+            // copy it; Enter there presses the default button.
+            if (child->inherits("QTextEdit"))
+                child->setFocusPolicy(Qt::ClickFocus);
+        }
         QMessageBox::showEvent(event); // sizes the box to its text and buttons
         CentreOnScreen(this);
         CentreWhenFramed(this);
     }
+    // Enter presses the focused button, as Windows does; in the details, which
+    // are text, it presses the box's default.
+    QAbstractButton *EnterButton() const
+    {
+        if (auto *focused = qobject_cast<QAbstractButton *>(focusWidget()); focused && focused->isVisible())
+            return focused;
+        return defaultButton();
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress && IsEnterKey(static_cast<QKeyEvent *>(event)) && defaultButton()) {
-            defaultButton()->click();
-            return true;
+        if (event->type() == QEvent::KeyPress && IsEnterKey(static_cast<QKeyEvent *>(event))) {
+            if (QAbstractButton *button = EnterButton()) {
+                button->click();
+                return true;
+            }
         }
         return QMessageBox::eventFilter(watched, event);
     }
@@ -73,8 +88,8 @@ protected:
             done(0);
             return;
         }
-        if (IsEnterKey(event) && defaultButton()) {
-            defaultButton()->click();
+        if (QAbstractButton *button = IsEnterKey(event) ? EnterButton() : nullptr) {
+            button->click();
             return;
         }
         QMessageBox::keyPressEvent(event);

@@ -1761,10 +1761,10 @@ private slots:
             QVERIFY(box->isChecked());
     }
 
-    // Every box answered with keys through the X server: Enter presses its
-    // default button wherever the focus is in the box (in the summary, on "Show
-    // Details..." once it has unfolded the details too); Escape answers Cancel,
-    // OK, or No for the window's own question.
+    // Every box answered with keys through the X server: Enter presses the
+    // focused button (the default one when the box comes up; another after Tab),
+    // and in the summary's details, which are text, the default; Escape answers
+    // Cancel, OK, or No for the window's own question.
     void operatorBoxKeys_data()
     {
         QTest::addColumn<QString>("box");
@@ -1783,6 +1783,10 @@ private slots:
         }
         QTest::newRow("stop question, Yes clicked") << "stop" << "click &Yes" << int(TAnswer::Yes);
         QTest::newRow("warning, No clicked") << "warning" << "click &No" << int(TAnswer::No);
+        // Tab moves the focus to the other button, and Enter presses that one.
+        QTest::newRow("warning, Tab Return") << "warning" << "Tab Return" << int(TAnswer::No);
+        QTest::newRow("confirmation, Tab Return") << "confirmation" << "Tab Return" << int(TAnswer::No);
+        QTest::newRow("stop question, Tab Return") << "stop" << "Tab Return" << int(TAnswer::Yes);
     }
 
     void operatorBoxKeys()
@@ -1802,11 +1806,13 @@ private slots:
         TModalAction act([&](QMessageBox *shown) {
             active = QTest::qWaitFor([&] { return QApplication::activeWindow() == shown; }, 5000);
             if (box == u"details") {
-                // Clicked: the details unfold, and the focus stays on the button.
+                // Clicked: the details unfold; a click into them puts the focus there.
                 XClick(ButtonOf(shown, QStringLiteral("Show Details...")));
                 for (QWidget *child : shown->findChildren<QWidget *>())
-                    if (child->isVisible() && child->inherits("QTextEdit"))
+                    if (child->isVisible() && child->inherits("QTextEdit")) {
                         detailsShown = child->property("plainText").toString();
+                        XClick(child);
+                    }
             }
             focusBeforeKey = shown->focusWidget() ? shown->focusWidget()->objectName() + u'/'
                                                         + shown->focusWidget()->property("text").toString()
@@ -1814,7 +1820,8 @@ private slots:
             if (key.startsWith(u"click "))
                 XClick(ButtonOf(shown, key.mid(6)));
             else
-                XKey(key);
+                for (const QString &each : key.split(u' '))
+                    XKey(each);
             stillUp = shown->isVisible();
         });
         TQtHost host;
@@ -1842,7 +1849,8 @@ private slots:
         QCOMPARE(saved, 0);
         if (box == u"details") {
             QCOMPARE(detailsShown, QStringLiteral("Language settings: 4 read, 2 stored"));
-            QVERIFY2(focusBeforeKey.endsWith(u"Details..."), qPrintable(focusBeforeKey));
+            QVERIFY2(focusBeforeKey.startsWith(u"qt_msgbox_label") || !focusBeforeKey.endsWith(u"Details..."),
+                     qPrintable(focusBeforeKey));
         }
         QVERIFY(form.isVisible());
     }

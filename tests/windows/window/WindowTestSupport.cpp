@@ -528,6 +528,10 @@ void TBoxDriver::Run(std::vector<TBoxStep> steps)
         case TBoxAction::Enter:
             PressKey(VK_RETURN);
             break;
+        case TBoxAction::TabEnter:
+            PressKey(VK_TAB);
+            PressKey(VK_RETURN);
+            break;
         case TBoxAction::AltF4:
             PressKey(VK_F4, false, true);
             break;

@@ -170,7 +170,8 @@ struct TSeenBox
     bool Closed = false;              // closed by the step's action
 };
 
-enum class TBoxAction { Click, Escape, Enter, AltF4, CloseButton };
+// TabEnter: Tab, which moves the focus to the next button, then Enter.
+enum class TBoxAction { Click, Escape, Enter, AltF4, CloseButton, TabEnter };
 
 struct TBoxStep
 {

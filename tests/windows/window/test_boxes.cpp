@@ -11,7 +11,7 @@ using namespace WindowTest;
 namespace {
 using TForm = TOpenForm<TWindowsHost>;
 
-const char *const ActionNames[] = {"click", "Escape", "Enter", "Alt+F4", "close button"};
+const char *const ActionNames[] = {"click", "Escape", "Enter", "Alt+F4", "close button", "Tab, Enter"};
 
 // The message's line breaks as the box shows them: "\n" in a task dialog,
 // "\r\n" in a message box.
@@ -103,6 +103,9 @@ TEST_CASE("the host's boxes: title, icon, buttons, text and answer")
     } rows[] = {
         {warning, TBoxAction::Enter, "", TAnswer::Yes},
         {confirm, TBoxAction::Enter, "", TAnswer::Yes},
+        // Enter presses the focused button: after Tab, No.
+        {warning, TBoxAction::TabEnter, "", TAnswer::No},
+        {confirm, TBoxAction::TabEnter, "", TAnswer::No},
         {TMessageKind::Error, TBoxAction::Enter, "", TAnswer::OK},
         {TMessageKind::Information, TBoxAction::Enter, "", TAnswer::OK},
         {warning, TBoxAction::Click, "&Yes", TAnswer::Yes},
@@ -177,6 +180,7 @@ TEST_CASE("the window's own question: No by default")
         {TBoxAction::Enter, "", TAnswer::No},         {TBoxAction::Escape, "", TAnswer::No},
         {TBoxAction::AltF4, "", TAnswer::No},         {TBoxAction::CloseButton, "", TAnswer::No},
         {TBoxAction::Click, "&No", TAnswer::No},      {TBoxAction::Click, "&Yes", TAnswer::Yes},
+        {TBoxAction::TabEnter, "", TAnswer::Yes}, // Tab from No to Yes, and Enter presses Yes
     };
     TForm form;
     form.Open();
