@@ -197,7 +197,7 @@ void CopyFileLines(TSQLite3Database &dest, std::u16string_view sourcePath, std::
     if (lines->ReadAsAnsiButLooksLikeUtf8())
         context.Warn(u"The file " + context.SourceFile()
                      + u" has no byte-order mark and holds characters beyond ASCII that would be valid UTF-8; it was "
-                       u"read in the ANSI code page (Windows-1252), as version 6 read such files.");
+                       u"read in the ANSI code page (" + lines->AnsiName() + u"), as version 6 read such files.");
     // The file is let go before the commit, as soon as it is read: the commit of
     // a large table takes a while, and on Windows the open file keeps others from
     // writing it.

@@ -221,16 +221,29 @@ std::u16string ReportPathRefusal(std::u16string_view path, std::u16string_view s
     return {};
 }
 
-std::u16string UnfinishedRunLines(const TRunReport &report)
+std::u16string ReportNotWrittenMessage(std::u16string_view path, std::u16string_view reason)
+{
+    return u"Cannot write the report file \"" + std::u16string(path) + u"\": "
+           + WithClosingPeriod(reason.empty() ? u"Not a valid file name" : reason);
+}
+
+std::u16string UnfinishedRunLines(const TRunReport &report, TKindNaming naming)
 {
     std::u16string lines;
     for (const TImportReport &import : report.Imports) {
+        const int row = RunTableIndexOfKind(import.Kind);
+        const std::u16string name = naming == TKindNaming::Summary && row >= 0
+                                        ? std::u16string(RunTable[std::size_t(row)].SummaryName())
+                                        : import.Label;
+        // A first import that did not finish made no file.
+        const std::u16string file = u"its version 7 file " + import.DestFile
+                                    + (import.DestExisted ? u" was left as it was\r\n" : u" was not created\r\n");
         if (import.Result == TImportResult::Stopped)
-            lines += import.Label + u" stopped: its version 7 file " + import.DestFile + u" was left as it was\r\n";
+            lines += name + u" stopped: " + file;
         else if (import.Result == TImportResult::Failed)
-            lines += import.Label + u" failed: its version 7 file " + import.DestFile + u" was left as it was\r\n";
+            lines += name + u" failed: " + file;
         else if (import.Result == TImportResult::NotRun)
-            lines += import.Label + u" not run\r\n";
+            lines += name + u" not run\r\n";
     }
     if (report.Outcome == TRunOutcome::Interrupted)
         lines += u"The import was stopped by the operator.\r\n";
@@ -305,6 +318,7 @@ void Run(TRunResult &result, const THostParts &frontEnd, std::u16string_view sou
             ThrowIfStopRequested();
             running = i;
             const TRunTableRow &row = RunTable[i];
+            report.Imports[i].DestExisted = FileExists(JoinPath(folders.Dest, row.Frame->DestFile));
             const bool imported = row.Import(folders, host);
             report.Imports[i].Result = imported ? TImportResult::Imported : TImportResult::NotImported;
             result.AllImported = result.AllImported && imported;
@@ -326,7 +340,7 @@ void Run(TRunResult &result, const THostParts &frontEnd, std::u16string_view sou
         if (options.SummaryAfterStop) {
             // The window's summary names every ticked kind, and says the run was stopped.
             result.AllImported = false;
-            const std::u16string stopped = UnfinishedRunLines(report);
+            const std::u16string stopped = UnfinishedRunLines(report, TKindNaming::Summary);
             result.Summary += stopped;
             showSummary(stopped);
         }

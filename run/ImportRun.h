@@ -88,13 +88,23 @@ TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, s
 std::u16string ReportPathRefusal(std::u16string_view path, std::u16string_view sourceText,
                                  std::u16string_view destText);
 
+// The error of a report that could not be written, with the system's reason:
+// "Cannot write the report file "<path>": <reason>." The command line and both
+// windows say it so.
+std::u16string ReportNotWrittenMessage(std::u16string_view path, std::u16string_view reason);
+
+// How a kind is named: by its label ("Player notes", as the command line's
+// lines name it), or as the summary's lines do ("Player Notes imported").
+enum class TKindNaming { Label, Summary };
+
 // After a run that an error or a stop ended, what became of each ticked kind
-// that did not finish, in the words of the summary: "<label> stopped: its
-// version 7 file <file> was left as it was", "<label> failed: ...", "<label>
-// not run", each ended by "\r\n", and, after a stop, "The import was stopped by
-// the operator.". The window's summary after a stop ends with them, and the
-// command line's summary after an error or a stop.
-std::u16string UnfinishedRunLines(const TRunReport &report);
+// that did not finish: "<name> stopped: its version 7 file <file> was left as
+// it was" (or "was not created", where no such file was there before),
+// "<name> failed: ...", "<name> not run", each ended by "\r\n", and, after a
+// stop, "The import was stopped by the operator.". The window's summary after
+// a stop ends with them, and the command line's summary after an error or a
+// stop.
+std::u16string UnfinishedRunLines(const TRunReport &report, TKindNaming naming = TKindNaming::Label);
 
 // The error that refuses a folder path holding bytes that are not UTF-8 (see
 // DecodeUtf8Escaping), with those bytes shown as \xNN.

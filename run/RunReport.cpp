@@ -530,7 +530,7 @@ std::u16string RunReportDetails(const TRunReport &report, std::size_t maxRecords
         left += import.Skipped.size() - shown;
     }
     if (left > 0)
-        details += u"and " + FormatCount(std::int64_t(left)) + u" more\r\n";
+        details += u"\u2026 and " + FormatCount(std::int64_t(left)) + u" more: Save report... lists them all\r\n";
     return details;
 }
 

@@ -129,6 +129,7 @@ struct TImportReport
     std::u16string SourceFile;
     std::u16string DestFile;
     TImportResult Result = TImportResult::NotSelected;
+    bool DestExisted = false;   // its version-7 file was there when the import began
     bool Counted = false;       // the import read its source (Counts is what it did)
     TImportCounts Counts;
     TSkippedRecords Skipped;
@@ -177,8 +178,10 @@ void WriteRunReportJson(const TRunReport &report, const std::function<void(std::
 
 // The report as text for the details of the window's summary: each import's
 // count line, its warnings, and the records it left out, at most maxRecords of
-// them in all, then "and N more".
-std::u16string RunReportDetails(const TRunReport &report, std::size_t maxRecords = 1000);
+// them in all (what a screen holds with the rest of the box), then "… and N
+// more: Save report... lists them all".
+inline constexpr std::size_t DetailRecords = 20;
+std::u16string RunReportDetails(const TRunReport &report, std::size_t maxRecords = DetailRecords);
 
 // The counts of an import: "1,204 read, 1,203 stored, 1 skipped (duplicate key)",
 // or "17 read, 17 stored, 0 skipped" when nothing was skipped.

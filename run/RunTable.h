@@ -22,6 +22,14 @@ struct TRunTableRow
     // The kind's key: the command line's name for it, the report's.
     const std::u16string &Kind() const { return Frame->Kind; }
     const std::u16string &Label() const { return Frame->Label; }
+    // The kind as the summary's lines name it: "Player Notes" of "Player Notes
+    // imported".
+    std::u16string_view SummaryName() const
+    {
+        std::u16string_view name = ImportedLine;
+        name.remove_suffix(std::u16string_view(u" imported").size());
+        return name;
+    }
 };
 
 inline constexpr std::array RunTable{

@@ -231,6 +231,7 @@ class TWindows1252CodePage : public TAnsiCodePage
 public:
     void AppendAsUtf8(std::string &out, std::string_view bytes) const override { AppendCp1252AsUtf8(out, bytes); }
     std::size_t WholeCharacters(std::string_view bytes) const override { return bytes.size(); }
+    std::u16string Name() const override { return u"Windows-1252"; }
 };
 }
 

@@ -64,6 +64,8 @@ public:
     // The number of leading bytes that end with a whole character, for a text
     // taken in parts: all of them where each character is one byte.
     virtual std::size_t WholeCharacters(std::string_view bytes) const = 0;
+    // Its name, as the operator is told it: "Windows-1252".
+    virtual std::u16string Name() const = 0;
 };
 const TAnsiCodePage &Windows1252CodePage();
 

@@ -75,6 +75,8 @@ public:
     // characters beyond ASCII whose bytes are all valid UTF-8: probably a UTF-8
     // file, which the rules read in the ANSI code page all the same.
     bool ReadAsAnsiButLooksLikeUtf8() const { return FAnsiBeyondAscii && FAnsiValidUtf8; }
+    // The ANSI code page a file without a byte-order mark is read in.
+    std::u16string AnsiName() const { return FAnsi->Name(); }
 
     // The size of the pieces the file is read in: 1 MiB. Tests make it small, so
     // that short lines come in parts as long ones do.

@@ -158,9 +158,8 @@ int WriteReport(TCliHost &host, TOutputFile &file, const std::u16string &path, T
     // Written in pieces: a report of millions of records is never held whole.
     if (file.WriteAndClose([&report](const auto &write) { WriteRunReportJson(report, write); }, reason))
         return exitStatus;
-    host.ShowError((path == u"-" ? std::u16string(u"Cannot write the report to standard output: ")
-                                 : u"Cannot write the report file \"" + path + u"\": ")
-                       + WithClosingPeriod(reason),
+    host.ShowError(path == u"-" ? u"Cannot write the report to standard output: " + WithClosingPeriod(reason)
+                                : ReportNotWrittenMessage(path, reason),
                    u"");
     return exitStatus == ExitImported || exitStatus == ExitNotImported || exitStatus == ExitWarned ? ExitError
                                                                                                     : exitStatus;
@@ -245,9 +244,7 @@ int RunCli(int argc, char *argv[])
     } else if (options.Report) {
         std::u16string reason;
         if (options.Report->empty() || !reportFile.Open(*options.Report, reason)) {
-            host.ShowError(u"Cannot write the report file \"" + ShowEscapedBytes(*options.Report) + u"\": "
-                               + WithClosingPeriod(reason.empty() ? u"Not a valid file name" : reason),
-                           u"");
+            host.ShowError(ReportNotWrittenMessage(ShowEscapedBytes(*options.Report), reason), u"");
             return ExitError;
         }
     }

@@ -1,7 +1,6 @@
 // The main window on Linux, in Qt Widgets.
 #include "app/qt/MainForm.h"
 
-#include "run/MarshallingHost.h"
 #include "host/Host.h"
 #include "app/qt/QtHost.h"
 #include "text/Error.h"
@@ -138,51 +137,11 @@ QWidget *MakeControl(QWidget *parent, const TFormControl &row)
 constexpr int ProgressSteps = 1000;
 }
 
-// The host of a run on the worker thread: every operation is done by the
-// window's thread, the worker waiting (TMarshallingHost); progress also moves
-// the window's progress bar, without waiting.
-class TMainForm::TRunHost final : public TMarshallingHost
-{
-public:
-    TRunHost(TMainForm &form, const THostParts &windowHost)
-        : TMarshallingHost(
-              windowHost,
-              [&form](const std::function<void()> &f) {
-                  QMetaObject::invokeMethod(&form, f, Qt::BlockingQueuedConnection);
-              },
-              [&form](const std::function<void()> &f) { QMetaObject::invokeMethod(&form, f, Qt::QueuedConnection); }),
-          FForm(form)
-    {
-    }
-
-    void ReportProgress(const TImportProgress &progress) override
-    {
-        TMarshallingHost::ReportProgress(progress);
-        QMetaObject::invokeMethod(
-            &FForm,
-            [form = &FForm, label = ToQString(progress.Label), fraction = progress.Fraction] {
-                form->ShowProgress(label, fraction);
-            },
-            Qt::QueuedConnection);
-    }
-
-    // The status line, set in order with the boxes of the run.
-    void SetStatus(std::u16string_view text)
-    {
-        QMetaObject::invokeMethod(
-            &FForm, [form = &FForm, line = ToQString(text)] { form->SetStatusLine(line); },
-            Qt::BlockingQueuedConnection);
-    }
-
-private:
-    TMainForm &FForm;
-};
-
 TMainForm::TMainForm(THost &host, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint),
-      FHost(host), FController(*this, host)
+      FController(*this, host)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ToQString(FormCaption));
@@ -247,7 +206,7 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
 TMainForm::~TMainForm()
 {
     FController.FormGoing();
-    WaitForRun();
+    FController.WaitForWorker();
 }
 
 QCheckBox *TMainForm::CheckBox(std::size_t kind) const
@@ -256,36 +215,11 @@ QCheckBox *TMainForm::CheckBox(std::size_t kind) const
     return row < FormControlCount ? static_cast<QCheckBox *>(FControls[row]) : nullptr;
 }
 
-void TMainForm::FormCreate()
-{
-    try {
-        DFSourceEdit->setText(ToQString(DefaultSourceFolder(FHost)));
-        DFTargetEdit->setText(ToQString(DefaultDestFolder(FHost)));
-    } catch (const EError &error) {
-        FHost.ShowError(error.Message(), error.Context());
-    }
-}
+void TMainForm::FormCreate() { FController.FormCreate(); }
 
-void TMainForm::BrowseInto(QLineEdit *edit)
-{
-    std::u16string path = FromQString(edit->text());
-    if (path.empty())
-        path = FHost.GetSpecialFolderPath(TSpecialFolder::Personal);
-    QCoreApplication::processEvents();
-    if (FHost.SelectFolder(u"Select a folder", path))
-        edit->setText(ToQString(path));
-}
+void TMainForm::DFSourceBrowseClick() { FController.BrowseClicked(FormRow(u"DFSourceEdit")); }
 
-void TMainForm::DFSourceBrowseClick() { BrowseInto(DFSourceEdit); }
-
-void TMainForm::DFTargetBrowseClick() { BrowseInto(DFTargetEdit); }
-
-void TMainForm::SetStatusLine(const QString &text) { FController.SetStatus(FromQString(text)); }
-
-void TMainForm::ShowProgress(const QString &label, double fraction)
-{
-    FController.ShowProgress(FromQString(label), fraction);
-}
+void TMainForm::DFTargetBrowseClick() { FController.BrowseClicked(FormRow(u"DFTargetEdit")); }
 
 std::u16string TMainForm::ControlText(std::size_t row)
 {
@@ -323,6 +257,14 @@ void TMainForm::RestoreFocus()
     if (FFocusBeforeRun && FFocusBeforeRun->isEnabled())
         FFocusBeforeRun->setFocus();
 }
+
+void TMainForm::SetControlText(std::size_t row, std::u16string_view text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(FControls[row]))
+        edit->setText(ToQString(text));
+}
+
+void TMainForm::FinishPainting() { QCoreApplication::processEvents(); }
 
 void TMainForm::ShowStatusText(std::u16string_view text)
 {
@@ -362,22 +304,9 @@ TAnswer TMainForm::Ask(TMessageKind kind, std::u16string_view question)
 
 void TMainForm::ImportBtnClick() { FController.ImportClicked(); }
 
-void TMainForm::StartRun(const TRunWork &work)
+void TMainForm::WakeWindow()
 {
-    FRunHost = std::make_unique<TRunHost>(*this, *work.WindowHost);
-    FWorker = std::thread([this, host = FRunHost.get(), work] {
-        FRunEscaped = work.Run(host->Parts(), [host](std::u16string_view text) { host->SetStatus(text); });
-        // Queued behind everything the run posted: its last progress is shown first.
-        QMetaObject::invokeMethod(this, [this] { FController.RunEnded(); }, Qt::QueuedConnection);
-    });
-}
-
-std::exception_ptr TMainForm::EndRun()
-{
-    if (FWorker.joinable())
-        FWorker.join();
-    FRunHost.reset();
-    return std::exchange(FRunEscaped, nullptr);
+    QMetaObject::invokeMethod(this, [this] { FController.TakeWorkerEvents(); }, Qt::QueuedConnection);
 }
 
 void TMainForm::AfterRun() { emit RunFinished(); }

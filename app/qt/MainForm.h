@@ -9,9 +9,6 @@
 #include <QWidget>
 
 #include <array>
-#include <exception>
-#include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,8 +24,9 @@ class QStatusBar;
 class THost;
 
 // The creation step runs in the constructor. The controls are made from the
-// form's layout table; the run is TRunController's, to which the window binds
-// its controls (TFormView).
+// form's layout table; the run, the creation step and the Browse buttons are
+// TRunController's, to which the window binds its controls (TFormView): the
+// window draws, the controller decides.
 class TMainForm : public QWidget, private TFormView
 {
     Q_OBJECT
@@ -78,12 +76,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    class TRunHost;
-
-    void BrowseInto(QLineEdit *edit);
-    // From the run's worker, on the window's thread.
-    void SetStatusLine(const QString &text);
-    void ShowProgress(const QString &label, double fraction);
     // Labels and check boxes keep their place and grow, never below the size the
     // layout gives them, until their whole caption shows in the font in use.
     void FitCaptions();
@@ -95,17 +87,17 @@ private:
     void ShowBusyCursor(bool busy) override;
     void KeepFocus() override;
     void RestoreFocus() override;
+    void SetControlText(std::size_t row, std::u16string_view text) override;
+    void FinishPainting() override;
     void ShowStatusText(std::u16string_view text) override;
     void ShowImportProgress(std::u16string_view label, double fraction) override;
     void HideImportProgress() override;
     TAnswer Ask(TMessageKind kind, std::u16string_view question) override;
-    void StartRun(const TRunWork &work) override;
-    std::exception_ptr EndRun() override;
+    void WakeWindow() override;
     void Close() override;
     void CloseLater() override;
     void AfterRun() override;
 
-    THost &FHost;
     // The controls, in the rows of the layout table.
     std::array<QWidget *, FormControlCount> FControls{};
     // The controls with a cursor of their own (put aside during a run, for the
@@ -115,11 +107,8 @@ private:
     std::vector<std::pair<QWidget *, QSize>> FCaptioned;
     bool FShownOnce = false;
 
-    TRunController FController;
-    std::thread FWorker;
-    std::unique_ptr<TRunHost> FRunHost; // the worker's host, alive until the run has ended
-    std::exception_ptr FRunEscaped;     // written by the worker before its end reaches the window
     QWidget *FFocusBeforeRun = nullptr;
+    TRunController FController;
 };
 
 // The window is laid out for Tahoma. Where fontconfig offers none, the free

@@ -1,6 +1,7 @@
 // The host of the Linux window; see QtHost.h.
 #include "app/qt/QtHost.h"
 
+#include "app/form/Boxes.h"
 #include "app/form/FormLayout.h"
 #include "host/Process.h"
 #include "text/TextUtil.h"
@@ -103,22 +104,17 @@ protected:
     }
 };
 
-struct TLook
+QMessageBox::Icon IconOf(TBoxIcon icon)
 {
-    QMessageBox::Icon Icon;
-    const char *Title;
-    bool Question;
-};
-
-const TLook &LookOf(TMessageKind kind)
-{
-    static const TLook looks[] = {
-        {QMessageBox::Critical, "Error", false},
-        {QMessageBox::Warning, "Warning", true},
-        {QMessageBox::Information, "Confirm", true},
-        {QMessageBox::Information, "Information", false},
-    };
-    return looks[int(kind)];
+    switch (icon) {
+    case TBoxIcon::Error:
+        return QMessageBox::Critical;
+    case TBoxIcon::Warning:
+        return QMessageBox::Warning;
+    case TBoxIcon::Information:
+        break;
+    }
+    return QMessageBox::Information;
 }
 
 QWidget *BoxOwner(const QPointer<QWidget> &owner)
@@ -127,8 +123,6 @@ QWidget *BoxOwner(const QPointer<QWidget> &owner)
         return active;
     return owner && owner->isVisible() ? owner.data() : nullptr;
 }
-
-constexpr char ReportFileName[] = "velmora7-import-report.json";
 
 // Centres its window when the window's first expose comes, then goes.
 class TFramedCentring final : public QObject
@@ -279,9 +273,9 @@ namespace {
 // A box of a kind, owned by owner, its default button Yes or No for a question.
 TAnswer ShowBox(QWidget *owner, TMessageKind kind, std::u16string_view text, TAnswer byDefault)
 {
-    const TLook &look = LookOf(kind);
-    TMessageBox box(look.Icon, QString::fromLatin1(look.Title), ToQString(LineBreaksToLf(text)), QMessageBox::NoButton,
-                    owner);
+    const TBoxLook &look = BoxLookOf(kind);
+    TMessageBox box(IconOf(look.Icon), ToQString(look.Title), ToQString(LineBreaksToLf(BoxText(text))),
+                    QMessageBox::NoButton, owner);
     QPushButton *yes = nullptr;
     QPushButton *no = nullptr;
     if (look.Question) {
@@ -323,63 +317,48 @@ TAnswer AskWithNoByDefault(QWidget *owner, TMessageKind kind, std::u16string_vie
 
 QString TQtHost::ApplicationTitle(const QString &programFileName)
 {
-    const QString name = programFileName.section(u'.', 0, 0);
-    return name.left(1) + name.mid(1).toLower();
+    return ToQString(::ApplicationTitle(FromQString(programFileName)));
 }
 
 void TQtHost::ShowError(std::u16string_view message, std::u16string_view context)
 {
-    std::u16string text = WithClosingPeriod(message);
-    if (!context.empty())
-        text += u"\n\n" + LineBreaksToLf(context);
     TMessageBox box(QMessageBox::Critical,
-                    ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()), ToQString(text),
-                    QMessageBox::Ok, BoxOwner(Owner));
+                    ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+                    ToQString(LineBreaksToLf(ErrorDisplayText(message, context))), QMessageBox::Ok, BoxOwner(Owner));
     box.exec();
 }
 
 void TQtHost::ShowSummary(std::u16string_view summary, std::u16string_view details, const TReportToSave &report)
 {
-    const TLook &look = LookOf(TMessageKind::Information);
-    TMessageBox box(look.Icon, QString::fromLatin1(look.Title), ToQString(LineBreaksToLf(summary)),
+    const TBoxLook &look = BoxLookOf(TMessageKind::Information);
+    TMessageBox box(IconOf(look.Icon), ToQString(look.Title), ToQString(LineBreaksToLf(BoxText(summary))),
                     QMessageBox::NoButton, BoxOwner(Owner));
-    box.setDefaultButton(box.addButton(QMessageBox::Ok));
-    if (!details.empty()) {
-        QString text = ToQString(LineBreaksToLf(details));
-        if (text.endsWith(u'\n'))
-            text.chop(1);
-        box.setDetailedText(text);
-    }
+    // "Save report..." before OK, as on Windows. Both take the accepting role,
+    // which keeps them in the order they were added on every desktop.
+    QPushButton *save = nullptr;
     if (report) {
-        auto *save = new QPushButton(QStringLiteral("Save report..."), &box);
-        box.addButton(save, QMessageBox::ActionRole);
+        save = new QPushButton(ToQString(SaveReportCaption), &box);
+        box.addButton(save, QMessageBox::AcceptRole);
+    }
+    box.setDefaultButton(box.addButton(QMessageBox::Ok));
+    if (!details.empty())
+        box.setDetailedText(ToQString(LineBreaksToLf(BoxText(details))));
+    if (save) {
         // Saving does not answer the box: the button is taken from the box's own
         // handling, which would close it.
         QObject::disconnect(save, &QAbstractButton::clicked, nullptr, nullptr);
         QObject::connect(save, &QAbstractButton::clicked, &box, [&] {
-            QString folder = ToQString(GetSpecialFolderPath(TSpecialFolder::Personal));
-            if (folder.isEmpty())
-                folder = QDir::homePath();
-            const QString suggested = QDir(folder).filePath(QLatin1String(ReportFileName));
-            const QString path =
-                ChooseReportFile ? ChooseReportFile(&box, suggested)
-                                 : QFileDialog::getSaveFileName(&box, QStringLiteral("Save report"), suggested,
-                                                                QStringLiteral("JSON files (*.json);;All files (*)"));
-            if (path.isEmpty())
-                return;
-            if (const std::u16string refusal = report.RefusalOf(FromQString(path)); !refusal.empty()) {
-                ShowMessageBox(TMessageKind::Error, refusal);
-                return;
-            }
-            // Written aside and put in place once complete, as the command line
-            // writes its report (TOutputFile): the operator's alone.
-            TOutputFile file;
-            std::u16string reason;
-            if (!file.Open(FromQString(path), reason)
-                || !file.WriteAndClose([&report](const auto &write) { report.WriteJson(write); }, reason))
-                ShowError(FromQString(QStringLiteral("Cannot write the report to \"%1\": %2")
-                                          .arg(path, ToQString(WithClosingPeriod(reason)))),
-                          u"");
+            SaveReportFlow(
+                report, *this,
+                [&](std::u16string_view suggested) {
+                    const QString path =
+                        ChooseReportFile
+                            ? ChooseReportFile(&box, ToQString(suggested))
+                            : QFileDialog::getSaveFileName(&box, ToQString(SaveReportTitle), ToQString(suggested),
+                                                           QStringLiteral("JSON files (*.json);;All files (*)"));
+                    return FromQString(path);
+                },
+                [&](std::u16string_view text) { ShowBox(&box, TMessageKind::Error, text, TAnswer::Yes); });
         });
     }
     box.exec();

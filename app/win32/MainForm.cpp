@@ -5,7 +5,6 @@
 
 #include "app/win32/WindowsHost.h"
 
-#include "run/MarshallingHost.h"
 #include "host/Host.h"
 #include "text/Error.h"
 #include "text/Unicode.h"
@@ -35,72 +34,10 @@ void DropWaitingInput()
     }
 }
 
-// What the window's thread answers to WM_RUN_CALL: the function ran, or it did
-// not because "Stop the import?" is up (the worker asks again once it is
-// answered). 0, from SendMessageW itself, means the window is gone.
-constexpr LRESULT CallDone = 1;
-constexpr LRESULT CallDeferred = 2;
-
 // The progress bar counts in thousandths.
 constexpr int ProgressSteps = 1000;
 constexpr UINT MarqueeMs = 30;
 }
-
-// The host of a run, on its worker: TMarshallingHost over the window's host, its
-// way to the window's thread WM_RUN_CALL (SendMessageW: the worker waits) and
-// WM_RUN_POST (PostMessageW: it does not). Progress also moves the status bar.
-class TMainForm::TRunHost final : public TMarshallingHost
-{
-public:
-    TRunHost(TMainForm &form, const THostParts &windowHost, HWND window, HANDLE questionClosed)
-        : TMarshallingHost(
-              windowHost,
-              [window, questionClosed](const std::function<void()> &function) {
-                  Call(window, questionClosed, function);
-              },
-              [window](const std::function<void()> &function) { Post(window, function); }),
-          FForm(form), FWindow(window), FQuestionClosed(questionClosed)
-    {
-    }
-
-    void ReportProgress(const TImportProgress &progress) override
-    {
-        TMarshallingHost::ReportProgress(progress);
-        Post(FWindow, [form = &FForm, label = std::u16string(progress.Label), fraction = progress.Fraction] {
-            form->ShowProgress(label, fraction);
-        });
-    }
-
-    // The status line, set in order with the boxes of the run.
-    void SetStatus(std::u16string_view text)
-    {
-        Call(FWindow, FQuestionClosed, [this, text] { FForm.SetStatusLine(text); });
-    }
-
-private:
-    // The window's thread runs the function while this one waits in SendMessageW.
-    // That thread never waits for this one while a run goes on, and takes sent
-    // messages inside every box and picker it shows, so the call always comes
-    // back. While it asks "Stop the import?" it runs nothing for the worker: the
-    // worker waits here for the answer (the event), then sends again.
-    static void Call(HWND window, HANDLE questionClosed, const std::function<void()> &function)
-    {
-        while (SendMessageW(window, WM_RUN_CALL, 0, reinterpret_cast<LPARAM>(&function)) == CallDeferred)
-            WaitForSingleObject(questionClosed, INFINITE);
-    }
-
-    static void Post(HWND window, const std::function<void()> &function)
-    {
-        auto *posted = new std::function<void()>(function);
-        // A window that is gone, or a full queue, loses a step of the progress.
-        if (!PostMessageW(window, WM_RUN_POST, 0, reinterpret_cast<LPARAM>(posted)))
-            delete posted;
-    }
-
-    TMainForm &FForm;
-    HWND FWindow;
-    HANDLE FQuestionClosed;
-};
 
 std::u16string WindowText(HWND window)
 {
@@ -110,23 +47,18 @@ std::u16string WindowText(HWND window)
     return std::u16string(text.begin(), text.end());
 }
 
-TMainForm::TMainForm(THost &host)
-    : FHost(host), FController(*this, host), FQuestionClosed(CreateEventW(nullptr, TRUE, TRUE, nullptr))
-{
-}
+TMainForm::TMainForm(THost &host) : FController(*this, host) {}
 
 TMainForm::~TMainForm()
 {
+    // A run under way is asked to stop; its calls come back at once.
     FController.FormGoing();
-    WaitForRun();
-    // Where the window went first, the worker's calls come back at once.
-    if (FWorker.joinable())
-        FWorker.join();
+    FController.WaitForWorker();
+    FWakeTarget = nullptr;
     if (FHandle)
         DestroyWindow(FHandle);
     DeleteObject(FFont);
     DeleteObject(FBoldFont);
-    CloseHandle(FQuestionClosed);
 }
 
 int TMainForm::Scale(int pixels) const { return MulDiv(pixels, FDpi, 96); }
@@ -217,6 +149,8 @@ bool TMainForm::Create(HINSTANCE instance)
                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this);
     if (!FHandle)
         return false;
+    FWakeTarget = FHandle;
+    FWindowThread = GetCurrentThreadId();
 
     // The controls of the layout table, in its order: the tab order is that of
     // their creation. No caption carries an accelerator: "&&" shows one "&".
@@ -335,58 +269,38 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         break;
-    case WM_RUN_CALL:
-        return RunCall(*reinterpret_cast<const std::function<void()> *>(lParam));
-    case WM_RUN_POST: {
-        const std::unique_ptr<std::function<void()>> posted(reinterpret_cast<std::function<void()> *>(lParam));
-        if (!FController.Gone()) {
-            try {
-                (*posted)();
-            } catch (...) {
-                // A step of the progress that could not be shown.
-            }
-        }
-        return 0;
-    }
-    case WM_RUN_ENDED:
-        FController.RunEnded();
+    case WM_RUN_WAKE:
+        FController.TakeWorkerEvents();
         return 0;
     case WM_CLOSE:
         if (FController.CloseRequested())
             DestroyWindow(FHandle);
         return 0;
-    case WM_DESTROY: {
+    case WM_DESTROY:
         // Gone during a run: the worker is asked to stop, and its calls come
         // back at once; the form waits for it when it goes.
         FController.FormGoing();
-        SetEvent(FQuestionClosed);
-        MSG posted;
-        while (PeekMessageW(&posted, FHandle, WM_RUN_POST, WM_RUN_POST, PM_REMOVE))
-            delete reinterpret_cast<std::function<void()> *>(posted.lParam);
+        FWakeTarget = nullptr;
         FHandle = nullptr;
         PostQuitMessage(0);
         return 0;
     }
-    }
     return DefWindowProcW(FHandle, message, wParam, lParam);
 }
 
-void TMainForm::FormCreate()
+void TMainForm::FormCreate() { FController.FormCreate(); }
+
+void TMainForm::DFSourceBrowseClick() { FController.BrowseClicked(FormRow(u"DFSourceEdit")); }
+
+void TMainForm::DFTargetBrowseClick() { FController.BrowseClicked(FormRow(u"DFTargetEdit")); }
+
+void TMainForm::SetControlText(std::size_t row, std::u16string_view text)
 {
-    try {
-        SetWindowTextW(DFSourceEdit, Wide(DefaultSourceFolder(FHost)).c_str());
-        SetWindowTextW(DFTargetEdit, Wide(DefaultDestFolder(FHost)).c_str());
-    } catch (const EError &error) {
-        FHost.ShowError(error.Message(), error.Context());
-    }
+    SetWindowTextW(FControls[row], Wide(text).c_str());
 }
 
-void TMainForm::BrowseInto(HWND edit)
+void TMainForm::FinishPainting()
 {
-    std::u16string path = WindowText(edit);
-    if (path.empty())
-        path = FHost.GetSpecialFolderPath(TSpecialFolder::Personal);
-    // The window finishes repainting before the picker opens.
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
@@ -398,17 +312,7 @@ void TMainForm::BrowseInto(HWND edit)
             DispatchMessageW(&message);
         }
     }
-    if (FHost.SelectFolder(u"Select a folder", path))
-        SetWindowTextW(edit, Wide(path).c_str());
 }
-
-void TMainForm::DFSourceBrowseClick() { BrowseInto(DFSourceEdit); }
-
-void TMainForm::DFTargetBrowseClick() { BrowseInto(DFTargetEdit); }
-
-void TMainForm::SetStatusLine(std::u16string_view text) { FController.SetStatus(text); }
-
-void TMainForm::ShowProgress(std::u16string_view label, double fraction) { FController.ShowProgress(label, fraction); }
 
 std::u16string TMainForm::ControlText(std::size_t row) { return WindowText(FControls[row]); }
 
@@ -492,57 +396,26 @@ void TMainForm::RefreshCursor()
 
 void TMainForm::ImportBtnClick() { FController.ImportClicked(); }
 
-void TMainForm::StartRun(const TRunWork &work)
+void TMainForm::WakeWindow()
 {
-    SetEvent(FQuestionClosed);
-    FRunHost = std::make_unique<TRunHost>(*this, *work.WindowHost, FHandle, FQuestionClosed);
-    FWorker = std::thread([this, host = FRunHost.get(), window = FHandle, work] {
-        FRunEscaped = work.Run(host->Parts(), [host](std::u16string_view text) { host->SetStatus(text); });
-        // The run's last message, after all it posted: the window's thread
-        // joins this one when it comes.
-        while (!PostMessageW(window, WM_RUN_ENDED, 0, 0) && IsWindow(window))
-            Sleep(10);
-    });
+    // At most one wake waits in the queue at a time (see TWorkerQueue), so a
+    // post fails only for a window that is gone; the worker tries again while it
+    // is not.
+    const bool worker = GetCurrentThreadId() != FWindowThread;
+    for (HWND window = FWakeTarget; window && !PostMessageW(window, WM_RUN_WAKE, 0, 0) && worker && IsWindow(window);
+         window = FWakeTarget)
+        Sleep(10);
 }
 
-LRESULT TMainForm::RunCall(const std::function<void()> &function)
+void TMainForm::AfterRun()
 {
-    // While the stop question is up the window's thread runs nothing for the
-    // worker: it waits for the answer, then calls again.
-    if (FController.AskingStop())
-        return CallDeferred;
-    RunPostedBefore();
-    FController.RunCall(function);
-    return CallDone;
-}
-
-void TMainForm::RunPostedBefore()
-{
-    // What the worker posted before a call is done before it, as the worker did
-    // it: the last progress of an import comes before its counts, and none
-    // after the status line is cleared.
-    MSG message;
-    while (FHandle && PeekMessageW(&message, FHandle, WM_RUN_POST, WM_RUN_POST, PM_REMOVE))
-        HandleMessage(message.message, message.wParam, message.lParam);
-}
-
-std::exception_ptr TMainForm::EndRun()
-{
-    // The worker posted its last message: it has returned, or is about to.
-    if (FWorker.joinable())
-        FWorker.join();
-    FRunHost.reset();
     if (!FController.AskingStop())
         DropWaitingInput();
-    return std::exchange(FRunEscaped, nullptr);
 }
 
 TAnswer TMainForm::Ask(TMessageKind kind, std::u16string_view question)
 {
-    ResetEvent(FQuestionClosed);
-    const TAnswer answer = AskWithNoByDefault(FHandle, kind, question);
-    SetEvent(FQuestionClosed);
-    return answer;
+    return AskWithNoByDefault(FHandle, kind, question);
 }
 
 void TMainForm::Close()
@@ -555,29 +428,6 @@ void TMainForm::CloseLater()
 {
     if (FHandle)
         PostMessageW(FHandle, WM_CLOSE, 0, 0);
-}
-
-void TMainForm::WaitForRun()
-{
-    // The worker's calls and its last message come through this thread's queue.
-    bool quit = false;
-    int quitCode = 0;
-    while (Running() && FHandle) {
-        MSG message;
-        while (Running() && FHandle && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                quit = true;
-                quitCode = int(message.wParam);
-                continue;
-            }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        if (Running() && FHandle)
-            MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
-    if (quit)
-        PostQuitMessage(quitCode);
 }
 
 void TMainForm::CloseBtnClick() { SendMessageW(FHandle, WM_CLOSE, 0, 0); }

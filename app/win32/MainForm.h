@@ -6,9 +6,10 @@
 // A run goes on a worker thread while the window stays alive: it paints, takes
 // no input but the Close button's, shows the busy cursor and, in the status
 // bar, the import under way and its progress. Every operation the run asks of
-// the host is done by the window's thread (see TMarshallingHost); closing the
-// window during a run asks whether to stop it. The run is TRunController's, to
-// which the window binds its controls (TFormView).
+// the host is done by the window's thread; closing the window during a run asks
+// whether to stop it. The run, the creation step and the Browse buttons are
+// TRunController's, to which the window binds its controls (TFormView): the
+// window draws, the controller decides.
 #pragma once
 
 #include <windows.h>
@@ -16,11 +17,8 @@
 #include "app/form/RunController.h"
 
 #include <array>
-#include <exception>
-#include <functional>
-#include <memory>
+#include <atomic>
 #include <string>
-#include <thread>
 
 class THost;
 
@@ -47,12 +45,9 @@ public:
         IdFirstCheckBox = 201, // then one for each row of the run table, in its order
     };
 
-    // The messages through which a run's worker reaches the window's thread.
-    enum : UINT {
-        WM_RUN_CALL = WM_APP + 1, // LPARAM: a const std::function<void()> *, run before SendMessageW returns
-        WM_RUN_POST,              // LPARAM: a std::function<void()> * from new, run and deleted
-        WM_RUN_ENDED,             // the worker's last message: the run is over
-    };
+    // The message through which a run's worker wakes the window's thread: what
+    // it sent meanwhile is taken from the run's queue.
+    enum : UINT { WM_RUN_WAKE = WM_APP + 1 };
 
     explicit TMainForm(THost &host);
     // During a run: asks it to stop, and waits for its end (its boxes are not
@@ -106,21 +101,12 @@ public:
     static constexpr const wchar_t *ClassName = L"TMainForm";
 
 private:
-    class TRunHost;
-
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     HWND Place(std::size_t row);
     int Scale(int pixels) const;
-    void BrowseInto(HWND edit);
-    // From the run's worker, on the window's thread.
-    void SetStatusLine(std::u16string_view text);
-    void ShowProgress(std::u16string_view label, double fraction);
     void SetMarquee(bool on);
     void RefreshCursor();
-    LRESULT RunCall(const std::function<void()> &function);
-    void RunPostedBefore();
-    void WaitForRun();
 
     // TFormView
     std::u16string ControlText(std::size_t row) override;
@@ -129,16 +115,17 @@ private:
     void ShowBusyCursor(bool busy) override;
     void KeepFocus() override;
     void RestoreFocus() override;
+    void SetControlText(std::size_t row, std::u16string_view text) override;
+    void FinishPainting() override;
     void ShowStatusText(std::u16string_view text) override;
     void ShowImportProgress(std::u16string_view label, double fraction) override;
     void HideImportProgress() override;
     TAnswer Ask(TMessageKind kind, std::u16string_view question) override;
-    void StartRun(const TRunWork &work) override;
-    std::exception_ptr EndRun() override;
+    void WakeWindow() override;
     void Close() override;
     void CloseLater() override;
+    void AfterRun() override;
 
-    THost &FHost;
     HWND FHandle = nullptr;
     HFONT FFont = nullptr;
     HFONT FBoldFont = nullptr;
@@ -147,16 +134,15 @@ private:
     // The controls, in the rows of the layout table.
     std::array<HWND, FormControlCount> FControls{};
 
-    // The run: its controller, its worker, the host the worker talks to, and what
-    // escaped it.
-    TRunController FController;
-    std::thread FWorker;
-    std::unique_ptr<TRunHost> FRunHost;
-    std::exception_ptr FRunEscaped;       // written by the worker before its last message
     HWND FFocusBeforeRun = nullptr;
     std::u16string FProgressLabel;        // the import whose progress is shown
     bool FMarquee = false;
-    HANDLE FQuestionClosed = nullptr;     // set while the stop question is not up: the worker's calls wait for it
+    // The window the run's worker wakes (null once it is gone), and the thread
+    // that owns it.
+    std::atomic<HWND> FWakeTarget{nullptr};
+    DWORD FWindowThread = GetCurrentThreadId();
+    // The run, last: it goes first, its worker ended, while the window is still whole.
+    TRunController FController;
 };
 
 // The text of a window or control.

@@ -5,6 +5,8 @@
 
 #include "app/win32/WindowsHost.h"
 
+#include "app/form/Boxes.h"
+
 #include "host/Process.h"
 
 #include "text/TextUtil.h"
@@ -30,23 +32,53 @@ std::wstring WithLineBreaks(std::u16string_view text, const wchar_t *lineBreak)
     return result;
 }
 
-struct TLook
+PCWSTR TaskIconOf(TBoxIcon icon)
 {
-    const wchar_t *Title;
-    PCWSTR TaskIcon;
-    UINT BoxIcon;
-    bool Question;
-};
+    switch (icon) {
+    case TBoxIcon::Error:
+        return TD_ERROR_ICON;
+    case TBoxIcon::Warning:
+        return TD_WARNING_ICON;
+    case TBoxIcon::Information:
+        break;
+    }
+    return TD_INFORMATION_ICON;
+}
 
-const TLook &LookOf(TMessageKind kind)
+UINT BoxIconOf(TBoxIcon icon)
 {
-    static const TLook looks[] = {
-        {L"Error", TD_ERROR_ICON, MB_ICONERROR, false},
-        {L"Warning", TD_WARNING_ICON, MB_ICONWARNING, true},
-        {L"Confirm", TD_INFORMATION_ICON, MB_ICONINFORMATION, true},
-        {L"Information", TD_INFORMATION_ICON, MB_ICONINFORMATION, false},
-    };
-    return looks[int(kind)];
+    switch (icon) {
+    case TBoxIcon::Error:
+        return MB_ICONERROR;
+    case TBoxIcon::Warning:
+        return MB_ICONWARNING;
+    case TBoxIcon::Information:
+        break;
+    }
+    return MB_ICONINFORMATION;
+}
+
+// Puts a box at the centre of its screen's work area. A task dialog is placed
+// so only when it is the first of its process (on Windows and under Wine alike),
+// so each one is placed here when it is created.
+void CentreOnScreen(HWND box)
+{
+    RECT place{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetWindowRect(box, &place) || !GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT &area = monitor.rcWork;
+    const int width = place.right - place.left, height = place.bottom - place.top;
+    SetWindowPos(box, nullptr, area.left + (area.right - area.left - width) / 2,
+                 area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HRESULT CALLBACK BoxCallback(HWND box, UINT notification, WPARAM, LPARAM, LONG_PTR)
+{
+    if (notification == TDN_CREATED)
+        CentreOnScreen(box);
+    return S_OK;
 }
 
 using TTaskDialogIndirect = HRESULT(WINAPI *)(const TASKDIALOGCONFIG *, int *, int *, BOOL *);
@@ -93,9 +125,10 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data)
 // Alt+F4 and the close button answer too.
 TAnswer ShowBox(HWND owner, TMessageKind kind, std::u16string_view text, bool noByDefault = false)
 {
-    const TLook &look = LookOf(kind);
+    const TBoxLook &look = BoxLookOf(kind);
+    const std::wstring title = Wide(look.Title);
     if (const TTaskDialogIndirect taskDialog = TaskDialogFunction()) {
-        const std::wstring content = WithLineBreaks(text, L"\n");
+        const std::wstring content = WithLineBreaks(BoxText(text), L"\n");
         static const TASKDIALOG_BUTTON yesNo[] = {{IDYES, L"&Yes"}, {IDNO, L"&No"}};
         // No as the dialog's cancel button: the dialog manager gives it Escape.
         static const TASKDIALOG_BUTTON yesCancelNo[] = {{IDYES, L"&Yes"}, {IDCANCEL, L"&No"}};
@@ -104,9 +137,10 @@ TAnswer ShowBox(HWND owner, TMessageKind kind, std::u16string_view text, bool no
         config.hwndParent = owner;
         // Escape, Alt+F4 and the close button answer Cancel.
         config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
-        config.pszWindowTitle = look.Title;
-        config.pszMainIcon = look.TaskIcon;
+        config.pszWindowTitle = title.c_str();
+        config.pszMainIcon = TaskIconOf(look.Icon);
         config.pszContent = content.c_str();
+        config.pfCallback = BoxCallback;
         if (look.Question) {
             config.pButtons = noByDefault ? yesCancelNo : yesNo;
             config.cButtons = 2;
@@ -121,10 +155,10 @@ TAnswer ShowBox(HWND owner, TMessageKind kind, std::u16string_view text, bool no
     }
     // Without task dialogs (Windows before Vista, or Common Controls older than
     // 6): a message box, whose Yes/No form cannot be closed without an answer.
-    const std::wstring content = WithLineBreaks(text, L"\r\n");
+    const std::wstring content = WithLineBreaks(BoxText(text), L"\r\n");
     const int button =
-        MessageBoxW(owner, content.c_str(), look.Title,
-                    look.BoxIcon | (look.Question ? MB_YESNO : MB_OK) | (noByDefault ? MB_DEFBUTTON2 : MB_DEFBUTTON1));
+        MessageBoxW(owner, content.c_str(), title.c_str(),
+                    BoxIconOf(look.Icon) | (look.Question ? MB_YESNO : MB_OK) | (noByDefault ? MB_DEFBUTTON2 : MB_DEFBUTTON1));
     return look.Question ? AnswerOf(button) : TAnswer::OK;
 }
 
@@ -146,14 +180,16 @@ TGetSaveFileName SaveFileNameFunction()
     return function;
 }
 
-// The file the report goes to, chosen by the operator; empty when none is.
-std::wstring ChooseReportFile(HWND owner)
+// The file the report goes to, chosen by the operator from the path suggested;
+// empty when none is.
+std::u16string ChooseReportFile(HWND owner, std::u16string_view suggested)
 {
     const TGetSaveFileName getSaveFileName = SaveFileNameFunction();
     if (!getSaveFileName)
         return {};
     std::wstring file(32768, L'\0');
-    wcscpy(file.data(), TWindowsHost::ReportFileName);
+    const std::wstring offered = Wide(suggested.substr(0, file.size() - 1));
+    std::copy(offered.begin(), offered.end(), file.begin());
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
@@ -161,7 +197,8 @@ std::wstring ChooseReportFile(HWND owner)
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = DWORD(file.size());
-    dialog.lpstrTitle = L"Save report";
+    const std::wstring title = Wide(SaveReportTitle);
+    dialog.lpstrTitle = title.c_str();
     dialog.lpstrDefExt = L"json";
     dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -171,51 +208,30 @@ std::wstring ChooseReportFile(HWND owner)
     if (!chosen)
         return {};
     file.resize(wcslen(file.c_str()));
-    return file;
+    return std::u16string(file.begin(), file.end());
 }
 
-void SaveReport(HWND summaryBox, const TReportToSave &report)
+struct TSummaryData
 {
-    const std::wstring chosen = ChooseReportFile(summaryBox);
-    if (chosen.empty())
-        return;
-    const std::u16string path(chosen.begin(), chosen.end());
-    if (const std::u16string refusal = report.RefusalOf(path); !refusal.empty()) {
-        ShowBox(summaryBox, TMessageKind::Error, refusal);
-        return;
-    }
-    // Written aside and put in place once complete.
-    bool saved = false;
-    try {
-        TOutputFile file;
-        std::u16string reason;
-        saved = file.Open(path, reason)
-                && file.WriteAndClose([&report](const auto &write) { report.WriteJson(write); }, reason);
-    } catch (...) {
-        // Told below, as a file that could not be written.
-    }
-    if (!saved)
-        ShowBox(summaryBox, TMessageKind::Error, u"Cannot save the report:\r" + path);
-}
+    const TReportToSave *Report;
+    TSystemQueries *System;
+};
 
 HRESULT CALLBACK SummaryCallback(HWND box, UINT notification, WPARAM wParam, LPARAM, LONG_PTR data)
 {
+    if (notification == TDN_CREATED)
+        CentreOnScreen(box);
     if (notification == TDN_BUTTON_CLICKED && int(wParam) == SaveReportButton) {
-        SaveReport(box, *reinterpret_cast<const TReportToSave *>(data));
+        const auto &summary = *reinterpret_cast<const TSummaryData *>(data);
+        SaveReportFlow(
+            *summary.Report, *summary.System,
+            [box](std::u16string_view suggested) { return ChooseReportFile(box, suggested); },
+            [box](std::u16string_view text) { ShowBox(box, TMessageKind::Error, text); });
         return S_FALSE; // the summary stays up
     }
     return S_OK;
 }
-
-// A text without the line breaks at its end.
-std::u16string_view WithoutTrailingBreaks(std::u16string_view text)
-{
-    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n'))
-        text.remove_suffix(1);
-    return text;
 }
-}
-
 HWND TWindowsHost::Owner() const { return FOwner && IsWindow(FOwner) ? FOwner : GetActiveWindow(); }
 
 TAnswer TWindowsHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)
@@ -238,25 +254,28 @@ void TWindowsHost::ShowSummary(std::u16string_view summary, std::u16string_view 
         ShowMessageBox(TMessageKind::Information, summary);
         return;
     }
-    const TLook &look = LookOf(TMessageKind::Information);
-    const std::wstring content = WithLineBreaks(summary, L"\n");
-    const std::wstring expanded = WithLineBreaks(WithoutTrailingBreaks(details), L"\n");
-    static const TASKDIALOG_BUTTON saveButton[] = {{SaveReportButton, L"Save report..."}};
+    const TBoxLook &look = BoxLookOf(TMessageKind::Information);
+    const std::wstring title = Wide(look.Title);
+    const std::wstring content = WithLineBreaks(BoxText(summary), L"\n");
+    const std::wstring expanded = WithLineBreaks(BoxText(details), L"\n");
+    const std::wstring saveCaption = Wide(SaveReportCaption);
+    const TASKDIALOG_BUTTON saveButton[] = {{SaveReportButton, saveCaption.c_str()}};
+    TSummaryData data{&report, this};
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
     config.hwndParent = Owner();
     // As the information box: Escape, Alt+F4 and the close button close it too.
     config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
-    config.pszWindowTitle = look.Title;
-    config.pszMainIcon = look.TaskIcon;
+    config.pszWindowTitle = title.c_str();
+    config.pszMainIcon = TaskIconOf(look.Icon);
     config.pszContent = content.c_str();
     config.dwCommonButtons = TDCBF_OK_BUTTON;
     config.nDefaultButton = IDOK;
+    config.pfCallback = SummaryCallback;
+    config.lpCallbackData = reinterpret_cast<LONG_PTR>(&data);
     if (report) {
         config.pButtons = saveButton;
         config.cButtons = 1;
-        config.pfCallback = SummaryCallback;
-        config.lpCallbackData = reinterpret_cast<LONG_PTR>(&report);
     }
     // The details are collapsed at first.
     if (!expanded.empty()) {
@@ -300,17 +319,12 @@ bool TWindowsHost::SelectFolder(std::u16string_view title, std::u16string &path)
 
 std::u16string TWindowsHost::ApplicationTitle(std::u16string_view programFileName)
 {
-    std::wstring name = Wide(programFileName.substr(0, programFileName.find(u'.')));
-    if (name.size() > 1)
-        CharLowerBuffW(name.data() + 1, DWORD(name.size() - 1));
-    return std::u16string(name.begin(), name.end());
+    return ::ApplicationTitle(programFileName);
 }
 
 void TWindowsHost::ShowError(std::u16string_view message, std::u16string_view context)
 {
-    std::u16string text = WithClosingPeriod(message);
-    if (!context.empty())
-        text += u"\r\r" + std::u16string(context);
+    const std::u16string text = ErrorDisplayText(message, context);
     wchar_t module[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
     std::u16string file(module, module + length);

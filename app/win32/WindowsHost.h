@@ -25,8 +25,6 @@ public:
     // The title of the general error display: the program file's name up to its
     // first "." with every character after the first in lower case.
     static std::u16string ApplicationTitle(std::u16string_view programFileName);
-    // The name the report's file is offered under.
-    static constexpr const wchar_t *ReportFileName = L"velmora7-import-report.json";
 
 private:
     HWND Owner() const;

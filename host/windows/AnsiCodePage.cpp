@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace {
 class TSystemCodePage : public TAnsiCodePage
 {
@@ -31,6 +33,9 @@ public:
                 return i + 1;
         return 0;
     }
+
+    // Windows names its ANSI code pages by number: "Windows-1251".
+    std::u16string Name() const override { return u"Windows-" + Ascii(std::to_string(GetACP())); }
 
 private:
     const bool FSingleByte = [] {

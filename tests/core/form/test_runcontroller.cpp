@@ -9,7 +9,10 @@
 #include "text/Error.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <future>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <set>
@@ -70,8 +73,9 @@ public:
 
 // A window as its controller sees it: the operator's input, what takes input,
 // the cursor, the status line and the progress; its questions get scripted
-// answers. Its worker either runs the work at once on this thread, the window's
-// host standing for the worker's, or does nothing, and the test plays the run.
+// answers. The worker either runs the imports, or (by default) waits for the
+// test to let it end, and the test plays the run on the window's side; the
+// test's thread is the window's, and takes what the worker sends (Pump).
 class TScriptedView final : public TFormView
 {
 public:
@@ -92,13 +96,65 @@ public:
     std::vector<std::string> Log;
     std::deque<TAnswer> Answers; // to the window's questions; No when none is left
     std::function<void()> WhileAsking;
-    bool RunsWork = false;
-    bool StartFails = false;
-    std::exception_ptr Escaped; // what EndRun gives
-    std::optional<TRunWork> Work;
+    std::exception_ptr Escaped; // what the played run lets escape
     int Closes = 0;
 
-    ~TScriptedView() { ClearStopRequest(); }
+    TScriptedView()
+    {
+        // A played run: its work noted, its end when the test lets it.
+        Controller.Work = [this](const TRunWork &work, const THostParts &, const auto &) {
+            std::unique_lock lock(FLock);
+            FWork = work;
+            FChanged.notify_all();
+            FChanged.wait(lock, [this] { return FLetEnd; });
+            FLetEnd = false;
+            return Escaped;
+        };
+    }
+    ~TScriptedView()
+    {
+        LetEnd();
+        Controller.FormGoing();
+        Controller.WaitForWorker();
+        ClearStopRequest();
+    }
+
+    // The imports of the folders run on the worker.
+    void RunImports() { Controller.Work = RunImportsForWindow; }
+    // The work the played run was given, once its worker has begun.
+    TRunWork Work()
+    {
+        std::unique_lock lock(FLock);
+        FChanged.wait(lock, [this] { return FWork.has_value(); });
+        return *FWork;
+    }
+    // The played run's worker ends; the window takes what it sent until the run
+    // is over.
+    void LetEnd()
+    {
+        {
+            const std::lock_guard lock(FLock);
+            FLetEnd = true;
+        }
+        FChanged.notify_all();
+    }
+    void EndRun()
+    {
+        LetEnd();
+        Pump();
+    }
+    // The window's loop: takes what the worker sends until the run is over.
+    void Pump()
+    {
+        while (Controller.Running()) {
+            {
+                std::unique_lock lock(FLock);
+                FChanged.wait(lock, [this] { return FWoken; });
+                FWoken = false;
+            }
+            Controller.TakeWorkerEvents();
+        }
+    }
 
     std::u16string ControlText(std::size_t row) override
     {
@@ -106,6 +162,11 @@ public:
         return name == u"DFSourceEdit" ? Source : name == u"DFTargetEdit" ? Dest : std::u16string();
     }
     bool IsChecked(std::size_t row) override { return !Unticked.count(U8(FormLayout[row].Name)); }
+    void SetControlText(std::size_t row, std::u16string_view text) override
+    {
+        Log.push_back("set " + U8(FormLayout[row].Name) + " " + U8(text));
+        (FormLayout[row].Name == u"DFSourceEdit" ? Source : Dest) = text;
+    }
     void SetEnabled(std::size_t row, bool enabled) override
     {
         const std::string line = enabled ? "enable controls" : "disable controls";
@@ -151,20 +212,13 @@ public:
         Answers.pop_front();
         return answer;
     }
-    void StartRun(const TRunWork &work) override
+    void WakeWindow() override
     {
-        Log.push_back("start");
-        if (StartFails)
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                    "no thread for the run");
-        Work = work;
-        if (RunsWork)
-            Escaped = work.Run(*work.WindowHost, [this](std::u16string_view text) { Controller.SetStatus(text); });
-    }
-    std::exception_ptr EndRun() override
-    {
-        Log.push_back("end");
-        return std::exchange(Escaped, nullptr);
+        {
+            const std::lock_guard lock(FLock);
+            FWoken = true;
+        }
+        FChanged.notify_all();
     }
     void Close() override
     {
@@ -182,6 +236,12 @@ private:
         MakeFolder(Folders.Path(name));
         return Folders.Path(name);
     }
+
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::optional<TRunWork> FWork;
+    bool FLetEnd = false;
+    bool FWoken = false;
 };
 
 // A version-6 folder with System.db and a Language.db whose second row repeats
@@ -211,7 +271,7 @@ struct TFolders
              {"SystemCB", "LanguageCB", "AccountsCB", "PlayerNotesCB", "RingCB", "TourneyCB", "BuddyCB", "BlacklistCB"})
             if (!ticked.count(box))
                 view.Unticked.insert(box);
-        view.RunsWork = true;
+        view.RunImports();
     }
 };
 }
@@ -227,14 +287,13 @@ TEST_CASE("a run from Import until the window takes input again")
     CHECK(view.State() == "checking");
     CHECK(view.Controller.Running());
     // The focus is noted before the controls go, the busy cursor comes with them.
-    CHECK(view.Log == std::vector<std::string>{"keep focus", "disable controls", "busy", "start"});
+    CHECK(view.Log == std::vector<std::string>{"keep focus", "disable controls", "busy"});
     CHECK(view.Disabled == RunDisables);
     CHECK(view.Busy);
-    REQUIRE(view.Work);
-    CHECK(view.Work->Source == view.Source);
-    CHECK(view.Work->Dest == view.Dest);
-    CHECK(view.Work->Ticked == TSelection{true, true, false, true, false, true, true, true});
-    CHECK(view.Work->WindowHost != nullptr);
+    const TRunWork work = view.Work();
+    CHECK(work.Source == view.Source);
+    CHECK(work.Dest == view.Dest);
+    CHECK(work.Ticked == TSelection{true, true, false, true, false, true, true, true});
 
     // Import again, during the run, starts nothing.
     view.Log.clear();
@@ -265,11 +324,10 @@ TEST_CASE("a run from Import until the window takes input again")
     CHECK(view.Busy);
 
     view.Log.clear();
-    view.Controller.RunEnded();
+    view.EndRun();
     CHECK(view.State() == "idle");
     CHECK(view.Log
-          == std::vector<std::string>{"end", "enable controls", "hide progress", "restore focus", "not busy",
-                                      "after run"});
+          == std::vector<std::string>{"enable controls", "hide progress", "restore focus", "not busy", "after run"});
     CHECK(view.Disabled.empty());
     CHECK_FALSE(view.Busy);
     CHECK(view.Controller.RunsEnded() == 1);
@@ -298,7 +356,7 @@ TEST_CASE("a whole run: the states it goes through, and the summary handed over 
     };
 
     view.Controller.ImportClicked();
-    view.Controller.RunEnded();
+    view.Pump();
 
     CHECK(seen
           == std::vector<std::string>{"box: checking", "counts: importing, Importing...", "summary: summary"});
@@ -379,13 +437,12 @@ TEST_CASE("the checks made at once, before a run")
         if (row.Box.empty()) {
             CHECK(view.Host.BoxLines().empty());
             CHECK(view.State() == "checking");
-            CHECK(view.Work);
+            CHECK(view.Work().Source == source);
             continue;
         }
         CHECK(view.Host.BoxLines() == std::vector<std::string>{folder(row.Box)});
         CHECK(seen == std::vector<std::string>{"idle, every control on"});
         CHECK(view.Log.empty()); // no control, cursor or status line touched
-        CHECK_FALSE(view.Work);
         CHECK(view.State() == "idle");
         CHECK(view.Controller.RunsEnded() == 0);
     }
@@ -430,7 +487,7 @@ TEST_CASE("closing the window")
             // A second close while the question is up asks nothing more.
             askedAgain = view.Controller.CloseRequested();
             if (row.EndsWhileAsking)
-                view.Controller.RunEnded();
+                view.EndRun();
         };
 
         CHECK(view.Controller.CloseRequested() == row.ClosesAtOnce);
@@ -448,7 +505,7 @@ TEST_CASE("closing the window")
         if (view.Controller.Running()) {
             view.Controller.SetStatus(u"");
             CHECK(view.State() == "summary");
-            view.Controller.RunEnded();
+            view.EndRun();
         }
         CHECK(view.Closes == row.ClosesAfterRun);
         CHECK(view.Disabled.empty());
@@ -494,7 +551,7 @@ TEST_CASE("a run that an error ends")
         view.Host.OnError = [&] { stateAtError = view.State(); };
 
         view.Controller.ImportClicked();
-        view.Controller.RunEnded();
+        view.Pump();
 
         CHECK(view.Host.Errors == std::vector<std::string>{"SQLite3 error: no such table: Language"});
         CHECK(stateAtError == "summary");
@@ -519,11 +576,15 @@ TEST_CASE("a run that an error ends")
     for (const auto &row : rows) {
         CAPTURE(row.Name);
         TScriptedView view;
-        view.StartFails = row.StartFails;
+        if (row.StartFails)
+            view.Controller.StartThread = [](std::function<void()>) -> std::thread {
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                        "no thread for the run");
+            };
         view.Controller.ImportClicked();
         if (!row.StartFails) {
             view.Escaped = row.Escaped;
-            view.Controller.RunEnded();
+            view.EndRun();
         }
         REQUIRE(view.Host.Errors.size() == 1);
         CHECK(view.Host.Errors[0].find(row.Shown) != std::string::npos);
@@ -550,10 +611,51 @@ TEST_CASE("a stop asked by closing the window during a whole run")
         seen.push_back("closed: " + view.State());
     };
     view.Host.OnSummary = [&] { seen.push_back("summary: " + view.State()); };
+    // The worker goes on past an import's counts once the window has taken
+    // them: the stop comes between the two imports.
+    std::promise<void> taken;
+    view.Controller.Work = [counted = taken.get_future().share()](const TRunWork &work, const THostParts &host,
+                                                                  const auto &setStatus) {
+        class TWaitAfterCounts final : public TRunEvents
+        {
+        public:
+            TWaitAfterCounts(TRunEvents &events, std::shared_future<void> counted)
+                : FEvents(events), FCounted(std::move(counted))
+            {
+            }
+            void ReportCounts(const TImportName &import, const TImportCounts &counts) override
+            {
+                FEvents.ReportCounts(import, counts);
+                FCounted.wait();
+            }
+            void ReportProgress(const TImportProgress &progress) override { FEvents.ReportProgress(progress); }
+            void ReportSkipped(const TSkippedRecord &record) override { FEvents.ReportSkipped(record); }
+            void ReportDryRun(const TDryRunReport &report) override { FEvents.ReportDryRun(report); }
+            void ReportWarning(const TImportName &import, std::u16string_view text) override
+            {
+                FEvents.ReportWarning(import, text);
+            }
+            void ReportNotImported(const TImportName &import, TNotImportedReason reason,
+                                   std::u16string_view message) override
+            {
+                FEvents.ReportNotImported(import, reason, message);
+            }
+
+        private:
+            TRunEvents &FEvents;
+            std::shared_future<void> FCounted;
+        } events(host.Events, counted);
+        return RunImportsForWindow(work, THostParts(host.System, host.Operator, events), setStatus);
+    };
+    const auto onCounts = view.Host.OnCounts;
+    view.Host.OnCounts = [&](std::u16string_view label) {
+        onCounts(label);
+        taken.set_value();
+    };
 
     view.Controller.ImportClicked();
     CHECK(view.Closes == 0);
-    view.Controller.RunEnded();
+    view.Pump();
 
     CHECK(seen == std::vector<std::string>{"closed: stopping", "summary: summary"});
     REQUIRE(view.Host.Summaries.size() == 1);
@@ -590,7 +692,7 @@ TEST_CASE("the window going away during a run")
 
     // Its end shows nothing and closes nothing: the window is going already.
     view.Escaped = std::make_exception_ptr(std::bad_alloc());
-    view.Controller.RunEnded();
+    view.EndRun();
     CHECK(view.State() == "idle");
     CHECK(view.Host.Errors.empty());
     CHECK(view.Closes == 0);

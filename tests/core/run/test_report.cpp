@@ -5,6 +5,7 @@
 #include "text/TextTestSupport.h"
 
 #include "run/RunReport.h"
+#include "text/TextUtil.h"
 #include "text/Unicode.h"
 
 #include <numeric>
@@ -159,15 +160,19 @@ TEST_CASE("the report and its details are the same, wherever the records are kep
     CHECK(pieces == json);
     CHECK(count > 1);
 
-    // The details list the first thousand records of the run, then how many more.
+    // The details list the run's first records, a screenful, then how many
+    // more; the count line of each import shows all the same.
     const std::u16string details = RunReportDetails(report);
     std::size_t listed = 0;
     for (std::size_t line = 0; (line = details.find(u"\r\n  ", line)) != details.npos; line += 4)
         if (details.compare(line + 4, 9, u"Warning: ") != 0)
             ++listed;
-    CHECK(listed == 1000);
-    CHECK(details.size() > 1500);
-    CHECK(U8(details.substr(details.size() - 16)) == "and 1,500 more\r\n");
-    const std::u16string first = WhereText(Record(999)) + u": " + Record(999).Reason + u": " + Record(999).Detail;
+    CHECK(listed == DetailRecords);
+    const std::string more = "\u2026 and " + U8(FormatCount(std::int64_t(Count - DetailRecords)))
+                             + " more: Save report... lists them all\r\n";
+    CHECK(U8(details).substr(U8(details).size() - more.size()) == more);
+    CHECK(details.find(u"\r\nBuddy lists: ") != details.npos);
+    const TSkippedRecord last = Record(DetailRecords - 1);
+    const std::u16string first = WhereText(last) + u": " + last.Reason + u": " + last.Detail;
     CHECK(details.find(first) != details.npos);
 }
