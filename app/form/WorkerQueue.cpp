@@ -43,12 +43,18 @@ void TWorkerQueue::Take(bool holdCalls)
     std::unique_lock lock(FLock);
     if (FInCall)
         return;
+    // Whenever this returns, what is left waits for the next wake: one the
+    // worker sends with its next item, or Wake for calls held back. A wake
+    // that came while a call was up was taken by the nested Take, which ran
+    // nothing: the items are run here all the same.
     FWakePending = false;
     while (!FItems.empty()) {
         TItem &front = FItems.front();
         if (front.Call) {
-            if (holdCalls)
+            if (holdCalls) {
+                FWakePending = false;
                 return;
+            }
             TCall *call = front.Call;
             FItems.pop_front();
             call->Taken = true;
@@ -74,6 +80,7 @@ void TWorkerQueue::Take(bool holdCalls)
             lock.lock();
         }
     }
+    FWakePending = false;
 }
 
 void TWorkerQueue::Wake()

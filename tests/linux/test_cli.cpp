@@ -738,7 +738,7 @@ private slots:
         QTest::addColumn<bool>("onlyLine"); // the error is all of standard error
         QTest::addColumn<QByteArray>("out"); // what was done, and what was not
 
-        const QByteArray failed("Language settings failed: its version 7 file Language.db was left as it was\n");
+        const QByteArray failed("Language settings failed: its version 7 file Language.db was not created\n");
         QTest::newRow("language") << QStringList{"-s", "<v6>", "-d", "<v7>", "-o", "language"} << true << failed;
         QTest::newRow("all eight") << QStringList{"-s", "<v6>", "-d", "<v7>"} << false
                                    << "System settings NOT imported\n" + failed
@@ -1356,7 +1356,7 @@ private slots:
             << QByteArray();
         QTest::newRow("a source that cannot be read")
             << "broken" << QStringList{"-y", "-s", "<v6>", "-d", "<v7>", "-o", "language,ring"} << 4
-            << first + "Language settings failed: its version 7 file Language.db was left as it was\n"
+            << first + "Language settings failed: its version 7 file Language.db was not created\n"
                        "Ring games not run\n"
             << QByteArray("Error: SQLite3 error: file is not a database.\n"
                           "While importing Language settings from:\n<v6>/Language.db\n");

@@ -550,7 +550,7 @@ private slots:
             QStringLiteral("ls -A '%1' >&2").arg(dest));
         // The run ends with the database's message; no summary claims the import, and
         // nothing of the new file is left behind.
-        QCOMPARE(result.Out, QByteArray("Language settings failed: its version 7 file Language.db was left as it was\n"));
+        QCOMPARE(result.Out, QByteArray("Language settings failed: its version 7 file Language.db was not created\n"));
         QCOMPARE(result.Err, QStringLiteral("Error: SQLite3 error: database or disk is full.\n"
                                             "While importing Language settings from:\n%1\n")
                                  .arg(fault.Source(QStringLiteral("Language.db")))
@@ -576,7 +576,7 @@ private slots:
                                             "While importing Language settings from:\n%1\n")
                                  .arg(fault.Source(QStringLiteral("Language.db")))
                                  .toUtf8());
-        QCOMPARE(result.Out, QByteArray("Language settings failed: its version 7 file Language.db was left as it was\n"));
+        QCOMPARE(result.Out, QByteArray("Language settings failed: its version 7 file Language.db was not created\n"));
         QCOMPARE(result.ExitCode, 4);
         QCOMPARE(FolderEntries(fault.Path(QStringLiteral("v7"))), QStringList());
 
@@ -623,7 +623,7 @@ private slots:
         const TResult result = fault.Run(kinds);
         QCOMPARE(result.Err, error + QFile::encodeName(fault.Source(file)) + '\n');
         QVERIFY2(result.Out.endsWith(" failed: its version 7 file " + QFile::encodeName(file).replace("PlayerNotes", "PlayerData")
-                                     + " was left as it was\n"),
+                                     + " was not created\n"),
                  result.Out.constData());
         QCOMPARE(result.ExitCode, 4);
         QCOMPARE(fault.SnapshotSource(), before);
@@ -688,7 +688,7 @@ private slots:
         QCOMPARE(result.Err, err.replace("<v6>", QFile::encodeName(fault.Path(QStringLiteral("v6")))));
         QCOMPARE(result.ExitCode, exitCode);
         QCOMPARE(result.Out, exitCode == 4
-                                 ? QByteArray("Ring games failed: its version 7 file RingGames.db was left as it was\n")
+                                 ? QByteArray("Ring games failed: its version 7 file RingGames.db was not created\n")
                                  : QByteArray("Ring game settings imported\n"));
         if (exitCode != 4)
             QCOMPARE(GamesRows(fault.Dest(QStringLiteral("RingGames.db"))), rows);

@@ -1398,16 +1398,17 @@ private slots:
     }
 
     // The same with the Qt host's boxes, where the run goes on while "Stop the
-    // import?" is up: answered at once, or only after the run has ended meanwhile
-    // (its summary shown over the question), when Yes still closes the window.
+    // import?" is up: answered at once, or only once the run has finished its
+    // imports meanwhile (its summary waits for the answer, as on Windows), when
+    // Yes still closes the window after the summary.
     void closeDuringRunWithBoxes_data()
     {
         QTest::addColumn<bool>("answerAtOnce");
         QTest::addColumn<QString>("summary");
         QTest::newRow("stopped") << true
                                  << "Language settings stopped: its version 7 file Language.db was left as it was\n"
-                                    "The import was stopped by the operator.\n";
-        QTest::newRow("run ends while asked") << false << "Language settings imported\n";
+                                    "The import was stopped by the operator.";
+        QTest::newRow("run finishes while asked") << false << "Language settings imported";
     }
 
     void closeDuringRunWithBoxes()
@@ -1442,10 +1443,13 @@ private slots:
                 ButtonOf(box, QStringLiteral("OK"))->click();
             },
         });
-        connect(&form, &TMainForm::RunFinished, &form, [&] {
-            if (!answerAtOnce && question)
+        // The run has cleared its status line: its summary waits for the answer.
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, &form, [&] {
+            if (!answerAtOnce && question && question->isVisible() && form.StatusBar1->currentMessage().isEmpty())
                 ButtonOf(question, QStringLiteral("&Yes"))->click();
         });
+        answer.start(10);
         bool closed = false;
         QTimer watch;
         connect(&watch, &QTimer::timeout, &form, [&] {
@@ -1493,7 +1497,10 @@ private slots:
         TQtHost host;
         QStringList suggestions;
         // Cancelled, then a version-6 file (refused), then a file of its own.
-        QStringList chosen{QString(), v6 + QStringLiteral("/Language.db"), folder + QStringLiteral("/report.json")};
+        // Cancelled, then a version-6 file (refused), then a file in no folder
+        // (not written), then a file of its own.
+        QStringList chosen{QString(), v6 + QStringLiteral("/Language.db"), folder + QStringLiteral("/absent/report.json"),
+                           folder + QStringLiteral("/report.json")};
         const QByteArray v6File = ReadAll(v6 + QStringLiteral("/Language.db"));
         host.ChooseReportFile = [&](QWidget *parent, const QString &suggested) {
             [&] { QVERIFY(qobject_cast<QMessageBox *>(parent)); }();
@@ -1507,8 +1514,8 @@ private slots:
         form.DFTargetEdit->setText(v7);
         QVERIFY(ShowActive(form));
 
-        QString question, title, text, details, defaultButton, refusal;
-        QStringList buttons, look;
+        QString question, title, text, details, defaultButton, refusal, failure;
+        QStringList buttons, order, look;
         int icon = -1;
         bool openAfterSaving = false;
         TBoxScript script({
@@ -1523,6 +1530,12 @@ private slots:
                 text = box->text();
                 icon = box->icon();
                 buttons = ButtonTexts(box);
+                QList<QAbstractButton *> shown = box->buttons();
+                std::sort(shown.begin(), shown.end(), [box](const QAbstractButton *a, const QAbstractButton *b) {
+                    return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
+                });
+                for (const QAbstractButton *button : shown)
+                    order << button->text();
                 defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
                 details = box->detailedText();
                 look = BoxLookProblems(box);
@@ -1535,6 +1548,13 @@ private slots:
                     // does not fire again while its action runs.
                     TModalAction refused([&](QMessageBox *error) {
                         refusal = error->windowTitle() + u':' + error->text();
+                        ButtonOf(error, QStringLiteral("OK"))->click();
+                    });
+                    save->click();
+                }
+                {
+                    TModalAction failed([&](QMessageBox *error) {
+                        failure = error->windowTitle() + u':' + error->text();
                         ButtonOf(error, QStringLiteral("OK"))->click();
                     });
                     save->click();
@@ -1556,8 +1576,9 @@ private slots:
                                           "Do you want to overwrite it?"));
         QCOMPARE(title, QStringLiteral("Information"));
         QCOMPARE(icon, int(QMessageBox::Information));
-        QCOMPARE(text, QStringLiteral("Language settings imported\n"));
+        QCOMPARE(text, QStringLiteral("Language settings imported"));
         QCOMPARE(buttons, QStringList({"OK", "Save report...", "Show Details..."}));
+        QCOMPARE(order.mid(order.indexOf(QStringLiteral("Save report...")), 2), QStringList({"Save report...", "OK"}));
         QCOMPARE(look, QStringList());
         QCOMPARE(defaultButton, QStringLiteral("OK"));
         const QStringList lines = details.split(u'\n');
@@ -1569,7 +1590,10 @@ private slots:
         QVERIFY(lines[2].contains(QStringLiteral("Bye")));
 
         QVERIFY(openAfterSaving);
-        QCOMPARE(suggestions, QStringList(3, Root(QStringLiteral("home/Papers/velmora7-import-report.json"))));
+        // One wording on both systems, with the system's reason.
+        QCOMPARE(failure, QStringLiteral("Error:Cannot write the report file \"") + folder
+                              + QStringLiteral("/absent/report.json\": No such file or directory."));
+        QCOMPARE(suggestions, QStringList(4, Root(QStringLiteral("home/Papers/velmora7-import-report.json"))));
         QJsonParseError error;
         const QJsonDocument report = QJsonDocument::fromJson(ReadAll(folder + QStringLiteral("/report.json")), &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
@@ -2030,14 +2054,14 @@ private slots:
             QCOMPARE(seen, QStringList({overwrite, QStringLiteral("Stop the import?"),
                                         QStringLiteral("Language settings stopped: its version 7 file Language.db "
                                                        "was left as it was\nAccounts not run\n"
-                                                       "The import was stopped by the operator.\n")}));
+                                                       "The import was stopped by the operator.")}));
             QCOMPARE(ReadAll(dest + QStringLiteral("/Language.db")), oldFile);
             QVERIFY(!form.isVisible());
         } else {
             QCOMPARE(seen, QStringList({overwrite, QStringLiteral("Stop the import?"),
                                         QStringLiteral("Cannot find version 6 accounts database file:\n")
                                             + LargeSource() + QStringLiteral("/Accounts.db"),
-                                        QStringLiteral("Language settings imported\nAccounts NOT imported\n")}));
+                                        QStringLiteral("Language settings imported\nAccounts NOT imported")}));
             QVERIFY(form.isVisible());
             QVERIFY(form.ImportBtn->isEnabled());
         }

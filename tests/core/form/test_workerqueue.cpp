@@ -123,3 +123,36 @@ TEST_CASE("a call the window is running ends as it would, though the window goes
     CHECK(done);
     CHECK(window.Seen == std::vector<std::string>{"box answered"});
 }
+
+TEST_CASE("a wake taken while a call was up is not lost")
+{
+    TWindowSide window;
+    std::atomic<bool> posted = false, running = false;
+    std::thread worker([&] {
+        window.Queue.Post([&] {
+            // The call is sent while the window runs what came before it: it
+            // wakes the window once more.
+            running = true;
+            while (window.Queue.Waiting() == 0)
+                std::this_thread::yield();
+            window.Seen.push_back("progress");
+        });
+        while (!running)
+            std::this_thread::yield();
+        window.Queue.Call([&] {
+            // Inside the box the window's loop takes that wake, and runs nothing.
+            window.Queue.Take();
+            window.Seen.push_back("box");
+        });
+        window.Queue.Post(window.Note("status"));
+        posted = true;
+    });
+    window.TakeUntil(2);
+    while (!posted)
+        std::this_thread::yield();
+    worker.join();
+    // The post after the call woke the window: it is not left waiting.
+    CHECK(int(window.Wakes) == 3);
+    window.Queue.Take();
+    CHECK(window.Seen == std::vector<std::string>{"progress", "box", "status"});
+}
