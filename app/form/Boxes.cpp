@@ -7,7 +7,6 @@
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
 
-#include <cwctype>
 #include <string>
 
 const TBoxLook &BoxLookOf(TMessageKind kind)
@@ -28,13 +27,11 @@ std::u16string_view BoxText(std::u16string_view text)
     return text;
 }
 
-std::u16string ApplicationTitle(std::u16string_view programFileName)
+std::u16string ApplicationTitle(std::u16string_view programFileName,
+                                const std::function<std::u16string(std::u16string_view)> &toLower)
 {
-    std::u16string name(programFileName.substr(0, programFileName.find(u'.')));
-    for (std::size_t i = 1; i < name.size(); ++i)
-        if (name[i] < 0xD800 || name[i] > 0xDFFF)
-            name[i] = char16_t(std::towlower(std::wint_t(name[i])));
-    return name;
+    const std::u16string_view name = programFileName.substr(0, programFileName.find(u'.'));
+    return name.empty() ? std::u16string() : std::u16string(name.substr(0, 1)) + toLower(name.substr(1));
 }
 
 std::u16string ErrorDisplayText(std::u16string_view message, std::u16string_view context)

@@ -33,9 +33,11 @@ std::u16string_view BoxText(std::u16string_view text);
 
 // The general error display: its title, the program file's name up to its
 // first "." with every character after the first in lower case
-// ("velmora7-import.exe": "Velmora7-import"); its text, the message ended by a
+// ("VELMORA7-IMPORT.EXE": "Velmora7-import"); its text, the message ended by a
 // period, then the context after an empty line ("\r" line breaks).
-std::u16string ApplicationTitle(std::u16string_view programFileName);
+// toLower: the system's lower case of a text.
+std::u16string ApplicationTitle(std::u16string_view programFileName,
+                                const std::function<std::u16string(std::u16string_view)> &toLower);
 std::u16string ErrorDisplayText(std::u16string_view message, std::u16string_view context);
 
 // The summary's "Save report..." button, and the file name it offers, in the

@@ -104,9 +104,10 @@ public:
     void ReportSkipped(const TSkippedRecord &) override { ++FController.FLeftOut; }
     void ReportCounts(const TImportName &import, const TImportCounts &counts) override
     {
+        // The window's host hears of the import's end while its name still shows.
         FQueue.Post([&controller = FController, &host = FWindowHost, names = TNamesCopy(import), counts] {
-            controller.ImportEnded();
             host.ReportCounts(names.View(), counts);
+            controller.ImportEnded();
         });
     }
     void ReportWarning(const TImportName &import, std::u16string_view text) override

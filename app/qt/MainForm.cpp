@@ -55,6 +55,23 @@ protected:
     }
 };
 
+// A label in the status bar whose text stands on the line of the bar's own
+// message: centred in the bar's whole height, as the bar draws its message.
+class TStatusLabel final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const int barHeight = parentWidget() ? parentWidget()->height() : height();
+        style()->drawItemText(&painter, QRect(0, -y(), width(), barHeight), int(Qt::AlignLeading | Qt::AlignVCenter),
+                              palette(), isEnabled(), text(), foregroundRole());
+    }
+};
+
 // Whether the bold Tahoma is drawn from the regular strokes of fonts-wine's
 // Tahoma Bold, which Qt emboldens by a little (see ProvideTahoma).
 bool EmboldenedOutlines = false;
@@ -178,7 +195,7 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
 
     // The import under way and its progress, at the right of the status bar,
     // beside "Importing...".
-    ImportLabel = new QLabel(StatusBar1);
+    ImportLabel = new TStatusLabel(StatusBar1);
     ImportLabel->setObjectName(QStringLiteral("ImportLabel"));
     ImportLabel->setTextFormat(Qt::PlainText);
     ImportProgress = new QProgressBar(StatusBar1);
@@ -187,7 +204,11 @@ TMainForm::TMainForm(THost &host, QWidget *parent)
     ImportProgress->setTextVisible(false);
     ImportProgress->setFixedSize(160, 13);
     // Inside the panel, clear of its edge, as the text: the import and its bar.
-    StatusBar1->setContentsMargins(2, 3, StatusBar1->height() + 1, 1);
+    // (The bar's own layout leaves 3 pixels above them.)
+    StatusBar1->setContentsMargins(2, 0, StatusBar1->height() + 1, 1);
+    // The import's name fills the panel's height below its edge, so that none
+    // of it is cut, and stands on the line of the status text.
+    ImportLabel->setFixedHeight(StatusBar1->height() - 4);
     StatusBar1->addPermanentWidget(ImportLabel);
     StatusBar1->addPermanentWidget(ImportProgress);
     HideImportProgress();

@@ -317,7 +317,8 @@ TAnswer AskWithNoByDefault(QWidget *owner, TMessageKind kind, std::u16string_vie
 
 QString TQtHost::ApplicationTitle(const QString &programFileName)
 {
-    return ToQString(::ApplicationTitle(FromQString(programFileName)));
+    return ToQString(::ApplicationTitle(FromQString(programFileName),
+                                        [](std::u16string_view text) { return FromQString(ToQString(text).toLower()); }));
 }
 
 void TQtHost::ShowError(std::u16string_view message, std::u16string_view context)

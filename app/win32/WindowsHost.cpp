@@ -319,7 +319,12 @@ bool TWindowsHost::SelectFolder(std::u16string_view title, std::u16string &path)
 
 std::u16string TWindowsHost::ApplicationTitle(std::u16string_view programFileName)
 {
-    return ::ApplicationTitle(programFileName);
+    return ::ApplicationTitle(programFileName, [](std::u16string_view text) {
+        std::wstring lower = Wide(text);
+        if (!lower.empty())
+            CharLowerBuffW(lower.data(), DWORD(lower.size()));
+        return std::u16string(lower.begin(), lower.end());
+    });
 }
 
 void TWindowsHost::ShowError(std::u16string_view message, std::u16string_view context)

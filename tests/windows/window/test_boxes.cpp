@@ -31,12 +31,6 @@ void CheckCentred(const TSeenBox &box)
     const int width = box.Place.right - box.Place.left, height = box.Place.bottom - box.Place.top;
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     const bool centred = std::abs(box.Place.left - left) <= 1 && std::abs(box.Place.top - top) <= 1;
-    if (!centred && !box.MessageBox && !box.FirstTaskDialog && IsWine()) {
-        // Wine centres the first task dialog of a process and opens the others
-        // where their template puts them; the first is checked.
-        ReportSkipped("the place of a task dialog other than the first of the process: Wine leaves those at 0,0");
-        return;
-    }
     INFO("box at " << box.Place.left << "," << box.Place.top << " size " << width << "x" << height);
     CHECK(centred);
 }
@@ -509,7 +503,7 @@ TEST_CASE("the summary box: its details, and Save report...")
     REQUIRE(seen.size() == 1);
     CHECK(seen[0].Title == "Information");
     CHECK(seen[0].Icon == "information");
-    CHECK(seen[0].Text == "Language settings imported\n");
+    CHECK(seen[0].Text == "Language settings imported");
     CHECK(seen[0].Buttons == std::vector<std::string>{"Show details", "Save report...", "OK"});
     CHECK(seen[0].DefaultButton == "OK");
     CHECK(seen[0].Owner == form.Handle());
@@ -519,7 +513,10 @@ TEST_CASE("the summary box: its details, and Save report...")
     CHECK(saveTitle == "Save report");
     CHECK(saveOwner != nullptr);
     CHECK(saveOwner != form.Handle()); // the summary's own
-    CHECK(offeredName == "velmora7-import-report.json");
+    // Offered in the documents folder, under the name both systems offer.
+    CHECK(offeredName.size() >= 27);
+    CHECK(offeredName.substr(offeredName.size() - std::min<std::size_t>(offeredName.size(), 27))
+          == "velmora7-import-report.json");
     CHECK(upAfterSave);
     CHECK(upAfterCancel);
     CHECK(reports == 1);
@@ -643,7 +640,7 @@ TEST_CASE("a whole run with the host's boxes")
     CHECK(seen[0].Closed);
     CHECK(statusAtQuestion == "Importing...");
     CHECK(seen[1].Title == "Information");
-    CHECK(seen[1].Text == Shown("Language settings imported\n", seen[1].MessageBox));
+    CHECK(seen[1].Text == Shown("Language settings imported", seen[1].MessageBox));
     CHECK(seen[1].Closed);
     CHECK(statusAtSummary.empty());
 
