@@ -356,6 +356,7 @@ void TMainForm::ShowImportProgress(std::u16string_view label, double fraction)
     ShowWindow(ImportLabel, SW_SHOWNA);
     ShowWindow(ImportProgress, SW_SHOWNA);
     UpdateWindow(ImportLabel);
+    UpdateWindow(StatusBar1);
 }
 
 void TMainForm::SetMarquee(bool on)
@@ -379,6 +380,8 @@ void TMainForm::HideImportProgress()
     SetMarquee(false);
     SendMessageW(ImportProgress, PBM_SETPOS, 0, 0);
     FProgressLabel.clear();
+    // Painted at once, as the status line: a box may follow.
+    UpdateWindow(StatusBar1);
 }
 
 void TMainForm::RefreshCursor()

@@ -50,7 +50,8 @@ def main():
                                  capture_output=True)
             label = f"case {number + 1} ({locale}, {encoding})"
             database = pathlib.Path(root, "v7", "RingGames.db")
-            if run.returncode != 0 or not database.exists():
+            # A run that warned ends with status 5.
+            if run.returncode != (5 if warned else 0) or not database.exists():
                 print(f"{label}: exit status {run.returncode}\n{run.stderr.decode(errors='replace')}")
                 failed += 1
                 continue
