@@ -11,6 +11,7 @@
 // prints the run table: one line per kind in run order, "kind<TAB>source
 // file<TAB>destination file<TAB>label".
 #include "run/ImportRun.h"
+#include "host/FileSystem.h"
 #include "host/Host.h"
 #include "text/Error.h"
 #include "text/Unicode.h"
@@ -74,6 +75,12 @@ int main(int argc, char *argv[])
     const TRunTableRow *kind = &RunTable[std::size_t(index)];
 
     const ImportFolders folders{DecodeUtf8Escaping(argv[2]), DecodeUtf8Escaping(argv[3])};
+    // The run makes a missing version-7 folder before its imports; so does this,
+    // before the clock starts.
+    if (folders.Dest.empty() || !CreateFolderPath(folders.Dest)) {
+        std::fprintf(stderr, "velmora-bench-import: cannot create the folder %s\n", argv[3]);
+        return 1;
+    }
     TQuietHost host;
     bool imported = false;
     rusage before{};
