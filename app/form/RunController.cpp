@@ -38,8 +38,8 @@ struct TNamesCopy
 // asked on the window's thread by the window's host, the worker waiting for the
 // answer (what it raises there is raised again here); the summary goes to the
 // controller. The run's events go on to the window's thread without waiting,
-// each once: the progress of an import only as its latest counts, the records
-// left out only as their number (the run's report keeps them).
+// each once: the progress of an import only as its latest counts; the records
+// left out not at all (the run's report keeps them).
 class TRunController::TWorkerHost final : public TSystemQueries, public TOperator, public TRunEvents
 {
 public:
@@ -101,7 +101,8 @@ public:
         FQueue.PostReplacing([&controller = FController, label = std::u16string(progress.Label),
                               fraction = progress.Fraction] { controller.ShowProgress(label, fraction); });
     }
-    void ReportSkipped(const TSkippedRecord &) override { ++FController.FLeftOut; }
+    // The run's report keeps the records left out; the window shows none of them.
+    void ReportSkipped(const TSkippedRecord &) override {}
     void ReportCounts(const TImportName &import, const TImportCounts &counts) override
     {
         // The window's host hears of the import's end while its name still shows.
@@ -249,7 +250,6 @@ void TRunController::ImportClicked()
     FCloseWanted = false;
     FStartFailure = nullptr;
     FWorkerEnded = false;
-    FLeftOut = 0;
     Enter(TRunState::Checking);
     FWorkerHost = std::make_unique<TWorkerHost>(*this, FWindowHost);
     try {

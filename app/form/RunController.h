@@ -13,9 +13,7 @@
 #include "host/Host.h"
 #include "run/ImportRun.h"
 
-#include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -122,9 +120,6 @@ public:
     int RunsEnded() const { return FRunsEnded; }
     // The status line the run set ("Importing...", or empty).
     const std::u16string &Status() const { return FStatus; }
-    // The records the run under way (or the last one) left out so far: the
-    // report keeps them, the window counts them.
-    std::int64_t RecordsLeftOut() const { return FLeftOut; }
 
     // The work of the worker (RunImportsForWindow unless a test sets another),
     // and how its thread is started (raising std::system_error where none can).
@@ -194,7 +189,6 @@ private:
     bool FGone = false;
     bool FWorkerEnded = false;         // the worker's last message was taken
     int FTaking = 0;                   // depth of TakeWorkerEvents
-    std::atomic<std::int64_t> FLeftOut{0};
     std::unique_ptr<TWorkerHost> FWorkerHost; // alive until the worker has been joined
     std::thread FWorker;
     std::exception_ptr FRunEscaped;    // written by the worker before its last message
