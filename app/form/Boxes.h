@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+// (In this order: each window's table of its icons follows it.)
 enum class TBoxIcon { Error, Warning, Information };
 
 // How a box of a kind looks: its title, its icon, and whether it asks (Yes and

@@ -32,30 +32,21 @@ std::wstring WithLineBreaks(std::u16string_view text, const wchar_t *lineBreak)
     return result;
 }
 
-PCWSTR TaskIconOf(TBoxIcon icon)
+// A box's icon, as a task dialog and as a message box take it.
+struct TIcons
 {
-    switch (icon) {
-    case TBoxIcon::Error:
-        return TD_ERROR_ICON;
-    case TBoxIcon::Warning:
-        return TD_WARNING_ICON;
-    case TBoxIcon::Information:
-        break;
-    }
-    return TD_INFORMATION_ICON;
-}
+    PCWSTR Task;
+    UINT Box;
+};
 
-UINT BoxIconOf(TBoxIcon icon)
+const TIcons &IconsOf(TBoxIcon icon)
 {
-    switch (icon) {
-    case TBoxIcon::Error:
-        return MB_ICONERROR;
-    case TBoxIcon::Warning:
-        return MB_ICONWARNING;
-    case TBoxIcon::Information:
-        break;
-    }
-    return MB_ICONINFORMATION;
+    static const TIcons icons[] = {
+        {TD_ERROR_ICON, MB_ICONERROR},             // TBoxIcon::Error
+        {TD_WARNING_ICON, MB_ICONWARNING},         // TBoxIcon::Warning
+        {TD_INFORMATION_ICON, MB_ICONINFORMATION}, // TBoxIcon::Information
+    };
+    return icons[int(icon)];
 }
 
 // Puts a box at the centre of its screen's work area. A task dialog is placed
@@ -138,7 +129,7 @@ TAnswer ShowBox(HWND owner, TMessageKind kind, std::u16string_view text, bool no
         // Escape, Alt+F4 and the close button answer Cancel.
         config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
         config.pszWindowTitle = title.c_str();
-        config.pszMainIcon = TaskIconOf(look.Icon);
+        config.pszMainIcon = IconsOf(look.Icon).Task;
         config.pszContent = content.c_str();
         config.pfCallback = BoxCallback;
         if (look.Question) {
@@ -158,7 +149,7 @@ TAnswer ShowBox(HWND owner, TMessageKind kind, std::u16string_view text, bool no
     const std::wstring content = WithLineBreaks(BoxText(text), L"\r\n");
     const int button =
         MessageBoxW(owner, content.c_str(), title.c_str(),
-                    BoxIconOf(look.Icon) | (look.Question ? MB_YESNO : MB_OK) | (noByDefault ? MB_DEFBUTTON2 : MB_DEFBUTTON1));
+                    IconsOf(look.Icon).Box | (look.Question ? MB_YESNO : MB_OK) | (noByDefault ? MB_DEFBUTTON2 : MB_DEFBUTTON1));
     return look.Question ? AnswerOf(button) : TAnswer::OK;
 }
 
@@ -267,7 +258,7 @@ void TWindowsHost::ShowSummary(std::u16string_view summary, std::u16string_view 
     // As the information box: Escape, Alt+F4 and the close button close it too.
     config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
     config.pszWindowTitle = title.c_str();
-    config.pszMainIcon = TaskIconOf(look.Icon);
+    config.pszMainIcon = IconsOf(look.Icon).Task;
     config.pszContent = content.c_str();
     config.dwCommonButtons = TDCBF_OK_BUTTON;
     config.nDefaultButton = IDOK;
