@@ -218,3 +218,42 @@ TEST_CASE("EncodeNoteTextInto reuses its buffer")
     CHECK(EncodeNoteTextInto(buffer, Pattern(200)) == EncodeNoteText(Pattern(200)));
     CHECK(EncodeNoteTextInto(buffer, Pattern(2000)) == EncodeNoteText(Pattern(2000)));
 }
+
+// The encoder takes whole lines of 57 bytes six at a time: every length up to
+// several lines, and every byte value at every place of a line and of the key,
+// give what the rules give one byte and one group at a time.
+TEST_CASE("The stored form of every length is the rules' own")
+{
+    const auto byTheRules = [](std::string_view bytes, bool scrambled) {
+        static constexpr std::string_view Alphabet =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string out;
+        int counter = 0;
+        for (std::size_t i = 0; i < bytes.size(); i += 3) {
+            std::uint32_t group[3] = {};
+            const std::size_t taken = std::min<std::size_t>(3, bytes.size() - i);
+            for (std::size_t j = 0; j < taken; ++j)
+                group[j] = std::uint8_t(bytes[i + j] ^ (scrambled ? std::uint8_t(i + j + NoteKeyOffset) : 0));
+            const std::uint32_t bits = group[0] << 16 | group[1] << 8 | group[2];
+            out += Alphabet[bits >> 18];
+            out += Alphabet[bits >> 12 & 0x3f];
+            out += taken > 1 ? Alphabet[bits >> 6 & 0x3f] : '=';
+            out += taken > 2 ? Alphabet[bits & 0x3f] : '=';
+            if ((counter += 4) > 75) {
+                out += "\r\n";
+                counter = 0;
+            }
+        }
+        return out;
+    };
+    std::string bytes;
+    for (int i = 0; i < 1200; ++i)
+        bytes += char(i * 151 + i / 256);
+    std::string buffer;
+    for (std::size_t length = 0; length <= bytes.size(); ++length) {
+        CAPTURE(length);
+        const std::string_view note = std::string_view(bytes).substr(bytes.size() - length);
+        REQUIRE(EncodeNoteTextInto(buffer, note) == byTheRules(note, true));
+        REQUIRE(Base64EncodeLines(note) == byTheRules(note, false));
+    }
+}
