@@ -18,35 +18,48 @@ constexpr std::int32_t DefaultTables = 1;
 
 // The settings of one tournament record, each entry "name=value"; an entry's name
 // is its text before the first "=". Names are looked up ignoring ASCII letter case,
-// the first match counting. The entries' texts are kept one after the other, each
-// ended by a NUL (which no line holds), in one text (UTF-8), reused from record
-// to record; a record that is never closed may make it grow with the rest of the
-// file, and beyond a few megabytes it waits in a temporary file. What the record's
-// end looks up is noted as the entries come.
+// the first match counting. The members of the JSON object are written as the
+// entries come (UTF-8), in one text reused from record to record, but for the
+// values only the record's end knows: the entrant limit and a converted chop
+// rule, whose places are noted. A record that is never closed may make the
+// text grow with the rest of the file, and beyond a few megabytes it waits in
+// a temporary file.
 class TMemberList
 {
 public:
     void Clear()
     {
         FText.Clear();
-        FCount = 0;
-        FMaxEntrants = FAutoChop = FPropChop = None;
-        FAutoChopYes = FPropChopZero = false;
+        FMaxEntrantsAt = FAutoChopAt = None;
+        FAutoChopSeen = FPropChop = FPropChopZero = false;
+        ReleaseLargeBuffer(FEntryValue);
     }
 
     void Append(std::string_view name, std::string_view value)
     {
-        std::string &text = FText.End();
-        const std::size_t at = text.size();
-        text.append(name).append(1, '=').append(value).append(1, '\0');
-        const TEntry entry = Split(std::string_view(text).substr(at, text.size() - at - 1));
-        if (FMaxEntrants == None && SameTextIgnoringCase(entry.Name, std::string_view("MaxEntrants")))
-            FMaxEntrants = FCount;
-        if (FAutoChop == None && SameTextIgnoringCase(entry.Name, std::string_view("AutoChop")))
-            FAutoChop = FCount, FAutoChopYes = entry.Value == "Yes";
-        if (FPropChop == None && SameTextIgnoringCase(entry.Name, std::string_view("PropChop")))
-            FPropChop = FCount, FPropChopZero = entry.Value == "0";
-        ++FCount;
+        // The entry "name=value" split at its first "=", which may lie in the name.
+        std::string_view entryName = name;
+        std::string_view entryValue = value;
+        if (const std::size_t at = name.find('='); at != name.npos) {
+            entryName = name.substr(0, at);
+            FEntryValue.assign(name.substr(at + 1)).append(1, '=').append(value);
+            entryValue = FEntryValue;
+        }
+        if (FMaxEntrantsAt == None && SameTextIgnoringCase(entryName, std::string_view("MaxEntrants"))) {
+            FMaxEntrantsAt = MemberName("MaxEntrants");
+        } else if (!FAutoChopSeen && SameTextIgnoringCase(entryName, std::string_view("AutoChop"))) {
+            FAutoChopSeen = true;
+            if (entryValue == "Yes")
+                FAutoChopAt = MemberName("AutoChop");
+            else
+                Member(entryName, entryValue);
+        } else if (!FPropChop && SameTextIgnoringCase(entryName, std::string_view("PropChop"))) {
+            // The first one goes: it only decides the chop rule.
+            FPropChop = true;
+            FPropChopZero = entryValue == "0";
+        } else {
+            Member(entryName, entryValue);
+        }
         FText.Settle();
     }
 
@@ -54,61 +67,68 @@ public:
     // end makes them: the entrant limit the value of the first "MaxEntrants"
     // (appended when there is none), the first "AutoChop" of "Yes" converted by
     // the first "PropChop" ("Equal" for "0", else "50/50"), which goes. buffer
-    // holds the entries read back when they were written to the file.
+    // holds the members read back when they were written to the file.
     void WriteJson(std::string &json, std::string_view maxEntrants, std::string &buffer)
     {
-        json.assign(1, '{');
-        const auto member = [&json](std::string_view name, std::string_view value) {
-            if (json.size() > 1)
-                json += ',';
-            AppendJsonQuoted(json, name);
-            json += ':';
-            AppendJsonQuoted(json, value);
-        };
-        const std::string_view chop = FPropChop != None && FPropChopZero ? "Equal" : "50/50";
+        const std::string_view chop = FPropChop && FPropChopZero ? "Equal" : "50/50";
+        if (FMaxEntrantsAt == None)
+            FMaxEntrantsAt = MemberName("MaxEntrants");
         const std::string_view text = FText.Whole(buffer);
-        std::size_t index = 0;
-        for (std::size_t at = 0; at < text.size(); ++index) {
-            const std::size_t end = text.find('\0', at);
-            const TEntry entry = Split(text.substr(at, end - at));
-            at = end + 1;
-            if (index == FPropChop)
-                continue;
-            if (index == FMaxEntrants)
-                member("MaxEntrants", maxEntrants);
-            else if (index == FAutoChop && FAutoChopYes)
-                member("AutoChop", chop);
-            else
-                member(entry.Name, entry.Value);
+        // The two values in their places, the earlier first.
+        struct TValue
+        {
+            std::uint64_t At;
+            std::string_view Text;
+        } values[2] = {{FMaxEntrantsAt, maxEntrants}, {FAutoChopAt, chop}};
+        if (values[1].At < values[0].At)
+            std::swap(values[0], values[1]);
+        json.assign(1, '{');
+        std::uint64_t from = 0;
+        for (const TValue &value : values) {
+            if (value.At == None)
+                break;
+            json.append(text.substr(std::size_t(from), std::size_t(value.At - from)));
+            AppendJsonQuoted(json, value.Text);
+            from = value.At;
         }
-        if (FMaxEntrants == None)
-            member("MaxEntrants", maxEntrants);
+        json.append(text.substr(std::size_t(from)));
         json += '}';
     }
 
 private:
-    static constexpr std::size_t None = std::size_t(-1);
+    static constexpr std::uint64_t None = std::uint64_t(-1);
 
-    struct TEntry
+    // A member whose name and value are known.
+    void Member(std::string_view name, std::string_view value)
     {
-        std::string_view Name;
-        std::string_view Value;
-    };
-
-    // An entry's text, split at its first "=".
-    static TEntry Split(std::string_view text)
+        std::string &json = Comma();
+        AppendJsonQuoted(json, name);
+        json += ':';
+        AppendJsonQuoted(json, value);
+    }
+    // A member whose value the record's end gives: where its value goes.
+    std::uint64_t MemberName(std::string_view name)
     {
-        const std::size_t at = text.find('=');
-        return {text.substr(0, at), text.substr(at + 1)};
+        std::string &json = Comma();
+        AppendJsonQuoted(json, name);
+        json += ':';
+        return FText.Size();
+    }
+    std::string &Comma()
+    {
+        std::string &json = FText.End();
+        if (FText.Size() > 0)
+            json += ',';
+        return json;
     }
 
-    TSpilledText FText;
-    std::size_t FCount = 0;
-    std::size_t FMaxEntrants = None; // the first entry of each name, by its place
-    std::size_t FAutoChop = None;
-    std::size_t FPropChop = None;
-    bool FAutoChopYes = false;       // and the value it has
-    bool FPropChopZero = false;
+    TSpilledText FText;               // the members, without the braces
+    std::uint64_t FMaxEntrantsAt = None; // where the values of the first of their names go
+    std::uint64_t FAutoChopAt = None;
+    bool FAutoChopSeen = false;       // the first "AutoChop" was met (its value "Yes" or not)
+    bool FPropChop = false;           // the first "PropChop" was met
+    bool FPropChopZero = false;       // and its value is "0"
+    std::string FEntryValue;          // the value of an entry whose name holds "="
 };
 
 // Each tournament becomes one row: its GameID and a JSON object of its elements,

@@ -1,4 +1,11 @@
+// The byte scans of the XML imports: sixteen bytes at a time with SSE2, and
+// what is left (a whole short line, or the end of a longer one) eight at a time
+// in a 64-bit word.
 #include "text/Scan.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #if VELMORA_SIMD && defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +24,27 @@ inline __m128i Load(const char *p) { return _mm_loadu_si128(reinterpret_cast<con
 #endif
 
 inline bool IsJsonSpecial(unsigned char c) { return c < 0x20 || c == '"' || c == '/' || c == '\\'; }
+
+// Word-at-a-time tests: each sets the high bit of the word's bytes that pass.
+// Only the first byte so marked is sure to pass (a borrow may mark some after
+// it), and only the first is looked for. The word holds its first byte in its
+// lowest bits, where the borrows start.
+constexpr std::uint64_t Ones = 0x0101010101010101ull;
+constexpr std::uint64_t Highs = 0x8080808080808080ull;
+inline std::uint64_t Word(const char *p)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+inline std::uint64_t ZeroBytes(std::uint64_t word) { return (word - Ones) & ~word & Highs; }
+inline std::uint64_t BytesOf(std::uint64_t word, unsigned char c) { return ZeroBytes(word ^ (Ones * c)); }
+// Bytes below c (at most 0x80); bytes of 0x80 and above never pass.
+inline std::uint64_t BytesBelow(std::uint64_t word, unsigned char c) { return (word - Ones * c) & ~word & Highs; }
+// The position of the first marked byte of a word at i.
+inline std::size_t FirstMarked(std::size_t i, std::uint64_t marks) { return i + std::size_t(std::countr_zero(marks) / 8); }
 }
 
 std::size_t AsciiPrefixLength(const char *data, std::size_t size)
@@ -27,6 +55,9 @@ std::size_t AsciiPrefixLength(const char *data, std::size_t size)
         if (const int mask = _mm_movemask_epi8(Load(data + i)))
             return FirstOf(i, mask);
 #endif
+    for (; i + 8 <= size; i += 8)
+        if (const std::uint64_t marks = Word(data + i) & Highs)
+            return FirstMarked(i, marks);
     while (i < size && static_cast<unsigned char>(data[i]) < 0x80)
         ++i;
     return i;
@@ -47,6 +78,11 @@ std::size_t FindLineEnd(const char *data, std::size_t size)
             return FirstOf(i, mask);
     }
 #endif
+    for (; i + 8 <= size; i += 8) {
+        const std::uint64_t word = Word(data + i);
+        if (const std::uint64_t marks = BytesOf(word, '\r') | BytesOf(word, '\n') | ZeroBytes(word))
+            return FirstMarked(i, marks);
+    }
     for (; i < size; ++i)
         if (data[i] == '\r' || data[i] == '\n' || data[i] == '\0')
             return i;
@@ -74,6 +110,12 @@ std::size_t FindJsonSpecial(const char *data, std::size_t size)
             return FirstOf(i, mask);
     }
 #endif
+    for (; i + 8 <= size; i += 8) {
+        const std::uint64_t word = Word(data + i);
+        if (const std::uint64_t marks =
+                BytesBelow(word, 0x20) | BytesOf(word, '"') | BytesOf(word, '/') | BytesOf(word, '\\'))
+            return FirstMarked(i, marks);
+    }
     for (; i < size; ++i)
         if (IsJsonSpecial(static_cast<unsigned char>(data[i])))
             return i;

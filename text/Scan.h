@@ -1,7 +1,8 @@
 // The byte scans that the hot loops of the XML imports spend their time in, in
 // one place: with SSE2 they look at sixteen bytes at a time, and without it (the
-// build option VELMORA_SIMD=OFF, or a processor without SSE2) at one. Both forms
-// give the same answers; the fuzz targets run on each.
+// build option VELMORA_SIMD=OFF, or a processor without SSE2) at eight, in a
+// 64-bit word, as both do with what is left. Both forms give the same answers;
+// the fuzz targets run on each.
 #pragma once
 
 #include <cstddef>

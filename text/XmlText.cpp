@@ -135,8 +135,20 @@ bool TTextLineReader::ReadPiece()
 {
     ThrowIfStopRequested();
     FText.erase(0, FStart);
+    FValidTo -= std::min(FValidTo, FStart);
+    FAsciiTo -= std::min(FAsciiTo, FStart);
     FStart = 0;
     const std::size_t piece = Piece;
+    if (FEncoding == TEncoding::Utf8 || FEncoding == TEncoding::Ansi) {
+        // Bytes split into lines as they are: read straight into the text in
+        // hand, and each part checked or converted when it is handed out.
+        const std::size_t at = FText.size();
+        FText.resize(at + piece);
+        const std::size_t read = FSource->Read(FText.data() + at, piece);
+        FText.resize(at + read);
+        FBytesRead += std::int64_t(read);
+        return read != 0;
+    }
     FPiece.resize(piece);
     const std::size_t read = FSource->Read(FPiece.data(), piece);
     FBytesRead += std::int64_t(read);
@@ -164,18 +176,29 @@ bool TTextLineReader::ReadPiece()
             AppendUtf16AsUtf8(FText, FPending, FEncoding == TEncoding::Utf16BigEndian, last);
         FPending.erase(0, used);
     } else {
-        // UTF-8 and ANSI bytes are split into lines as they are, and each part is
-        // checked or converted when it is handed out.
         FText += FPending;
         FPending.clear();
+        ReleaseLargeBuffer(FPiece);
+        ReleaseLargeBuffer(FPending);
     }
     return !last;
 }
 
-std::size_t TTextLineReader::WholeCharacters(std::string_view raw, bool lineEnds) const
+std::size_t TTextLineReader::WholeCharacters(std::string_view raw, bool lineEnds)
 {
     switch (FEncoding) {
     case TEncoding::Utf8: {
+        // The text in hand is checked in one go as far as it is valid, and a
+        // part within that needs no check of its own.
+        const std::size_t rawAt = std::size_t(raw.data() - FText.data());
+        if (FValidTo < rawAt + raw.size()) {
+            const std::size_t from = std::max(FValidTo, rawAt);
+            FValidTo = from + ValidUtf8Length(std::string_view(FText).substr(from));
+            if (FValidTo >= rawAt + raw.size())
+                return raw.size();
+        } else {
+            return raw.size();
+        }
         // A sequence cut by the end of the text in hand waits for the next piece;
         // anything else that is not UTF-8 is an error.
         const std::size_t valid = ValidUtf8Length(raw);
@@ -193,6 +216,15 @@ std::size_t TTextLineReader::WholeCharacters(std::string_view raw, bool lineEnds
 std::string_view TTextLineReader::Decoded(std::string_view raw)
 {
     if (FEncoding != TEncoding::Ansi)
+        return raw;
+    // The text in hand is scanned in one go as far as it is ASCII, and a part
+    // within that is handed out as it is.
+    const std::size_t rawAt = std::size_t(raw.data() - FText.data());
+    if (FAsciiTo < rawAt + raw.size()) {
+        const std::size_t from = std::max(FAsciiTo, rawAt);
+        FAsciiTo = from + AsciiPrefixLength(FText.data() + from, FText.size() - from);
+    }
+    if (FAsciiTo >= rawAt + raw.size() && FAnsiLineCut.empty())
         return raw;
     const std::size_t ascii = AsciiPrefixLength(raw.data(), raw.size());
     if (ascii == raw.size() && FAnsiLineCut.empty())
@@ -272,7 +304,7 @@ bool TTextLineReader::NextLine()
         if (FEnded) {
             CheckRestIsUtf8();
             FText.clear();
-            FStart = 0;
+            FStart = FValidTo = FAsciiTo = 0;
             return false;
         }
         if (FStart == FText.size()) {
@@ -411,43 +443,77 @@ void XmlDecodeEntitiesInPlace(std::string &text)
         DecodeEntitiesInPlace(text);
 }
 
-void AppendJsonQuoted(std::string &out, std::string_view text)
+namespace {
+// How each byte is written in a JSON string: 0 as itself, else the letter of
+// its short escape, or 'u' for \u00xx.
+struct TJsonEscapes
+{
+    char Escape[256] = {};
+    constexpr TJsonEscapes()
+    {
+        for (int c = 0; c < 0x20; ++c)
+            Escape[c] = 'u';
+        Escape['\b'] = 'b';
+        Escape['\t'] = 't';
+        Escape['\n'] = 'n';
+        Escape['\f'] = 'f';
+        Escape['\r'] = 'r';
+        Escape['"'] = '"';
+        Escape['/'] = '/';
+        Escape['\\'] = '\\';
+    }
+};
+constexpr TJsonEscapes JsonEscapes;
+
+// Texts up to this length (most names and values) are quoted byte by byte,
+// longer ones in runs found by the byte scan.
+constexpr std::size_t ShortText = 32;
+
+void AppendEscape(std::string &out, unsigned char c)
 {
     static constexpr char Hex[] = "0123456789abcdef";
+    const char escape = JsonEscapes.Escape[c];
+    out += '\\';
+    if (escape != 'u') {
+        out += escape;
+        return;
+    }
+    out += "u00";
+    out += Hex[c >> 4];
+    out += Hex[c & 0xF];
+}
+}
+
+void AppendJsonQuoted(std::string &out, std::string_view text)
+{
     if (text.size() > LargeText) {
         // Room for the whole literal at once: growing by doubling would hold
         // the text's size twice over for a moment, and then room for it again.
         std::size_t size = out.size() + text.size() + 2;
         for (std::size_t i = FindJsonSpecial(text.data(), text.size()); i < text.size();
-             i += 1 + FindJsonSpecial(text.data() + i + 1, text.size() - i - 1)) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            const bool shortForm = c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '"'
-                                   || c == '/' || c == '\\';
-            size += shortForm ? 1 : 5;
-        }
+             i += 1 + FindJsonSpecial(text.data() + i + 1, text.size() - i - 1))
+            size += JsonEscapes.Escape[static_cast<unsigned char>(text[i])] == 'u' ? 5 : 1;
         out.reserve(size);
+    } else {
+        out.reserve(out.size() + text.size() + 2);
     }
     out += '"';
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t plain = FindJsonSpecial(text.data() + i, text.size() - i);
-        out.append(text.data() + i, plain);
-        i += plain;
-        if (i == text.size())
-            break;
-        const auto c = static_cast<unsigned char>(text[i++]);
-        out += '\\';
-        switch (c) {
-        case '\b': out += 'b'; break;
-        case '\t': out += 't'; break;
-        case '\n': out += 'n'; break;
-        case '\f': out += 'f'; break;
-        case '\r': out += 'r'; break;
-        case '"': case '/': case '\\': out += char(c); break;
-        default:
-            out += "u00";
-            out += Hex[c >> 4];
-            out += Hex[c & 0xF];
+    if (text.size() <= ShortText) {
+        for (const char c : text) {
+            if (JsonEscapes.Escape[static_cast<unsigned char>(c)] == 0)
+                out += c;
+            else
+                AppendEscape(out, static_cast<unsigned char>(c));
+        }
+    } else {
+        std::size_t i = 0;
+        while (i < text.size()) {
+            const std::size_t plain = FindJsonSpecial(text.data() + i, text.size() - i);
+            out.append(text.data() + i, plain);
+            i += plain;
+            if (i == text.size())
+                break;
+            AppendEscape(out, static_cast<unsigned char>(text[i++]));
         }
     }
     out += '"';

@@ -89,7 +89,7 @@ private:
     bool ReadPiece();
     // The number of leading bytes of raw, the rest of the text in hand, that end
     // with a whole character; raises when the bytes cannot be UTF-8.
-    std::size_t WholeCharacters(std::string_view raw, bool lineEnds) const;
+    std::size_t WholeCharacters(std::string_view raw, bool lineEnds);
     // The part's bytes as UTF-8: checked, or converted from the ANSI code page.
     std::string_view Decoded(std::string_view raw);
     // The end of the line: past its line end.
@@ -100,10 +100,12 @@ private:
     std::unique_ptr<TByteSource> FSource;
     const TAnsiCodePage *FAnsi;
     TEncoding FEncoding = TEncoding::Unknown;
-    std::string FPiece;      // the raw bytes of one read
+    std::string FPiece;      // the raw bytes of one read, until the encoding is known (UTF-16: of every read)
     std::string FPending;    // bytes of the file not yet decoded (a cut character, a cut mark)
     std::string FText;       // decoded text (UTF-8, or ANSI bytes) not yet handed out, from FStart
     std::size_t FStart = 0;
+    std::size_t FValidTo = 0; // FText is valid UTF-8 up to here (a UTF-8 file)
+    std::size_t FAsciiTo = 0; // FText is ASCII up to here (an ANSI file)
     std::string FLine;       // a converted part
     std::string FWhole;      // a line gathered from its parts (Next)
     bool FAtEnd = false;     // the whole file is in FText
