@@ -1,6 +1,9 @@
 // Runs one import on a data folder and prints its wall time and the peak resident
 // memory of the process:
-//   velmora-bench-import KIND SOURCE DEST
+//   velmora-bench-import [--page-size N] [--cache-kib N] KIND SOURCE DEST
+// With --page-size and --cache-kib (both, or either with the kind's own value
+// for the other) the import builds its database with those settings instead
+// of its kind's own.
 // KIND is one of system, language, accounts, notes, ring, tournaments, buddies,
 // blacklist. The host answers Yes to every question and shows nothing. Output,
 // one line: "seconds=<wall time of the import call> cpu_seconds=<its user and
@@ -10,6 +13,8 @@
 //   velmora-bench-import --kinds
 // prints the run table: one line per kind in run order, "kind<TAB>source
 // file<TAB>destination file<TAB>label".
+//   velmora-bench-import --build-settings
+// prints each kind's own build settings, "kind<TAB>page size<TAB>cache KiB".
 #include "run/ImportRun.h"
 #include "host/FileSystem.h"
 #include "host/Host.h"
@@ -20,6 +25,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
 #include <vector>
@@ -49,7 +55,9 @@ public:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: velmora-bench-import KIND SOURCE DEST | --versions\nKIND: one of %s\n",
+    std::fprintf(stderr,
+                 "usage: velmora-bench-import [--page-size N] [--cache-kib N] KIND SOURCE DEST | --versions | --kinds | "
+                 "--build-settings\nKIND: one of %s\n",
                  Utf16ToUtf8(RunTableKinds()).c_str());
     return 2;
 }
@@ -63,22 +71,42 @@ int main(int argc, char *argv[])
                         Utf16ToUtf8(row.Frame->DestFile).c_str(), Utf16ToUtf8(row.Label()).c_str());
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--build-settings") == 0) {
+        for (const TRunTableRow &row : RunTable)
+            std::printf("%s\t%d\t%d\n", Utf16ToUtf8(row.Kind()).c_str(), row.Frame->Build.PageSize,
+                        row.Frame->Build.CacheKiB);
+        return 0;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--versions") == 0) {
         std::printf("sqlite=%s\n", sqlite3_libversion());
         return 0;
     }
-    if (argc != 4)
+    int pageSize = 0;
+    int cacheKiB = 0;
+    int arg = 1;
+    for (; arg + 1 < argc && std::strncmp(argv[arg], "--", 2) == 0; arg += 2) {
+        int &value = std::strcmp(argv[arg], "--page-size") == 0 ? pageSize
+                     : std::strcmp(argv[arg], "--cache-kib") == 0 ? cacheKiB
+                                                                  : (Usage(), std::exit(2), pageSize);
+        value = std::atoi(argv[arg + 1]);
+        if (value <= 0)
+            return Usage();
+    }
+    if (argc - arg != 3)
         return Usage();
-    const int index = RunTableIndexOfKind(DecodeUtf8Escaping(argv[1]));
+    const int index = RunTableIndexOfKind(DecodeUtf8Escaping(argv[arg]));
     if (index < 0)
         return Usage();
     const TRunTableRow *kind = &RunTable[std::size_t(index)];
+    if (pageSize != 0 || cacheKiB != 0)
+        MeasureWithBuildSettings(TBuildSettings{pageSize != 0 ? pageSize : kind->Frame->Build.PageSize,
+                                                cacheKiB != 0 ? cacheKiB : kind->Frame->Build.CacheKiB});
 
-    const ImportFolders folders{DecodeUtf8Escaping(argv[2]), DecodeUtf8Escaping(argv[3])};
+    const ImportFolders folders{DecodeUtf8Escaping(argv[arg + 1]), DecodeUtf8Escaping(argv[arg + 2])};
     // The run makes a missing version-7 folder before its imports; so does this,
     // before the clock starts.
     if (folders.Dest.empty() || !CreateFolderPath(folders.Dest)) {
-        std::fprintf(stderr, "velmora-bench-import: cannot create the folder %s\n", argv[3]);
+        std::fprintf(stderr, "velmora-bench-import: cannot create the folder %s\n", argv[arg + 2]);
         return 1;
     }
     TQuietHost host;
@@ -96,7 +124,7 @@ int main(int argc, char *argv[])
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     if (!imported) {
-        std::fprintf(stderr, "velmora-bench-import: %s not imported\n", argv[1]);
+        std::fprintf(stderr, "velmora-bench-import: %s not imported\n", argv[arg]);
         for (const std::u16string &message : host.Messages)
             std::fprintf(stderr, "  %s\n", Utf16ToUtf8(message).c_str());
         return 1;

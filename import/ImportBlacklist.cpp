@@ -13,6 +13,7 @@ const TImportFrame BlacklistFrame{
     u"Blacklist.db",
     {u"CREATE TABLE Blacklist (Date TEXT, Player TEXT, IP TEXT, PC TEXT, Match TEXT, Note TEXT)"},
     u"Blacklist",
+    {16384, 2000},
 };
 
 namespace {

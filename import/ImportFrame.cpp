@@ -15,6 +15,9 @@ constexpr std::u16string_view MetaStatements[] = {
     u"INSERT INTO Meta (Name, Value) VALUES(\"Version\", \"7.00\")",
 };
 
+// The settings a benchmark measures in place of the imports' own.
+std::optional<TBuildSettings> MeasuredBuild;
+
 // The host hears of the progress at most this often.
 constexpr auto ProgressInterval = std::chrono::milliseconds(100);
 
@@ -49,6 +52,8 @@ void RemoveBuild(TNewFile &build)
         RemoveDatabaseFile(build.Path());
 }
 }
+
+void MeasureWithBuildSettings(std::optional<TBuildSettings> settings) { MeasuredBuild = settings; }
 
 TQuestion ReplaceQuestion(const TImportFrame &frame)
 {
@@ -173,6 +178,10 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
             // file of passwords stays as private as it was.
             rightsWarning = GiveRights(build, target, sourcePath);
         }
+        // The page size is set before the first table makes the file.
+        const TBuildSettings build = MeasuredBuild.value_or(frame.Build);
+        dest.Execute(u"PRAGMA page_size = " + Ascii(std::to_string(build.PageSize)));
+        dest.Execute(u"PRAGMA cache_size = -" + Ascii(std::to_string(build.CacheKiB)));
         // The file being built needs no journal and no syncing of its own: what
         // fails or stops before it is complete drops it whole, and it is synced
         // once, complete, before it takes the destination's place.
@@ -285,8 +294,6 @@ bool StoreRecord(TSQLite3Statement &insert, TImportContext &context, std::int64_
     ++context.Counts.Read;
     return StoreRow(insert, context, context.SourceFile(), true, line, key);
 }
-
-void UseCopyPageCache(TSQLite3Database &dest) { dest.Execute(u"PRAGMA cache_size = -16384"); }
 
 TSourceDatabase::TSourceDatabase(std::u16string_view sourcePath, TImportContext &context) : FReadPath(sourcePath)
 {

@@ -24,6 +24,16 @@ struct ImportFolders
     bool DryRun = false;
 };
 
+// How an import's new database is built, chosen for its kind by measurement
+// (bench/run): the size of its pages, which the file keeps and every SQLite
+// reads, and the page cache of the connection that builds it, which nothing
+// keeps. Neither changes a row: only how fast they are stored.
+struct TBuildSettings
+{
+    int PageSize = 4096; // SQLite's default
+    int CacheKiB = 2000; // SQLite's default
+};
+
 // What one import gives the frame that all eight share.
 struct TImportFrame
 {
@@ -39,9 +49,14 @@ struct TImportFrame
     std::vector<std::u16string> CreationStatements;
     // The kind of data, as the counts and the errors name it.
     std::u16string Label;
+    TBuildSettings Build;
 
     TImportName Name() const { return {Kind, Label}; }
 };
+
+// While set, every import builds its database with these settings instead of
+// its own: the benchmarks measure other settings so, to choose each kind's.
+void MeasureWithBuildSettings(std::optional<TBuildSettings> settings);
 
 // The question asked before an import's existing version-7 file is replaced.
 TQuestion ReplaceQuestion(const TImportFrame &frame);
@@ -132,14 +147,6 @@ bool StoreRow(TSQLite3Statement &insert, TImportContext &context, std::u16string
 // Counts a record of a file as read and stores it (StoreRow); the line of its
 // opening tag tells where it stood.
 bool StoreRecord(TSQLite3Statement &insert, TImportContext &context, std::int64_t line, std::string_view key);
-
-// Gives the connection a page cache of 16 MiB (a setting of the connection, not
-// stored), eight times SQLite's default: the index of a large table with keys in
-// no order then spills few pages in the middle of its transaction. More is not
-// faster: on a million rows, 16 MiB was as fast as 64 MiB or faster for each
-// database import and order of keys measured, with 60 MiB less memory. Used by
-// the copies of database sources.
-void UseCopyPageCache(TSQLite3Database &dest);
 
 // The version-6 database of a copy step, open for reading. A file that can be
 // read only by changing it (a transaction never finished, to roll back; a log

@@ -16,6 +16,7 @@ const TImportFrame PlayerNotesFrame{
         u"CREATE INDEX Date_Player ON Transactions (Date, Player)",
     },
     u"Player notes",
+    {65536, 2000},
 };
 
 namespace {
@@ -28,7 +29,10 @@ void CopyNotes(TSQLite3Database &dest, const std::u16string &sourcePath, TImport
     TSQLite3Database &source = sourceFile.Database();
     context.SetTotal(CountRows(source, {u"Notes"}));
     const TAttachedSource attached(dest, sourceFile);
-    // Inside SQLite the note is scrambled by velmora_note(), from the same bytes.
+    // Inside SQLite the note is scrambled by velmora_note(), from the same bytes:
+    // the function reads any value in its text form, NULL as the empty text, as
+    // StoredText converts the other columns (and the note, the bulk of the
+    // data, is not copied once more for that).
     dest.CreateTextFunction("velmora_note", [](std::string_view note, std::string &buffer) {
         return EncodeNoteTextInto(buffer, note);
     });
@@ -38,7 +42,7 @@ void CopyNotes(TSQLite3Database &dest, const std::u16string &sourcePath, TImport
         u"INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)",
         {u"Notes", u"INSERT OR IGNORE INTO Notes (Author, Subject, Color, Chat, Note)",
          StoredText(u"Author") + u", " + StoredText(u"Subject") + u", " + StoredText(u"Color") + u", "
-             + StoredText(u"Chat") + u", velmora_note(" + StoredText(u"Note") + u")",
+             + StoredText(u"Chat") + u", velmora_note(\"Note\")",
          StoredText(u"Author") + u", " + StoredText(u"Subject")},
         context, [&encoded](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &row) {
             // A note's key is its author and its subject.

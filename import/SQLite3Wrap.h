@@ -79,7 +79,8 @@ public:
     void Detach(std::u16string_view schema);
     // Makes name(text), a function of one text argument, available to this
     // connection's statements: convert(argument, buffer) gives its result, which
-    // may be a view into buffer.
+    // may be a view into buffer. The argument is any value in its text form, as
+    // ColumnUtf8 reads it (a BLOB's bytes as text, NULL as the empty text).
     void CreateTextFunction(const char *name,
                             std::function<std::string_view(std::string_view, std::string &)> convert);
     // Makes name(), a function without arguments that answers 1, available to

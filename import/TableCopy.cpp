@@ -38,7 +38,6 @@ void CopyInside(TSQLite3Database &dest, const TInsideCopy &copy, std::u16string_
         context.Advance(++context.Counts.Read);
     });
     const std::int64_t readBefore = context.Counts.Read;
-    UseCopyPageCache(dest);
     dest.BeginTransaction();
     // In the order the rows were stored, whatever indexes the table has: the
     // first stored row of a repeated key is the one kept, as below.
@@ -196,7 +195,6 @@ void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_
     if (withRowid)
         query = source.Prepare(ordered);
     auto insert = dest.Prepare(insertSql);
-    UseCopyPageCache(dest);
     dest.BeginTransaction();
     TSourceRow row;
     row.Columns = query->ColumnCount() - (withRowid ? 1 : 0);

@@ -1,8 +1,9 @@
 // The stored form of player notes: each byte combined with its key byte, then
 // Base64 in lines of 76 characters. The notes of a large server take a
-// gigabyte and more, so the encoding goes several bytes at a time: twelve with
-// SSSE3 where the processor has it, else six, with one 64-bit load of the note
-// and one of the key and four look-ups that each give two characters.
+// gigabyte and more, so the encoding goes several bytes at a time: 24 with AVX2
+// or twelve with SSSE3 where the processor has them, else six, with one 64-bit
+// load of the note and one of the key and four look-ups that each give two
+// characters.
 #include "text/NoteEncoding.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 #include <cstring>
 
 #if VELMORA_SIMD && defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define VELMORA_USE_SSSE3 1
 #else
 #define VELMORA_USE_SSSE3 0
@@ -157,15 +158,65 @@ __attribute__((target("ssse3"))) std::size_t WriteWholeLinesSsse3(char *&target,
 }
 #endif
 
-// The whole lines for this processor: twelve bytes at a time where it has SSSE3.
+// Sixteen bytes at low and sixteen at high, in the two halves of a register.
+__attribute__((target("avx2"))) inline __m256i LoadHalves(const std::uint8_t *low, const std::uint8_t *high)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(low))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i *>(high)), 1);
+}
+
+// The same with AVX2: the first 48 bytes of each line 24 at a time, as two
+// groups of twelve in the two halves of a 256-bit register.
+__attribute__((target("avx2"))) std::size_t WriteWholeLinesAvx2(char *&target, const std::uint8_t *in,
+                                                                  std::size_t size, const std::uint8_t *keys,
+                                                                  int &groups)
+{
+    const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0, 2, 1, 4, 3, 5, 4,
+                                            7, 6, 8, 7, 10, 9, 11, 10);
+    const __m256i offsets = _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                             '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,
+                                             'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                             '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    std::size_t i = 0;
+    for (; i + LineBytes <= size; i += LineBytes) {
+        for (std::size_t at = i; at < i + 48; at += 24, target += 32) {
+            __m256i bytes = _mm256_xor_si256(LoadHalves(in + at, in + at + 12),
+                                             LoadHalves(keys + (at & 0xff), keys + ((at + 12) & 0xff)));
+            bytes = _mm256_shuffle_epi8(bytes, spread);
+            const __m256i high = _mm256_mulhi_epu16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x0fc0fc00)),
+                                                    _mm256_set1_epi32(0x04000040));
+            const __m256i low = _mm256_mullo_epi16(_mm256_and_si256(bytes, _mm256_set1_epi32(0x003f03f0)),
+                                                   _mm256_set1_epi32(0x01000010));
+            const __m256i values = _mm256_or_si256(high, low);
+            __m256i range = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
+            range = _mm256_or_si256(
+                range, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), values), _mm256_set1_epi8(13)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(target),
+                                _mm256_add_epi8(_mm256_shuffle_epi8(offsets, range), values));
+        }
+        target = EndLine(target, in + i, i, keys);
+    }
+    for (groups = 0; i + 16 <= size; i += 12, groups += 4, target += 16)
+        WriteTwelveBytes(target, in + i, keys + (i & 0xff));
+    return i;
+}
+// The whole lines as the encoder in use writes them: at first the fastest
+// this processor has.
 using TWholeLines = std::size_t (*)(char *&, const std::uint8_t *, std::size_t, const std::uint8_t *, int &);
-const TWholeLines WholeLines = [] {
+TWholeLines WholeLinesOf(TNoteEncoder encoder)
+{
+    switch (encoder) {
 #if VELMORA_USE_SSSE3
-    if (__builtin_cpu_supports("ssse3"))
-        return TWholeLines(WriteWholeLinesSsse3);
+    case TNoteEncoder::Avx2:
+        return WriteWholeLinesAvx2;
+    case TNoteEncoder::Ssse3:
+        return WriteWholeLinesSsse3;
 #endif
-    return TWholeLines(WriteWholeLines);
-}();
+    default:
+        return WriteWholeLines;
+    }
+}
+TWholeLines WholeLines = WholeLinesOf(AvailableNoteEncoders().back());
 
 // Writes the Base64 lines of the bytes, each combined with the key byte of its
 // position, to target, which has room for Base64LinesSize bytes.
@@ -196,6 +247,23 @@ void WriteBase64Lines(char *target, const std::uint8_t *in, std::size_t size, co
     }
 }
 }
+
+std::vector<TNoteEncoder> AvailableNoteEncoders()
+{
+    std::vector<TNoteEncoder> encoders{TNoteEncoder::Plain};
+#if VELMORA_USE_SSSE3
+    // Asked for while the program's static objects are made, maybe before the
+    // processor's features are read for the rest of the program.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("ssse3"))
+        encoders.push_back(TNoteEncoder::Ssse3);
+    if (__builtin_cpu_supports("avx2"))
+        encoders.push_back(TNoteEncoder::Avx2);
+#endif
+    return encoders;
+}
+
+void UseNoteEncoder(TNoteEncoder encoder) { WholeLines = WholeLinesOf(encoder); }
 
 std::string_view EncodeNoteTextInto(std::string &buffer, std::string_view utf8)
 {

@@ -465,10 +465,6 @@ struct TJsonEscapes
 };
 constexpr TJsonEscapes JsonEscapes;
 
-// Texts up to this length (most names and values) are quoted byte by byte,
-// longer ones in runs found by the byte scan.
-constexpr std::size_t ShortText = 32;
-
 void AppendEscape(std::string &out, unsigned char c)
 {
     static constexpr char Hex[] = "0123456789abcdef";
@@ -498,23 +494,14 @@ void AppendJsonQuoted(std::string &out, std::string_view text)
         out.reserve(out.size() + text.size() + 2);
     }
     out += '"';
-    if (text.size() <= ShortText) {
-        for (const char c : text) {
-            if (JsonEscapes.Escape[static_cast<unsigned char>(c)] == 0)
-                out += c;
-            else
-                AppendEscape(out, static_cast<unsigned char>(c));
-        }
-    } else {
-        std::size_t i = 0;
-        while (i < text.size()) {
-            const std::size_t plain = FindJsonSpecial(text.data() + i, text.size() - i);
-            out.append(text.data() + i, plain);
-            i += plain;
-            if (i == text.size())
-                break;
-            AppendEscape(out, static_cast<unsigned char>(text[i++]));
-        }
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t plain = FindJsonSpecial(text.data() + i, text.size() - i);
+        out.append(text.data() + i, plain);
+        i += plain;
+        if (i == text.size())
+            break;
+        AppendEscape(out, static_cast<unsigned char>(text[i++]));
     }
     out += '"';
 }

@@ -744,3 +744,22 @@ TEST_CASE_FIXTURE(TFrameFixture, "folder texts are never read as SQLite addresse
     std::filesystem::current_path(current);
 }
 #endif
+
+TEST_CASE_FIXTURE(TFrameFixture, "the new database takes its kind's page size, a measurement's only while it lasts")
+{
+    WriteLanguageSource("INSERT INTO Language VALUES ('P', 'a', 'b', 'c', 'd', 'e');");
+    const auto pageSize = [this] { return QueryRows(DestPath("Language.db"), "PRAGMA page_size"); };
+    // SQLite's default, which a pragma set after the first table would leave.
+    REQUIRE(LanguageSettingsFrame.Build.PageSize != 4096);
+    REQUIRE(ImportLanguage().Result);
+    CHECK(pageSize() == std::vector<std::string>{std::to_string(LanguageSettingsFrame.Build.PageSize)});
+    CHECK(QueryRows(DestPath("Language.db"), "SELECT * FROM Language") == std::vector<std::string>{"P|a|b|c|d|e"});
+
+    Host.Answers = {TAnswer::Yes, TAnswer::Yes};
+    MeasureWithBuildSettings(TBuildSettings{1024, 100});
+    REQUIRE(ImportLanguage().Result);
+    MeasureWithBuildSettings(std::nullopt);
+    CHECK(pageSize() == std::vector<std::string>{"1024"});
+    REQUIRE(ImportLanguage().Result);
+    CHECK(pageSize() == std::vector<std::string>{std::to_string(LanguageSettingsFrame.Build.PageSize)});
+}

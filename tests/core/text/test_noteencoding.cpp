@@ -219,9 +219,10 @@ TEST_CASE("EncodeNoteTextInto reuses its buffer")
     CHECK(EncodeNoteTextInto(buffer, Pattern(2000)) == EncodeNoteText(Pattern(2000)));
 }
 
-// The encoder takes whole lines of 57 bytes six at a time: every length up to
-// several lines, and every byte value at every place of a line and of the key,
-// give what the rules give one byte and one group at a time.
+// The encoders take whole lines of 57 bytes several bytes at a time: with each
+// of them, every length up to several lines, and every byte value at every
+// place of a line and of the key, give what the rules give one byte and one
+// group at a time.
 TEST_CASE("The stored form of every length is the rules' own")
 {
     const auto byTheRules = [](std::string_view bytes, bool scrambled) {
@@ -250,10 +251,16 @@ TEST_CASE("The stored form of every length is the rules' own")
     for (int i = 0; i < 1200; ++i)
         bytes += char(i * 151 + i / 256);
     std::string buffer;
-    for (std::size_t length = 0; length <= bytes.size(); ++length) {
-        CAPTURE(length);
-        const std::string_view note = std::string_view(bytes).substr(bytes.size() - length);
-        REQUIRE(EncodeNoteTextInto(buffer, note) == byTheRules(note, true));
-        REQUIRE(Base64EncodeLines(note) == byTheRules(note, false));
+    const std::vector<TNoteEncoder> encoders = AvailableNoteEncoders();
+    for (const TNoteEncoder encoder : encoders) {
+        CAPTURE(int(encoder));
+        UseNoteEncoder(encoder);
+        for (std::size_t length = 0; length <= bytes.size(); ++length) {
+            CAPTURE(length);
+            const std::string_view note = std::string_view(bytes).substr(bytes.size() - length);
+            REQUIRE(EncodeNoteTextInto(buffer, note) == byTheRules(note, true));
+            REQUIRE(Base64EncodeLines(note) == byTheRules(note, false));
+        }
     }
+    UseNoteEncoder(encoders.back());
 }
