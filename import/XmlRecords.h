@@ -100,7 +100,7 @@ private:
     {
         const std::string_view trimmed = TrimControls(line);
         const std::string_view tag = FInRecord ? FCloseTag : FOpenTag;
-        if (trimmed.find(tag) != trimmed.npos) {
+        if (FindTag(trimmed, tag) != trimmed.npos) {
             NoteRestOfLine(trimmed, tag, lineNumber);
             Tagged(lineNumber, insert);
         } else if (FInRecord) {

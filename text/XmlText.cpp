@@ -419,8 +419,7 @@ TElementLine<char> ParseElementLine(std::string_view line)
         if (at - lastGt < tagSize)
             continue;
         const std::size_t begin = at + 1 - tagSize;
-        if (line[begin] == '<' && line[begin + 1] == '/'
-            && line.substr(begin + 2, element.Name.size()) == element.Name) {
+        if (line[begin] == '<' && line[begin + 1] == '/' && TagAt(line, begin + 2, element.Name)) {
             element.Raw = line.substr(nameEnd + 1, begin - nameEnd - 1);
             break;
         }

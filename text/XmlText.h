@@ -179,6 +179,34 @@ inline std::string_view TextBetweenTags(std::string_view line, std::size_t openA
                                                                : std::string_view();
 }
 
+// True when the tag stands in the text at position at. Tags and element names
+// are short: they are compared byte by byte, the last first, which tells most
+// others apart, without a call.
+inline bool TagAt(std::string_view text, std::size_t at, std::string_view tag)
+{
+    if (at > text.size() || text.size() - at < tag.size())
+        return false;
+    if (tag.empty())
+        return true;
+    if (text[at + tag.size() - 1] != tag.back())
+        return false;
+    for (std::size_t i = 0; i + 1 < tag.size(); ++i)
+        if (text[at + i] != tag[i])
+            return false;
+    return true;
+}
+
+// Where a tag beginning with "<" first stands in a whole line, as
+// std::string_view::find finds it (npos where it does not): the line's "<" are
+// tried in turn.
+inline std::size_t FindTag(std::string_view line, std::string_view tag)
+{
+    std::size_t at = line.find('<');
+    while (at != line.npos && !TagAt(line, at, tag))
+        at = line.find('<', at + 1);
+    return at;
+}
+
 // Decodes the seven entity forms as XmlDecodeEntities does, in the text itself.
 void XmlDecodeEntitiesInPlace(std::string &text);
 

@@ -497,3 +497,25 @@ TEST_CASE("TextBetweenTags")
         }
     }
 }
+
+TEST_CASE("FindTag finds a tag where find does")
+{
+    const char *const tags[] = {"</RingGame>", "<Name>", "<>", "<a"};
+    const char *const lines[] = {"",
+                                 "</RingGame>",
+                                 "  </RingGame>  ",
+                                 "<Seats>9</Seats>",
+                                 "<x></RingGam></RingGame>",
+                                 "</RingGame",
+                                 "<</RingGame>>",
+                                 "</ringgame>",
+                                 "<Name><Name>",
+                                 "text <Name> then </Name>",
+                                 "<a<><>",
+                                 "<<<<a"};
+    for (const char *tag : tags)
+        for (const char *line : lines) {
+            INFO((std::string(line) + " / " + tag));
+            CHECK(FindTag(line, tag) == std::string_view(line).find(tag));
+        }
+}
