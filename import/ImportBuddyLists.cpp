@@ -10,7 +10,7 @@ const TImportFrame BuddyListsFrame{
     u"EMailLists.db",
     {u"CREATE TABLE Emails (Name TEXT PRIMARY KEY, List TEXT)"},
     u"Buddy lists",
-    {16384, 16384},
+    {65536, 65536},
 };
 
 namespace {

@@ -25,9 +25,14 @@ struct ImportFolders
 };
 
 // How an import's new database is built, chosen for its kind by measurement
-// (bench/run): the size of its pages, which the file keeps and every SQLite
-// reads, and the page cache of the connection that builds it, which nothing
-// keeps. Neither changes a row: only how fast they are stored.
+// (bench/run, whose README gives the figures): the size of its pages, which the
+// file keeps and every SQLite reads, and the page cache of the connection that
+// builds it, which nothing keeps. Neither changes a row: only how fast they are
+// stored. Pages of 16 or 64 KiB take fewer writes than SQLite's 4 KiB; a key
+// index filled in no order wants a large cache once it outgrows it (64 MiB
+// stored ten million rows up to half again as fast as 16 MiB, and stays well
+// within the memory an import may take), while a table filled in its rowid
+// order, with large rows, is fastest with SQLite's own.
 struct TBuildSettings
 {
     int PageSize = 4096; // SQLite's default

@@ -9,7 +9,7 @@ const TImportFrame LanguageSettingsFrame{
     u"Language.db",
     {u"CREATE TABLE Language (Property TEXT PRIMARY KEY, Lang1 TEXT, Lang2 TEXT, Lang3 TEXT, Lang4 TEXT, Lang5 TEXT)"},
     u"Language settings",
-    {16384, 16384},
+    {16384, 65536},
 };
 
 namespace {

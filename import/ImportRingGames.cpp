@@ -9,7 +9,7 @@ const TImportFrame RingGamesFrame{
     u"RingGames.db",
     {std::u16string(GamesTableStatement)},
     u"Ring games",
-    {16384, 16384},
+    {16384, 65536},
 };
 
 namespace {

@@ -10,7 +10,7 @@ const TImportFrame TournamentsFrame{
     u"Tournaments.db",
     {std::u16string(GamesTableStatement)},
     u"Tournaments",
-    {65536, 16384},
+    {65536, 65536},
 };
 
 namespace {
