@@ -1,5 +1,6 @@
 // Blacklist: Blacklist.xml to Blacklist.db, each entry as six texts stored exactly
 // as they stand between their tags.
+#include "import/FileCopy.h"
 #include "import/Imports.h"
 #include "host/TempFile.h"
 #include "text/Unicode.h"
@@ -71,7 +72,7 @@ void CopyBlacklist(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
     // What a line does: sets field i (when it holds one) to its text, or, with
     // the end of an entry, stores the entry.
     const auto line = [&](std::size_t i, std::string &fieldText, bool entryEnds, std::int64_t lineNumber,
-                          TSQLite3Statement &insert) {
+                          TRecordSink &sink) {
         if (i < Fields.size()) {
             values[i].swap(fieldText);
             if (entryLine == 0)
@@ -80,9 +81,8 @@ void CopyBlacklist(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
         }
         if (!entryEnds)
             return;
-        for (std::size_t f = 0; f < values.size(); ++f)
-            insert.BindUtf8Unowned(int(f) + 1, values[f]);
-        StoreRecord(insert, context, entryLine != 0 ? entryLine : lineNumber, {});
+        sink.Store(entryLine != 0 ? entryLine : lineNumber, {},
+                   {values[0], values[1], values[2], values[3], values[4], values[5]});
         for (std::string &value : values)
             ReleaseLargeBuffer(value);
         entryLine = 0;
@@ -91,7 +91,7 @@ void CopyBlacklist(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
     std::string fieldText;
     CopyFileLines(
         dest, sourcePath, u"INSERT INTO Blacklist (Date, Player, IP, PC, Match, Note) VALUES (?, ?, ?, ?, ?, ?)",
-        context, [&](TTextLineReader &lines, TSQLite3Statement &insert) {
+        context, [&](TTextLineReader &lines, TRecordSink &sink) {
             std::string_view part;
             if (!lines.NextPart(part) || lines.LastPart()) {
                 // The whole line at once.
@@ -100,7 +100,7 @@ void CopyBlacklist(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
                 if (i < Fields.size())
                     fieldText.assign(TextBetweenTags(part, openAt, Fields[i].Open, Fields[i].Close));
                 line(i, fieldText, i == Fields.size() && part.find("</Blacklist>") != part.npos, lines.LineNumber(),
-                     insert);
+                     sink);
                 return;
             }
             // Part by part: only the text of the first field found so far is held.
@@ -122,7 +122,7 @@ void CopyBlacklist(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
                 if (first < Fields.size())
                     text.Feed(part, scan, 2 * first, 2 * first + 1);
             } while (lines.NextPart(part));
-            line(first, text.End(), first == Fields.size() && scan.Found(EntryEndTag), lines.LineNumber(), insert);
+            line(first, text.End(), first == Fields.size() && scan.Found(EntryEndTag), lines.LineNumber(), sink);
             text.Start();
         });
     if (entryLine != 0) {

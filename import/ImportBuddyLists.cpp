@@ -1,4 +1,5 @@
 // Buddy lists: BuddyLists.xml to EMailLists.db, each list's buddies as one JSON array.
+#include "import/FileCopy.h"
 #include "import/Imports.h"
 #include "host/TempFile.h"
 #include "text/Unicode.h"
@@ -41,7 +42,7 @@ void CopyBuddyLists(TSQLite3Database &dest, const std::u16string &sourcePath, TI
     // What a line does, given whether it holds each tag and the decoded text of
     // its name or buddy.
     const auto line = [&](const auto &holds, std::string_view text, std::int64_t lineNumber,
-                          TSQLite3Statement &insert) {
+                          TRecordSink &sink) {
         if (holds(NameTag)) {
             if (buddies > 0)
                 context.Skip(context.SourceFile(), true, listLine, u"buddies dropped: a name line restarted the list",
@@ -62,9 +63,7 @@ void CopyBuddyLists(TSQLite3Database &dest, const std::u16string &sourcePath, TI
                 listLine = lineNumber;
         } else if (holds(ListEndTag)) {
             list.End() += ']';
-            insert.BindUtf8Unowned(1, name);
-            insert.BindUtf8Unowned(2, list.Whole(whole));
-            StoreRecord(insert, context, listLine != 0 ? listLine : lineNumber, name);
+            sink.Store(listLine != 0 ? listLine : lineNumber, name, {name, list.Whole(whole)});
             ReleaseLargeBuffer(name);
             ReleaseLargeBuffer(whole);
             list.Clear();
@@ -76,7 +75,7 @@ void CopyBuddyLists(TSQLite3Database &dest, const std::u16string &sourcePath, TI
 
     CopyFileLines(
         dest, sourcePath, u"INSERT INTO Emails (Name, List) VALUES (?, ?)", context,
-        [&](TTextLineReader &lines, TSQLite3Statement &insert) {
+        [&](TTextLineReader &lines, TRecordSink &sink) {
             std::string_view part;
             if (!lines.NextPart(part) || lines.LastPart()) {
                 // The whole line at once.
@@ -91,7 +90,7 @@ void CopyBuddyLists(TSQLite3Database &dest, const std::u16string &sourcePath, TI
                                                   ? TextBetweenTags(part, nameAt, "<Name>", "</Name>")
                                               : buddyAt != part.npos ? TextBetweenTags(part, buddyAt, "<Buddy>", "</Buddy>")
                                                                      : std::string_view();
-                line(holds, XmlDecodeEntities(text, decoded), lines.LineNumber(), insert);
+                line(holds, XmlDecodeEntities(text, decoded), lines.LineNumber(), sink);
                 return;
             }
             // Part by part: only the text of a name, or of a buddy while no name
@@ -109,7 +108,7 @@ void CopyBuddyLists(TSQLite3Database &dest, const std::u16string &sourcePath, TI
             } while (lines.NextPart(part));
             std::string &text = scan.Found(NameTag) ? nameText.End() : buddyText.End();
             XmlDecodeEntitiesInPlace(text);
-            line([&](TBuddyTag tag) { return scan.Found(tag); }, text, lines.LineNumber(), insert);
+            line([&](TBuddyTag tag) { return scan.Found(tag); }, text, lines.LineNumber(), sink);
             nameText.Start();
             buddyText.Start();
         });

@@ -64,7 +64,7 @@ TQuestion ReplaceQuestion(const TImportFrame &frame)
 }
 
 TImportContext::TImportContext(TRunEvents &events, const TImportFrame &frame, TCopyPlace copyPlace)
-    : FEvents(events), FFrame(frame), FCopyPlace(std::move(copyPlace)), FStart(std::chrono::steady_clock::now()),
+    : FEvents(&events), FFrame(frame), FCopyPlace(std::move(copyPlace)), FStart(std::chrono::steady_clock::now()),
       FLastReport(FStart)
 {
 }
@@ -73,7 +73,7 @@ void TImportContext::Report(double fraction)
 {
     const auto now = std::chrono::steady_clock::now();
     FLastReport = now;
-    FEvents.ReportProgress({FFrame.Kind, FFrame.Label, fraction, Counts.Read, std::chrono::duration<double>(now - FStart).count()});
+    FEvents->ReportProgress({FFrame.Kind, FFrame.Label, fraction, Counts.Read, std::chrono::duration<double>(now - FStart).count()});
 }
 
 void TImportContext::Advance(std::int64_t done)
@@ -91,6 +91,12 @@ void TImportContext::Skip(std::u16string_view source, bool inFile, std::int64_t 
 {
     if (record)
         ++Counts.Skipped;
+    FEvents->ReportSkipped(Skipped(source, inFile, position, reason, detail, record));
+}
+
+TSkippedRecord TImportContext::Skipped(std::u16string_view source, bool inFile, std::int64_t position,
+                                       std::u16string_view reason, std::string_view detail, bool record) const
+{
     TSkippedRecord skipped;
     skipped.Kind = FFrame.Kind;
     skipped.Import = FFrame.Label;
@@ -100,10 +106,10 @@ void TImportContext::Skip(std::u16string_view source, bool inFile, std::int64_t 
     skipped.Reason = reason;
     skipped.Detail = Utf8ToUtf16(detail);
     skipped.Record = record;
-    FEvents.ReportSkipped(skipped);
+    return skipped;
 }
 
-void TImportContext::Warn(std::u16string_view text) { FEvents.ReportWarning(FFrame.Name(), text); }
+void TImportContext::Warn(std::u16string_view text) { FEvents->ReportWarning(FFrame.Name(), text); }
 
 bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, const THostParts &host,
                     const TCopyStep &copy)
@@ -289,11 +295,6 @@ bool StoreRow(TSQLite3Statement &insert, TImportContext &context, std::u16string
     return false;
 }
 
-bool StoreRecord(TSQLite3Statement &insert, TImportContext &context, std::int64_t line, std::string_view key)
-{
-    ++context.Counts.Read;
-    return StoreRow(insert, context, context.SourceFile(), true, line, key);
-}
 
 TSourceDatabase::TSourceDatabase(std::u16string_view sourcePath, TImportContext &context) : FReadPath(sourcePath)
 {

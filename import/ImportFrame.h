@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The two folders of one run: version-6 source and version-7 destination. In a
@@ -78,7 +79,11 @@ public:
     // Where a copy step may make a private copy of its version-6 file
     // (TSourceDatabase), in a private folder of its own.
     const TCopyPlace &CopyPlace() const { return FCopyPlace; }
-    TRunEvents &Events() const { return FEvents; }
+    TRunEvents &Events() const { return *FEvents; }
+    // Sends what the context tells to events in place of the run's, and gives
+    // back those it told before: while a copy reads its file on a thread of its
+    // own, that thread's record of them (FileCopy.h).
+    TRunEvents *DivertEvents(TRunEvents *events) { return std::exchange(FEvents, events); }
     const std::u16string &Label() const { return FFrame.Label; }
     const std::u16string &SourceFile() const { return FFrame.SourceFile; }
 
@@ -94,12 +99,15 @@ public:
     // Records a record (or only an element of one) that is not stored.
     void Skip(std::u16string_view source, bool inFile, std::int64_t position, std::u16string_view reason,
               std::string_view detail, bool record = true);
+    // What Skip tells of it, without counting it.
+    TSkippedRecord Skipped(std::u16string_view source, bool inFile, std::int64_t position, std::u16string_view reason,
+                           std::string_view detail, bool record = true) const;
     void Warn(std::u16string_view text);
 
 private:
     void Report(double fraction);
 
-    TRunEvents &FEvents;
+    TRunEvents *FEvents;
     const TImportFrame &FFrame;
     TCopyPlace FCopyPlace;
     std::int64_t FTotal = 0;
@@ -149,10 +157,6 @@ bool NextRow(TSQLite3Statement &query, TImportContext &context);
 bool StoreRow(TSQLite3Statement &insert, TImportContext &context, std::u16string_view source, bool inFile,
               std::int64_t position, std::string_view key);
 
-// Counts a record of a file as read and stores it (StoreRow); the line of its
-// opening tag tells where it stood.
-bool StoreRecord(TSQLite3Statement &insert, TImportContext &context, std::int64_t line, std::string_view key);
-
 // The version-6 database of a copy step, open for reading. A file that can be
 // read only by changing it (a transaction never finished, to roll back; a log
 // to recover where its index cannot be written) is read from a private copy of
@@ -176,43 +180,3 @@ private:
     std::u16string FReadPath;
     TPrivateFolder FCopy; // holds nothing while the file is read where it lies
 };
-
-// Copies the records of a version-6 XML file: the file is opened, the insert
-// prepared once, and each line, in file order, goes to onLine, which stores the
-// records it finishes with StoreRow; all of it in one transaction of the
-// destination. The progress follows the bytes read. onLine takes either the
-// whole line, onLine(line, lineNumber, insert), or the reader positioned at the
-// line, onLine(lines, insert), and reads its parts itself (NextPart): a line of
-// any length then costs only what onLine keeps of it.
-template <typename OnLine>
-void CopyFileLines(TSQLite3Database &dest, std::u16string_view sourcePath, std::u16string_view insertSql,
-                   TImportContext &context, OnLine onLine)
-{
-    std::optional<TTextLineReader> lines(FileLines(sourcePath));
-    context.SetTotal(lines->Size());
-    auto insert = dest.Prepare(insertSql);
-    dest.BeginTransaction();
-    if constexpr (std::is_invocable_v<OnLine &, TTextLineReader &, TSQLite3Statement &>) {
-        while (lines->NextLine()) {
-            onLine(*lines, *insert);
-            context.Advance(lines->BytesRead());
-        }
-    } else {
-        std::string_view line;
-        while (lines->Next(line)) {
-            onLine(line, lines->LineNumber(), *insert);
-            context.Advance(lines->BytesRead());
-        }
-    }
-    if (lines->Size() > 0 && context.Counts.Read == 0)
-        context.Warn(u"The file " + context.SourceFile() + u" is not empty, but holds no record.");
-    if (lines->ReadAsAnsiButLooksLikeUtf8())
-        context.Warn(u"The file " + context.SourceFile()
-                     + u" has no byte-order mark and holds characters beyond ASCII that would be valid UTF-8; it was "
-                       u"read in the ANSI code page (" + lines->AnsiName() + u"), as version 6 read such files.");
-    // The file is let go before the commit, as soon as it is read: the commit of
-    // a large table takes a while, and on Windows the open file keeps others from
-    // writing it.
-    lines.reset();
-    dest.Commit();
-}

@@ -41,11 +41,9 @@ void CopyRingGames(TSQLite3Database &dest, const std::u16string &sourcePath, TIm
             AppendJsonQuoted(json, value);
             settings.Settle();
         },
-        [&](std::int64_t openLine, TSQLite3Statement &insert) {
+        [&](std::int64_t openLine, TRecordSink &sink) {
             settings.End() += '}';
-            insert.BindUtf8Unowned(1, key);
-            insert.BindUtf8Unowned(2, settings.Whole(whole));
-            StoreRecord(insert, context, openLine, key);
+            sink.Store(openLine, key, {key, settings.Whole(whole)});
             settings.Clear();
             ReleaseLargeBuffer(whole);
         });

@@ -166,14 +166,12 @@ void CopyTournaments(TSQLite3Database &dest, const std::u16string &sourcePath, T
             }
             members.Append(name, value);
         },
-        [&](std::int64_t openLine, TSQLite3Statement &insert) {
+        [&](std::int64_t openLine, TRecordSink &sink) {
             // The product is computed in 64 bits, so that it is always exact.
             members.WriteJson(settings, std::to_string(std::int64_t(seats) * std::int64_t(tables)), buffer);
             members.Clear();
             ReleaseLargeBuffer(buffer);
-            insert.BindUtf8Unowned(1, key);
-            insert.BindUtf8Unowned(2, settings);
-            StoreRecord(insert, context, openLine, key);
+            sink.Store(openLine, key, {key, settings});
             ReleaseLargeBuffer(settings);
         });
     scan.CopyInto(dest, sourcePath, key);

@@ -2,7 +2,7 @@
 // table.
 #pragma once
 
-#include "import/ImportFrame.h"
+#include "import/FileCopy.h"
 #include "host/TempFile.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
@@ -17,9 +17,10 @@ inline constexpr std::u16string_view GamesInsertStatement = u"INSERT INTO Games 
 // The record scan of the ring game and tournament files, fed one line at a time.
 // Each line is trimmed; outside a record, a line containing the opening tag opens
 // one (onOpen); inside, a line containing the closing tag closes it (onClose, told
-// the line of the record's opening tag and the insert to store it with) and
+// the line of the record's opening tag and the sink to store it through) and
 // every other line is one of its element lines (onElement, told the element's
-// name and its decoded text). Both tag tests are exact substring searches.
+// name and its decoded text). All three run on the reading side of the copy
+// (FileCopy.h). Both tag tests are exact substring searches.
 // Whatever else stands on a line with a tag is not read, and the report says
 // so; a record still open at the end is dropped, and the report says so too.
 //
@@ -42,16 +43,16 @@ public:
     void CopyInto(TSQLite3Database &dest, std::u16string_view sourcePath, const std::string &key)
     {
         CopyFileLines(dest, sourcePath, GamesInsertStatement, FContext,
-                      [this](TTextLineReader &lines, TSQLite3Statement &insert) { Line(lines, insert); });
+                      [this](TTextLineReader &lines, TRecordSink &sink) { Line(lines, sink); });
         Finish(key);
     }
 
-    // The line the reader is at; a record that it closes is stored through insert.
-    void Line(TTextLineReader &lines, TSQLite3Statement &insert)
+    // The line the reader is at; a record that it closes is stored through sink.
+    void Line(TTextLineReader &lines, TRecordSink &sink)
     {
         std::string_view part;
         if (!lines.NextPart(part) || lines.LastPart()) {
-            WholeLine(part, lines.LineNumber(), insert);
+            WholeLine(part, lines.LineNumber(), sink);
             return;
         }
         const std::string_view tag = FInRecord ? FCloseTag : FOpenTag;
@@ -71,7 +72,7 @@ public:
         if (scan.Found(0)) {
             if (FTrimmedSize != tag.size())
                 NoteRestOfLine(FLine.Whole(FLineBuffer).substr(0, std::size_t(FTrimmedSize)), tag, lines.LineNumber());
-            Tagged(lines.LineNumber(), insert);
+            Tagged(lines.LineNumber(), sink);
         } else if (FInRecord) {
             FElement.End();
             XmlDecodeEntitiesInPlace(FElement.Raw);
@@ -96,13 +97,13 @@ public:
 
 private:
     // A line in one part.
-    void WholeLine(std::string_view line, std::int64_t lineNumber, TSQLite3Statement &insert)
+    void WholeLine(std::string_view line, std::int64_t lineNumber, TRecordSink &sink)
     {
         const std::string_view trimmed = TrimControls(line);
         const std::string_view tag = FInRecord ? FCloseTag : FOpenTag;
         if (FindTag(trimmed, tag) != trimmed.npos) {
             NoteRestOfLine(trimmed, tag, lineNumber);
-            Tagged(lineNumber, insert);
+            Tagged(lineNumber, sink);
         } else if (FInRecord) {
             const TElementLine element = ParseElementLine(trimmed);
             FOnElement(element.FullName(FFullName), XmlDecodeEntities(element.Raw, FDecoded));
@@ -110,10 +111,10 @@ private:
     }
 
     // A line with the tag: it closes the record under way, or opens one.
-    void Tagged(std::int64_t lineNumber, TSQLite3Statement &insert)
+    void Tagged(std::int64_t lineNumber, TRecordSink &sink)
     {
         if (FInRecord) {
-            FOnClose(FOpenLine, insert);
+            FOnClose(FOpenLine, sink);
             FInRecord = false;
         } else {
             FOpenLine = lineNumber;

@@ -364,7 +364,7 @@ void XClick(QWidget *control, QPoint at = QPoint(-1, -1))
 
 // Rows of the large version-6 language table: enough for a copy of a second or
 // more, so that a run can be watched, and stopped, halfway.
-constexpr int LargeRows = 500000;
+constexpr int LargeRows = 2000000;
 }
 
 class TestMainForm : public QObject

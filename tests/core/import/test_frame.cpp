@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "host/FileSystem.h"
+#include "import/FileCopy.h"
 #include "import/Imports.h"
 #include "import/TableCopy.h"
 #include "text/Error.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <new>
+#include <set>
 #include <stdexcept>
 
 #ifndef _WIN32
@@ -403,12 +405,11 @@ TEST_CASE_FIXTURE(TFrameFixture, "a stop keeps the old file")
         WriteAll(SourcePath("values.txt"), lines);
         copy = [](TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context) {
             CopyFileLines(dest, sourcePath, u"INSERT INTO T (K) VALUES (?)", context,
-                          [&](std::string_view line, std::int64_t lineNumber, TSQLite3Statement &insert) {
+                          [&](std::string_view line, std::int64_t lineNumber, TRecordSink &sink) {
                               if (line == "50")
                                   RequestStop();
                               CHECK(std::stoi(std::string(line)) <= 50);
-                              insert.BindUtf8(1, line);
-                              StoreRecord(insert, context, lineNumber, line);
+                              sink.Store(lineNumber, line, {line});
                           });
         };
     }
@@ -671,34 +672,31 @@ TEST_CASE_FIXTURE(TFrameFixture, "a read error in the middle of a table is not t
 
 TEST_CASE_FIXTURE(TFrameFixture, "refused inserts are skipped only for constraints")
 {
-    // Each value is inserted in turn; "overflow" makes the insert fail for a
-    // reason that is not a constraint.
-    WriteAll(SourcePath("values.txt"), "");
-    const auto copyOf = [](std::vector<std::u16string> values) -> TCopyStep {
-        return [values](TSQLite3Database &dest, const std::u16string &, TImportContext &context) {
-            auto insert = dest.Prepare(u"INSERT INTO T (K) VALUES (?)");
-            dest.BeginTransaction();
-            for (const std::u16string &value : values) {
-                insert->BindText(1, value);
-                StoreRecord(*insert, context, 0, U8(value));
-            }
-            dest.Commit();
-        };
+    // Each line of the file is inserted in turn; "overflow" makes the insert
+    // fail for a reason that is not a constraint.
+    const TCopyStep copy = [](TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context) {
+        CopyFileLines(dest, sourcePath, u"INSERT INTO T (K) VALUES (?)", context,
+                      [](std::string_view line, std::int64_t lineNumber, TRecordSink &sink) {
+                          sink.Store(lineNumber, line, {line});
+                      });
+    };
+    const auto copyOf = [&](const std::string &lines) {
+        WriteAll(SourcePath("values.txt"), lines);
+        return copy;
     };
     const TImportFrame frame =
         ValuesFrame(u"values.txt", {u"CREATE TABLE T (K TEXT PRIMARY KEY CHECK (K <> 'checked'))",
                                     u"CREATE TRIGGER Overflow BEFORE INSERT ON T WHEN NEW.K = 'overflow' "
                                     u"BEGIN SELECT abs(-9223372036854775808); END"});
 
-    TOutcome outcome = Capture(
-        [&] { return RunImportFrame(Folders, frame, Host, copyOf({u"a", u"b", u"a", u"checked", u"c"})); });
+    TOutcome outcome = Capture([&] { return RunImportFrame(Folders, frame, Host, copyOf("a\nb\na\nchecked\nc\n")); });
     CHECK(outcome.Error.empty());
     CHECK(outcome.Result);
     CHECK(QueryRows(DestPath("T.db"), "SELECT K FROM T ORDER BY rowid") == std::vector<std::string>{"a", "b", "c"});
     CHECK(Host.Counts == std::vector<std::string>{"Values: 5 read, 3 stored, 2 skipped"});
 
     Host.Answers = {TAnswer::Yes};
-    outcome = Capture([&] { return RunImportFrame(Folders, frame, Host, copyOf({u"a", u"overflow", u"c"})); });
+    outcome = Capture([&] { return RunImportFrame(Folders, frame, Host, copyOf("a\noverflow\nc\n")); });
     CHECK(outcome.Error == "SQLite3 error: integer overflow");
     CHECK(Host.Counts.size() == 1); // nothing reported for the import that failed
     // The file of the first import stays as it was.
@@ -762,4 +760,85 @@ TEST_CASE_FIXTURE(TFrameFixture, "the new database takes its kind's page size, a
     CHECK(pageSize() == std::vector<std::string>{"1024"});
     REQUIRE(ImportLanguage().Result);
     CHECK(pageSize() == std::vector<std::string>{std::to_string(LanguageSettingsFrame.Build.PageSize)});
+}
+
+// A file's records are read on one thread and stored on another: over many
+// batches of them, and records larger than a batch, what is stored, left out
+// and told, and its order, are those of one thread doing both in turn; an
+// error on the storing side ends the copy where it stands.
+TEST_CASE_FIXTURE(TFrameFixture, "a file's records are stored and told in their order")
+{
+    constexpr int Lines = 20000;
+    constexpr int FailingLine = 15000;
+    const auto valueOf = [](int line) {
+        if (line == FailingLine)
+            return std::string("fail");
+        if (line % 4999 == 0) // larger than a batch
+            return std::string(std::size_t(3) << 20, char('a' + line % 26));
+        return std::to_string(line % 1500);
+    };
+    std::string text;
+    for (int line = 1; line <= Lines; ++line)
+        text += valueOf(line) + "\n";
+    WriteAll(SourcePath("values.txt"), text);
+    const TCopyStep copy = [](TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context) {
+        CopyFileLines(dest, sourcePath, u"INSERT INTO T (K) VALUES (?)", context,
+                      [&](std::string_view line, std::int64_t lineNumber, TRecordSink &sink) {
+                          if (lineNumber % 7 == 0)
+                              context.Skip(context.SourceFile(), true, lineNumber, u"a note", "", false);
+                          if (lineNumber == 12345)
+                              context.Warn(u"line 12345");
+                          sink.Store(lineNumber, line.substr(0, 10), {line});
+                      });
+    };
+
+    // What one thread tells, line after line, and stores.
+    std::vector<std::pair<int, std::string>> told;
+    std::vector<std::string> stored;
+    std::set<std::string> keys;
+    for (int line = 1; line <= Lines; ++line) {
+        const std::string value = valueOf(line);
+        if (line % 7 == 0)
+            told.emplace_back(line, "Values|values.txt|line|" + std::to_string(line) + "|a note||element");
+        if (!keys.insert(value).second)
+            told.emplace_back(line, "Values|values.txt|line|" + std::to_string(line) + "|duplicate key|"
+                                        + value.substr(0, 10) + "|record");
+        else
+            stored.push_back(std::to_string(value.size()) + "|" + value.substr(0, 10));
+    }
+    const auto toldUpTo = [&](int last) {
+        std::vector<std::string> lines;
+        for (const auto &[line, skip] : told)
+            if (line <= last)
+                lines.push_back(skip);
+        return lines;
+    };
+
+    SUBCASE("every record")
+    {
+        const TImportFrame frame = ValuesFrame(u"values.txt", {u"CREATE TABLE T (K TEXT PRIMARY KEY)"});
+        const TOutcome outcome = Capture([&] { return RunImportFrame(Folders, frame, Host, copy); });
+        REQUIRE(outcome.Error.empty());
+        CHECK(outcome.Result);
+        CHECK(Host.Skipped == toldUpTo(Lines));
+        CHECK(Host.Warnings == std::vector<std::string>{"Values: line 12345"});
+        CHECK(Host.Counts
+              == std::vector<std::string>{"Values: " + std::to_string(Lines) + " read, " + std::to_string(stored.size())
+                                          + " stored, " + std::to_string(Lines - int(stored.size())) + " skipped"});
+        CHECK(QueryRows(DestPath("T.db"), "SELECT length(K), substr(K, 1, 10) FROM T ORDER BY rowid") == stored);
+    }
+    SUBCASE("an insert that fails")
+    {
+        const TImportFrame frame =
+            ValuesFrame(u"values.txt", {u"CREATE TABLE T (K TEXT PRIMARY KEY)",
+                                        u"CREATE TRIGGER Overflow BEFORE INSERT ON T WHEN NEW.K = 'fail' "
+                                        u"BEGIN SELECT abs(-9223372036854775808); END"});
+        const TOutcome outcome = Capture([&] { return RunImportFrame(Folders, frame, Host, copy); });
+        CHECK(outcome.Error == "SQLite3 error: integer overflow");
+        // Told up to the failing record, as one thread would have; nothing after.
+        CHECK(Host.Skipped == toldUpTo(FailingLine));
+        CHECK(Host.Warnings == std::vector<std::string>{"Values: line 12345"});
+        CHECK(Host.Counts.empty());
+        CHECK(DestEntries().empty());
+    }
 }
