@@ -38,7 +38,7 @@ public:
     TRecordPipe() : FFilling(NewBatch()) {}
 
     // The reading side.
-    void Store(std::int64_t line, std::string_view key, std::initializer_list<std::string_view> values);
+    void Store(std::int64_t position, std::string_view key, std::span<const std::string_view> values);
     void Finish(std::exception_ptr error);
 
     // What the context tells on the reading side, kept in its order.
@@ -72,8 +72,8 @@ public:
     // The storing side: stores everything the reading side hands over, in its
     // order, and tells the events to events. Returns the reading side's error,
     // if any, once it has finished.
-    std::exception_ptr StoreAll(TSQLite3Statement &insert, TImportContext &context, TRunEvents &events,
-                                TImportCounts &counts);
+    std::exception_ptr StoreAll(TSQLite3Statement &insert, TImportContext &context, const TRecordsSource &source,
+                                TRunEvents &events, TImportCounts &counts);
     // Ends the copy from the storing side: the reading side stops at its next
     // record or event.
     void End();
@@ -81,7 +81,7 @@ public:
 private:
     struct TEntry
     {
-        std::int64_t Line = 0;
+        std::int64_t Position = 0;
         std::size_t Key = 0;     // the span of the key
         std::size_t Values = 0;  // the first span of the values
         std::size_t Count = 0;   // the number of values
@@ -152,7 +152,7 @@ void TRecordPipe::Tell(std::function<void(TRunEvents &)> tell)
         HandOver();
 }
 
-void TRecordPipe::Store(std::int64_t line, std::string_view key, std::initializer_list<std::string_view> values)
+void TRecordPipe::Store(std::int64_t position, std::string_view key, std::span<const std::string_view> values)
 {
     std::size_t size = key.size();
     for (const std::string_view value : values)
@@ -164,7 +164,7 @@ void TRecordPipe::Store(std::int64_t line, std::string_view key, std::initialize
         FFilling->Large = true;
         FFilling->Views.assign(1, key);
         FFilling->Views.insert(FFilling->Views.end(), values.begin(), values.end());
-        FFilling->Entries.push_back({line, 0, 1, values.size(), {}});
+        FFilling->Entries.push_back({position, 0, 1, values.size(), {}});
         HandOver();
         std::unique_lock<std::mutex> lock(FMutex);
         const std::uint64_t ticket = ++FLargeHandedOver;
@@ -178,7 +178,7 @@ void TRecordPipe::Store(std::int64_t line, std::string_view key, std::initialize
         batch.Spans.emplace_back(batch.Bytes.size(), text.size());
         batch.Bytes.append(text);
     };
-    TEntry entry{line, batch.Spans.size(), batch.Spans.size() + 1, values.size(), {}};
+    TEntry entry{position, batch.Spans.size(), batch.Spans.size() + 1, values.size(), {}};
     add(key);
     for (const std::string_view value : values)
         add(value);
@@ -205,8 +205,8 @@ void TRecordPipe::End()
     FChanged.notify_all();
 }
 
-std::exception_ptr TRecordPipe::StoreAll(TSQLite3Statement &insert, TImportContext &context, TRunEvents &events,
-                                         TImportCounts &counts)
+std::exception_ptr TRecordPipe::StoreAll(TSQLite3Statement &insert, TImportContext &context,
+                                         const TRecordsSource &source, TRunEvents &events, TImportCounts &counts)
 {
     for (;;) {
         std::unique_ptr<TBatch> batch;
@@ -229,7 +229,7 @@ std::exception_ptr TRecordPipe::StoreAll(TSQLite3Statement &insert, TImportConte
             } else {
                 ++counts.Skipped;
                 events.ReportSkipped(
-                    context.Skipped(context.SourceFile(), true, entry.Line, u"duplicate key", batch->Span(entry.Key)));
+                    context.Skipped(source.Name, source.InFile, entry.Position, u"duplicate key", batch->Span(entry.Key)));
             }
         }
         if (batch->Large) {
@@ -250,14 +250,14 @@ std::exception_ptr TRecordPipe::StoreAll(TSQLite3Statement &insert, TImportConte
     }
 }
 
-void TRecordSink::Store(std::int64_t line, std::string_view key, std::initializer_list<std::string_view> values)
+void TRecordSink::Store(std::int64_t position, std::string_view key, std::span<const std::string_view> values)
 {
     ++FCounts.Read;
-    FPipe.Store(line, key, values);
+    FPipe.Store(position, key, values);
 }
 
-void CopyRecordsOfFile(TSQLite3Database &dest, std::u16string_view insertSql, TImportContext &context,
-                       const std::function<void(TRecordSink &)> &read)
+void CopyRecords(TSQLite3Database &dest, std::u16string_view insertSql, TImportContext &context,
+                 const TRecordsSource &source, const std::function<void(TRecordSink &)> &read)
 {
     auto insert = dest.Prepare(insertSql);
     dest.BeginTransaction();
@@ -284,7 +284,7 @@ void CopyRecordsOfFile(TSQLite3Database &dest, std::u16string_view insertSql, TI
         pipe.Finish(raised);
     });
     try {
-        error = pipe.StoreAll(*insert, context, diversion.Events, stored);
+        error = pipe.StoreAll(*insert, context, source, diversion.Events, stored);
     } catch (...) {
         error = std::current_exception();
         pipe.End();

@@ -1,9 +1,10 @@
-// The copy of a version-6 XML file into its version-7 table, on two threads:
-// one reads the file and builds the records, the copy's own stores them, so
-// that reading and storing go on at once. Everything the reading side tells
-// (its progress, the records and elements it leaves out, its warnings) is told
-// from the storing side in its place among the stores, so the rows, the events
-// and their order, and the counts are those of a copy on one thread.
+// The copy of a version-6 file's records into a version-7 table on two
+// threads: one reads the file (the lines of an XML file, or the rows of a
+// table) and builds the records, the copy's own stores them, so that reading
+// and storing go on at once. Everything the reading side tells (its progress,
+// the records and elements it leaves out, its warnings) is told from the
+// storing side in its place among the stores, so the rows, the events and
+// their order, and the counts are those of a copy on one thread.
 #pragma once
 
 #include "import/ImportFrame.h"
@@ -13,6 +14,8 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -26,30 +29,42 @@ public:
     TRecordSink(const TRecordSink &) = delete;
     TRecordSink &operator=(const TRecordSink &) = delete;
 
-    // Counts a record of the file as read and stores its values, bound to the
-    // insert's parameters in their order (UTF-8 bytes, copied here). line is
-    // the line of its opening tag, which tells where it stood, and key names it
-    // when a repeated key leaves it out.
-    void Store(std::int64_t line, std::string_view key, std::initializer_list<std::string_view> values);
+    // Counts a record as read and stores its values, bound to the insert's
+    // parameters in their order (UTF-8 bytes, copied here). position tells
+    // where it stood (the line of its opening tag, or its rowid), and key names
+    // it when a repeated key leaves it out.
+    void Store(std::int64_t position, std::string_view key, std::span<const std::string_view> values);
+    void Store(std::int64_t position, std::string_view key, std::initializer_list<std::string_view> values)
+    {
+        Store(position, key, std::span<const std::string_view>(values.begin(), values.size()));
+    }
 
 private:
     TRecordPipe &FPipe;
     TImportCounts &FCounts; // the reading side's
 };
 
-// Runs read(sink) on a thread of its own, which reads a file and stores its
-// records through the sink, and stores them here in one transaction of the
+// Where the records come from, as a record that a repeated key leaves out is
+// reported: the file, by its line, or the table, by its rowid.
+struct TRecordsSource
+{
+    std::u16string Name;
+    bool InFile = true;
+};
+
+// Runs read(sink) on a thread of its own, which reads the records of source and
+// stores them through the sink, and stores them here in one transaction of the
 // destination through insertSql; the context tells the run what the reading
 // side tells, in its order. An error raised on either side (a stop request
 // among them) ends both, and is raised here once the reading side has
 // finished; the transaction is then still open, for the frame to roll back.
 // Commits once everything is stored.
-void CopyRecordsOfFile(TSQLite3Database &dest, std::u16string_view insertSql, TImportContext &context,
-                       const std::function<void(TRecordSink &)> &read);
+void CopyRecords(TSQLite3Database &dest, std::u16string_view insertSql, TImportContext &context,
+                 const TRecordsSource &source, const std::function<void(TRecordSink &)> &read);
 
 // Copies the records of a version-6 XML file: the file is opened, then each
 // line, in file order, goes to onLine, which stores the records it finishes
-// through the sink (CopyRecordsOfFile). The progress follows the bytes read.
+// through the sink (CopyRecords). The progress follows the bytes read.
 // onLine takes either the whole line, onLine(line, lineNumber, sink), or the
 // reader positioned at the line, onLine(lines, sink), and reads its parts
 // itself (NextPart): a line of any length then costs only what onLine keeps
@@ -61,7 +76,7 @@ void CopyFileLines(TSQLite3Database &dest, std::u16string_view sourcePath, std::
 {
     std::optional<TTextLineReader> lines(FileLines(sourcePath));
     context.SetTotal(lines->Size());
-    CopyRecordsOfFile(dest, insertSql, context, [&](TRecordSink &sink) {
+    CopyRecords(dest, insertSql, context, {context.SourceFile(), true}, [&](TRecordSink &sink) {
         if constexpr (std::is_invocable_v<OnLine &, TTextLineReader &, TRecordSink &>) {
             while (lines->NextLine()) {
                 onLine(*lines, sink);

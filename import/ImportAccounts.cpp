@@ -165,7 +165,7 @@ const TImportFrame AccountsFrame{
     {u"CREATE TABLE Admin (Name TEXT PRIMARY KEY, Value TEXT)", PlayersCreateStatement(),
      u"CREATE TABLE House (Name TEXT PRIMARY KEY, Value TEXT)"},
     u"Accounts",
-    {16384, 65536},
+    {65536, 65536},
 };
 
 bool ImportAccounts(const ImportFolders &folders, const THostParts &host)

@@ -23,41 +23,44 @@ namespace {
 // The column of the query that holds the note text itself.
 constexpr int NoteColumn = 4;
 
+constexpr std::u16string_view NotesQuery = u"SELECT Author, Subject, Color, Chat, Note FROM Notes";
+constexpr std::u16string_view NotesInsert =
+    u"INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)";
+
+// Every value goes across as the bytes SQLite holds; the note is scrambled from
+// those same bytes.
+std::string_view ValueOf(TSQLite3Statement &query, int column, std::string &encoded)
+{
+    return column == NoteColumn ? EncodeNoteTextInto(encoded, query.ColumnUtf8(column)) : query.ColumnUtf8(column);
+}
+
 void CopyNotes(TSQLite3Database &dest, const std::u16string &sourcePath, TImportContext &context)
 {
     TSourceDatabase sourceFile(sourcePath, context);
     TSQLite3Database &source = sourceFile.Database();
     context.SetTotal(CountRows(source, {u"Notes"}));
-    const TAttachedSource attached(dest, sourceFile);
-    // Inside SQLite the note is scrambled by velmora_note(), from the same bytes:
-    // the function reads any value in its text form, NULL as the empty text, as
-    // StoredText converts the other columns (and the note, the bulk of the
-    // data, is not copied once more for that).
-    dest.CreateTextFunction("velmora_note", [](std::string_view note, std::string &buffer) {
-        return EncodeNoteTextInto(buffer, note);
-    });
+    // A note's key is its author and its subject. The notes are read, and
+    // scrambled, on one thread while the other stores them: the scrambling
+    // has no SQL form, and the notes are the bulk of the data.
+    const std::vector<int> key{0, 1};
+    if (CopiesInsideSQLiteAllowed()
+        && CopyTableOnTwoThreads(source, dest, u"Notes", NotesQuery, NotesInsert, context, key,
+                                 [](TSQLite3Statement &query, std::vector<std::string_view> &values,
+                                    std::string &encoded) {
+                                     for (int column = 0; column <= NoteColumn; ++column)
+                                         values.push_back(ValueOf(query, column, encoded));
+                                 })) {
+        source.Close();
+        return;
+    }
     std::string encoded; // the stored form of the current note
-    CopyTableEitherWay(
-        source, dest, attached, u"Notes", u"SELECT Author, Subject, Color, Chat, Note FROM Notes",
-        u"INSERT INTO Notes (Author, Subject, Color, Chat, Note) VALUES (?, ?, ?, ?, ?)",
-        {u"Notes", u"INSERT OR IGNORE INTO Notes (Author, Subject, Color, Chat, Note)",
-         StoredText(u"Author") + u", " + StoredText(u"Subject") + u", " + StoredText(u"Color") + u", "
-             + StoredText(u"Chat") + u", velmora_note(\"Note\")",
-         StoredText(u"Author") + u", " + StoredText(u"Subject")},
-        context, [&encoded](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &row) {
-            // A note's key is its author and its subject.
-            row.KeyColumns = {0, 1};
-            // Every value goes across as the bytes SQLite holds; the note is
-            // scrambled from those same bytes.
-            for (int column = 0; column < row.Columns; ++column) {
-                if (column == NoteColumn) {
-                    insert.BindUtf8Unowned(column + 1, EncodeNoteTextInto(encoded, query.ColumnUtf8(column)));
-                } else {
-                    insert.BindUtf8Unowned(column + 1, query.ColumnUtf8(column));
-                }
-            }
-            return true;
-        });
+    CopyTable(source, dest, u"Notes", NotesQuery, NotesInsert, context,
+              [&encoded, &key](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &row) {
+                  row.KeyColumns = key;
+                  for (int column = 0; column < row.Columns; ++column)
+                      insert.BindUtf8Unowned(column + 1, ValueOf(query, column, encoded));
+                  return true;
+              });
     source.Close();
 }
 }

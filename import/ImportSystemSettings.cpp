@@ -19,27 +19,29 @@ const TImportFrame SystemSettingsFrame{
 };
 
 namespace {
-// Version-6 properties that version 7 does not have.
-constexpr std::array<std::u16string_view, 8> SkippedProperties{
-    u"AdminHash",      u"AdminPath",         u"AdminTimeout",    u"AdminWhitelist",
-    u"AllowRemoteAdmin", u"CustomDescription", u"CustomMouseOver", u"LoginChime",
+// Version-6 properties that version 7 does not have. The names are ASCII, and
+// are looked up in a property's UTF-8 bytes: letter case aside, a text is one
+// of them exactly when its bytes are.
+constexpr std::array<std::string_view, 8> SkippedProperties{
+    "AdminHash",      "AdminPath",         "AdminTimeout",    "AdminWhitelist",
+    "AllowRemoteAdmin", "CustomDescription", "CustomMouseOver", "LoginChime",
 };
 
 struct TPropertyRename
 {
-    std::u16string_view Version6;
+    std::string_view Version6;
     std::string_view Version7;
 };
 
 // Version-6 properties that version 7 stores under another name, in lookup order.
 constexpr std::array<TPropertyRename, 7> PropertyRenames{{
-    {u"CustomCaption", "CustomField1"},
-    {u"InternetIP", "InternetURL"},
-    {u"LogRemote", "LogAdmin"},
-    {u"MaxFPConnections", "MaxHTTPConnections"},
-    {u"MaxFPConnectionsIP", "MaxHTTPConnectionsIP"},
-    {u"TableTextColorBack", "TableTextColorOff"},
-    {u"TableTextColorTop", "TableTextColorOn"},
+    {"CustomCaption", "CustomField1"},
+    {"InternetIP", "InternetURL"},
+    {"LogRemote", "LogAdmin"},
+    {"MaxFPConnections", "MaxHTTPConnections"},
+    {"MaxFPConnectionsIP", "MaxHTTPConnectionsIP"},
+    {"TableTextColorBack", "TableTextColorOff"},
+    {"TableTextColorTop", "TableTextColorOn"},
 }};
 
 // Of the "APIHash" value, the text after the first "-" is replaced by its digest.
@@ -112,14 +114,13 @@ void CopySettings(TSQLite3Database &dest, const std::u16string &sourcePath, TImp
                   // Names and values go across as the bytes SQLite holds; only a
                   // renamed property and the "APIHash" value are written anew.
                   std::string_view name = query.ColumnUtf8(0);
-                  const std::u16string decodedName = Utf8ToUtf16(name);
-                  if (IndexOfName(SkippedProperties, std::u16string_view(decodedName)) >= 0) {
+                  if (IndexOfName(SkippedProperties, name) >= 0) {
                       row.SkipReason = u"property not used by version 7";
                       row.SkipDetail = name;
                       return false;
                   }
                   for (const TPropertyRename &rename : PropertyRenames) {
-                      if (SameTextIgnoringCase(rename.Version6, std::u16string_view(decodedName))) {
+                      if (SameTextIgnoringCase(rename.Version6, name)) {
                           name = rename.Version7;
                           break;
                       }

@@ -125,6 +125,42 @@ std::u16string StoredText(std::u16string_view column)
 }
 
 void AllowCopiesInsideSQLite(bool allow) { CopiesInside = allow; }
+bool CopiesInsideSQLiteAllowed() { return CopiesInside; }
+
+bool CopyTableOnTwoThreads(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_view table,
+                           std::u16string_view querySql, std::u16string_view insertSql, TImportContext &context,
+                           std::vector<int> keyColumns, const TRowValues &rowValues)
+{
+    // As CopyTable: the query as it is first, so that what is wrong with it is
+    // raised in its own words, then in rowid order with the rowid added.
+    std::unique_ptr<TSQLite3Statement> query = source.Prepare(querySql);
+    const std::u16string ordered = InRowidOrder(querySql, RowidName(source, u"main", table));
+    if (ordered.empty())
+        return false;
+    query = source.Prepare(ordered);
+    const int columns = query->ColumnCount() - 1;
+    CopyRecords(dest, insertSql, context, {std::u16string(table), false}, [&](TRecordSink &sink) {
+        std::vector<std::string_view> values;
+        std::string buffer;
+        std::string key;
+        for (;;) {
+            ThrowIfStopRequested();
+            if (!query->NextRow())
+                break;
+            std::int64_t rowid = 0;
+            const std::string_view rowidText = query->ColumnUtf8(columns);
+            std::from_chars(rowidText.data(), rowidText.data() + rowidText.size(), rowid);
+            key.clear();
+            for (std::size_t i = 0; i < keyColumns.size(); ++i)
+                key.append(i ? " / " : "").append(query->ColumnUtf8(keyColumns[i]));
+            values.clear();
+            rowValues(*query, values, buffer);
+            sink.Store(rowid, key, values);
+            context.Advance(context.Counts.Read);
+        }
+    });
+    return true;
+}
 
 TAttachedSource::TAttachedSource(TSQLite3Database &dest, TSourceDatabase &source) : FDest(dest)
 {

@@ -3,6 +3,7 @@
 // same rows and report the same rows left out.
 #pragma once
 
+#include "import/FileCopy.h"
 #include "import/ImportFrame.h"
 
 #include <cstdint>
@@ -41,6 +42,22 @@ void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_
                std::u16string_view querySql, std::u16string_view insertSql, TImportContext &context,
                const TBindRow &bindRow);
 
+// A row's values as the reading side of a copy on two threads gives them: from
+// the query's current row, the insert's values in the order of its parameters,
+// which may lie in buffer (kept from row to row) as well as in the row.
+using TRowValues = std::function<void(TSQLite3Statement &query, std::vector<std::string_view> &values,
+                                      std::string &buffer)>;
+
+// Copies one version-6 table with a usable rowid (RowidName) as CopyTable does,
+// on two threads (CopyRecords, FileCopy.h): the query runs on the reading side,
+// in rowid order, and each row goes to the insert with the values rowValues
+// gives; a row a repeated key leaves out is reported with its rowid and the
+// values of the key columns. Does nothing, and gives false, for a table without
+// a usable rowid.
+bool CopyTableOnTwoThreads(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_view table,
+                           std::u16string_view querySql, std::u16string_view insertSql, TImportContext &context,
+                           std::vector<int> keyColumns, const TRowValues &rowValues);
+
 // Counts the rows of version-6 tables, for the progress of a copy of them all;
 // 0 when a table cannot be counted (its copy then says what is wrong).
 std::int64_t CountRows(TSQLite3Database &source, std::initializer_list<std::u16string_view> tables);
@@ -71,9 +88,11 @@ private:
     bool FAttached = false;
 };
 
-// Whether the copies of version-6 tables may go inside SQLite (the default).
-// Off, every table is copied row by row: the tests compare the two ways so.
+// Whether the copies of version-6 tables may go inside SQLite or on two
+// threads (the default). Off, every table is copied row by row on one thread:
+// the tests compare the ways so.
 void AllowCopiesInsideSQLite(bool allow);
+bool CopiesInsideSQLiteAllowed();
 
 // One table's copy inside SQLite.
 struct TInsideCopy
