@@ -70,10 +70,11 @@ public:
     }
 
     // The storing side: stores everything the reading side hands over, in its
-    // order, and tells the events to events. Returns the reading side's error,
-    // if any, once it has finished.
+    // order, and tells the events to events; calls keysOutOfOrder once when
+    // the keys turn out to come in no particular order. Returns the reading
+    // side's error, if any, once it has finished.
     std::exception_ptr StoreAll(TSQLite3Statement &insert, TImportContext &context, const TRecordsSource &source,
-                                TRunEvents &events, TImportCounts &counts);
+                                TRunEvents &events, TImportCounts &counts, const std::function<void()> &keysOutOfOrder);
     // Ends the copy from the storing side: the reading side stops at its next
     // record or event.
     void End();
@@ -206,8 +207,17 @@ void TRecordPipe::End()
 }
 
 std::exception_ptr TRecordPipe::StoreAll(TSQLite3Statement &insert, TImportContext &context,
-                                         const TRecordsSource &source, TRunEvents &events, TImportCounts &counts)
+                                         const TRecordsSource &source, TRunEvents &events, TImportCounts &counts,
+                                         const std::function<void()> &keysOutOfOrder)
 {
+    // The keys are in no particular order once one in KeysOutOfOrder or more
+    // comes before the key stored before it.
+    constexpr std::int64_t KeysSeen = 256;
+    constexpr std::int64_t KeysOutOfOrder = 16;
+    std::int64_t keys = 0;
+    std::int64_t outOfOrder = 0;
+    bool ordered = true;
+    std::string previousKey;
     for (;;) {
         std::unique_ptr<TBatch> batch;
         {
@@ -222,6 +232,15 @@ std::exception_ptr TRecordPipe::StoreAll(TSQLite3Statement &insert, TImportConte
                 entry.Tell(events);
                 continue;
             }
+            const std::string_view key = batch->Span(entry.Key);
+            if (ordered) {
+                outOfOrder += key < std::string_view(previousKey) ? 1 : 0;
+                previousKey.assign(key);
+                if (++keys >= KeysSeen && outOfOrder * KeysOutOfOrder > keys) {
+                    ordered = false;
+                    keysOutOfOrder();
+                }
+            }
             for (std::size_t i = 0; i < entry.Count; ++i)
                 insert.BindUtf8Unowned(int(i) + 1, batch->Span(entry.Values + i));
             if (insert.StoreRow()) {
@@ -229,7 +248,7 @@ std::exception_ptr TRecordPipe::StoreAll(TSQLite3Statement &insert, TImportConte
             } else {
                 ++counts.Skipped;
                 events.ReportSkipped(
-                    context.Skipped(source.Name, source.InFile, entry.Position, u"duplicate key", batch->Span(entry.Key)));
+                    context.Skipped(source.Name, source.InFile, entry.Position, u"duplicate key", key));
             }
         }
         if (batch->Large) {
@@ -260,6 +279,9 @@ void CopyRecords(TSQLite3Database &dest, std::u16string_view insertSql, TImportC
                  const TRecordsSource &source, const std::function<void(TRecordSink &)> &read)
 {
     auto insert = dest.Prepare(insertSql);
+    // SQLite's own page cache while the keys come in their order, the import's
+    // once they do not.
+    UseCacheForKeys(dest, context, true);
     dest.BeginTransaction();
     TRecordPipe pipe;
     TRecordSink sink(pipe, context.Counts);
@@ -284,7 +306,8 @@ void CopyRecords(TSQLite3Database &dest, std::u16string_view insertSql, TImportC
         pipe.Finish(raised);
     });
     try {
-        error = pipe.StoreAll(*insert, context, source, diversion.Events, stored);
+        error = pipe.StoreAll(*insert, context, source, diversion.Events, stored,
+                              [&] { UseCacheForKeys(dest, context, false); });
     } catch (...) {
         error = std::current_exception();
         pipe.End();

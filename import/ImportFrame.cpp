@@ -109,6 +109,14 @@ TSkippedRecord TImportContext::Skipped(std::u16string_view source, bool inFile, 
     return skipped;
 }
 
+TBuildSettings TImportContext::Build() const { return MeasuredBuild.value_or(FFrame.Build); }
+
+void UseCacheForKeys(TSQLite3Database &dest, const TImportContext &context, bool keysInOrder)
+{
+    const int cache = keysInOrder ? DefaultCacheKiB : context.Build().CacheKiB;
+    dest.Execute(u"PRAGMA cache_size = -" + Ascii(std::to_string(cache)));
+}
+
 void TImportContext::Warn(std::u16string_view text) { FEvents->ReportWarning(FFrame.Name(), text); }
 
 bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, const THostParts &host,

@@ -29,16 +29,21 @@ struct ImportFolders
 // (bench/run, whose README gives the figures): the size of its pages, which the
 // file keeps and every SQLite reads, and the page cache of the connection that
 // builds it, which nothing keeps. Neither changes a row: only how fast they are
-// stored. Pages of 16 or 64 KiB take fewer writes than SQLite's 4 KiB; a key
-// index filled in no order wants a large cache once it outgrows it (64 MiB
-// stored ten million rows up to half again as fast as 16 MiB, and stays well
-// within the memory an import may take), while a table filled in its rowid
-// order, with large rows, is fastest with SQLite's own.
+// stored. Pages of 16 or 64 KiB take fewer writes than SQLite's 4 KiB. The
+// cache is for a key index filled in no order, which wants a large one once
+// it outgrows it (64 MiB stored ten million rows up to half again as fast as 16
+// MiB, and stays well within the memory an import may take); keys that come in
+// their order only add to the end of the index, and SQLite's own cache serves
+// them best (UseCacheForKeys). A table filled in its rowid order, with large
+// rows, is fastest with SQLite's own in any case.
 struct TBuildSettings
 {
     int PageSize = 4096; // SQLite's default
     int CacheKiB = 2000; // SQLite's default
 };
+
+// SQLite's own page cache, in KiB.
+inline constexpr int DefaultCacheKiB = 2000;
 
 // What one import gives the frame that all eight share.
 struct TImportFrame
@@ -99,6 +104,10 @@ public:
     // Records a record (or only an element of one) that is not stored.
     void Skip(std::u16string_view source, bool inFile, std::int64_t position, std::u16string_view reason,
               std::string_view detail, bool record = true);
+    // The settings the new database is built with: its kind's, or those a
+    // benchmark measures.
+    TBuildSettings Build() const;
+
     // What Skip tells of it, without counting it.
     TSkippedRecord Skipped(std::u16string_view source, bool inFile, std::int64_t position, std::u16string_view reason,
                            std::string_view detail, bool record = true) const;
@@ -151,6 +160,11 @@ void SettleDatabaseFile(const std::u16string &path);
 // TSQLite3Statement::NextRow, counting the row read. Raises TStopRequested when
 // the run was asked to stop.
 bool NextRow(TSQLite3Statement &query, TImportContext &context);
+
+// Gives the destination's connection the page cache for the keys it is about
+// to store: the import's own (TBuildSettings) for keys in no order, SQLite's own
+// for keys that come in their order.
+void UseCacheForKeys(TSQLite3Database &dest, const TImportContext &context, bool keysInOrder);
 
 // TSQLite3Statement::StoreRow, counting the row stored, or skipped as a duplicate
 // key (reported with where it stood and its key).

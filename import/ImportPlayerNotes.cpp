@@ -39,12 +39,14 @@ void CopyNotes(TSQLite3Database &dest, const std::u16string &sourcePath, TImport
     TSourceDatabase sourceFile(sourcePath, context);
     TSQLite3Database &source = sourceFile.Database();
     context.SetTotal(CountRows(source, {u"Notes"}));
-    // A note's key is its author and its subject. The notes are read, and
-    // scrambled, on one thread while the other stores them: the scrambling
-    // has no SQL form, and the notes are the bulk of the data.
-    const std::vector<int> key{0, 1};
-    if (CopiesInsideSQLiteAllowed()
-        && CopyTableOnTwoThreads(source, dest, u"Notes", NotesQuery, NotesInsert, context, key,
+    // A note's key is its author and its subject.
+    const std::u16string key = StoredText(u"Author") + u", " + StoredText(u"Subject");
+    const std::vector<int> keyColumns{0, 1};
+    // Notes in no particular order of their keys are read, and scrambled, on one
+    // thread while the other stores them, their index taking the time; notes
+    // in key order go inside SQLite, which adds each to the end of the index.
+    if (CopiesInsideSQLiteAllowed() && !KeysInOrder(source, u"main", u"Notes", key)
+        && CopyTableOnTwoThreads(source, dest, u"Notes", NotesQuery, NotesInsert, context, keyColumns,
                                  [](TSQLite3Statement &query, std::vector<std::string_view> &values,
                                     std::string &encoded) {
                                      for (int column = 0; column <= NoteColumn; ++column)
@@ -53,14 +55,26 @@ void CopyNotes(TSQLite3Database &dest, const std::u16string &sourcePath, TImport
         source.Close();
         return;
     }
+    const TAttachedSource attached(dest, sourceFile);
+    // Inside SQLite the note is scrambled by velmora_note(), from the same bytes:
+    // the function reads any value in its text form, NULL as the empty text, as
+    // StoredText converts the other columns (and the note, the bulk of the
+    // data, is not copied once more for that).
+    dest.CreateTextFunction("velmora_note", [](std::string_view note, std::string &buffer) {
+        return EncodeNoteTextInto(buffer, note);
+    });
     std::string encoded; // the stored form of the current note
-    CopyTable(source, dest, u"Notes", NotesQuery, NotesInsert, context,
-              [&encoded, &key](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &row) {
-                  row.KeyColumns = key;
-                  for (int column = 0; column < row.Columns; ++column)
-                      insert.BindUtf8Unowned(column + 1, ValueOf(query, column, encoded));
-                  return true;
-              });
+    CopyTableEitherWay(source, dest, attached, u"Notes", NotesQuery, NotesInsert,
+                       {u"Notes", u"INSERT OR IGNORE INTO Notes (Author, Subject, Color, Chat, Note)",
+                        StoredText(u"Author") + u", " + StoredText(u"Subject") + u", " + StoredText(u"Color") + u", "
+                            + StoredText(u"Chat") + u", velmora_note(\"Note\")",
+                        key},
+                       context, [&](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &row) {
+                           row.KeyColumns = keyColumns;
+                           for (int column = 0; column < row.Columns; ++column)
+                               insert.BindUtf8Unowned(column + 1, ValueOf(query, column, encoded));
+                           return true;
+                       });
     source.Close();
 }
 }

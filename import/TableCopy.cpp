@@ -3,8 +3,10 @@
 
 #include "text/TextUtil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <limits>
 
 namespace {
 // Whether a table may be copied inside SQLite (AllowCopiesInsideSQLite).
@@ -38,6 +40,7 @@ void CopyInside(TSQLite3Database &dest, const TInsideCopy &copy, std::u16string_
         context.Advance(++context.Counts.Read);
     });
     const std::int64_t readBefore = context.Counts.Read;
+    UseCacheForKeys(dest, context, KeysInOrder(dest, u"v6", copy.Table, copy.KeyExpression));
     dest.BeginTransaction();
     // In the order the rows were stored, whatever indexes the table has: the
     // first stored row of a repeated key is the one kept, as below.
@@ -95,6 +98,54 @@ std::u16string RowidName(TSQLite3Database &database, std::u16string_view schema,
         // The table's query raises what is wrong with the database.
     }
     return {};
+}
+
+bool KeysInOrder(TSQLite3Database &database, std::u16string_view schema, std::u16string_view table,
+                 std::u16string_view keyExpressions)
+{
+    // The first rows, then runs of rows starting at each eighth of the rowids.
+    constexpr int FirstRows = 512;
+    constexpr int Runs = 8;
+    constexpr int RunRows = 64;
+    try {
+        const std::u16string rowid = RowidName(database, schema, table);
+        if (rowid.empty())
+            return false;
+        const std::u16string source = std::u16string(schema) + u".\"" + std::u16string(table) + u"\"";
+        auto last = database.Prepare(u"SELECT max(" + rowid + u") FROM " + source);
+        std::int64_t lastRowid = 0;
+        if (last->NextRow()) {
+            const std::string_view text = last->ColumnUtf8(0);
+            std::from_chars(text.data(), text.data() + text.size(), lastRowid);
+        }
+        last.reset();
+        // Each run after the rows read before it, its rowid the last column.
+        auto run = database.Prepare(u"SELECT " + std::u16string(keyExpressions) + u", " + rowid + u" FROM " + source
+                                    + u" WHERE " + rowid + u" > CAST(?1 AS INTEGER) ORDER BY " + rowid
+                                    + u" LIMIT CAST(?2 AS INTEGER)");
+        std::vector<std::string> previous;
+        std::vector<std::string> key;
+        std::int64_t readUpTo = std::numeric_limits<std::int64_t>::min();
+        for (int i = 0; i < Runs; ++i) {
+            run->BindUtf8(1, std::to_string(i == 0 ? readUpTo : std::max(readUpTo, lastRowid / Runs * i)));
+            run->BindUtf8(2, std::to_string(i == 0 ? FirstRows : RunRows));
+            while (run->NextRow()) {
+                const int keys = run->ColumnCount() - 1;
+                key.clear();
+                for (int column = 0; column < keys; ++column)
+                    key.emplace_back(run->ColumnUtf8(column));
+                if (key < previous)
+                    return false;
+                previous.swap(key);
+                const std::string_view rowidText = run->ColumnUtf8(keys);
+                std::from_chars(rowidText.data(), rowidText.data() + rowidText.size(), readUpTo);
+            }
+            run->StepAndReset();
+        }
+        return true;
+    } catch (const EError &) {
+        return false;
+    }
 }
 
 std::int64_t CountRows(TSQLite3Database &source, std::initializer_list<std::u16string_view> tables)

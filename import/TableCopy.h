@@ -117,6 +117,15 @@ struct TInsideCopy
 // that cannot be read (its query then says what is wrong).
 std::u16string RowidName(TSQLite3Database &database, std::u16string_view schema, std::u16string_view table);
 
+// Whether the rows of a version-6 table (in schema, "main" of the source's own
+// connection or "v6" where it is attached) come in the order of their key, the
+// values of keyExpressions (SQL, separated by commas), as the destination's
+// index orders them: their text forms, byte by byte. Judged from the first rows
+// in rowid order and a few runs of rows further on; false for a table without
+// a usable rowid, or one that cannot be read (its copy says what is wrong).
+bool KeysInOrder(TSQLite3Database &database, std::u16string_view schema, std::u16string_view table,
+                 std::u16string_view keyExpressions);
+
 // The value of a version-6 column as the row by row copy stores it: SQLite's text
 // form of it (a BLOB's bytes as text), NULL as the empty text.
 std::u16string StoredText(std::u16string_view column);

@@ -629,3 +629,56 @@ TEST_CASE("the first stored row of a repeated key is kept whatever the indexes a
         }
     }
 }
+
+// The page cache of a copy follows the order its keys come in, judged from the
+// first rows and a few runs of rows further on, as the destination orders
+// them: their text, byte by byte.
+TEST_CASE("KeysInOrder judges a table's keys by its rowids")
+{
+    const auto rows = [](int count, const std::function<std::string(int)> &key) {
+        std::string sql = "BEGIN;";
+        for (int i = 0; i < count; ++i)
+            sql += "INSERT INTO T (K, L) VALUES (" + key(i) + ", 'x');";
+        return sql + "COMMIT;";
+    };
+    const auto padded = [](int i) {
+        std::string digits = std::to_string(i);
+        return "'k" + std::string(8 - digits.size(), '0') + digits + "'";
+    };
+    struct TCase
+    {
+        const char *Label;
+        std::string Schema;
+        std::string Rows;
+        std::string Key;
+        bool InOrder;
+    };
+    const TCase cases[] = {
+        {"no rows", "CREATE TABLE T (K, L);", "", "K", true},
+        {"keys in order", "CREATE TABLE T (K, L);", rows(5000, padded), "K", true},
+        {"repeated keys in order", "CREATE TABLE T (K, L);", rows(2000, [&](int i) { return padded(i / 3); }),
+         "K", true},
+        {"keys in reverse", "CREATE TABLE T (K, L);", rows(2000, [&](int i) { return padded(2000 - i); }), "K",
+         false},
+        {"one key out of order among the first rows", "CREATE TABLE T (K, L);",
+         rows(5000, [&](int i) { return padded(i == 300 ? 0 : i); }), "K", false},
+        {"out of order further on", "CREATE TABLE T (K, L);",
+         rows(8000, [&](int i) { return padded(i >= 4000 ? i - 3000 : i); }), "K", false},
+        {"numbers as texts: 10 before 9", "CREATE TABLE T (K, L);", rows(20, [](int i) { return std::to_string(i); }),
+         "CAST(K AS TEXT)", false},
+        {"two columns in order", "CREATE TABLE T (K, L);", rows(600, [&](int i) { return padded(i / 10); }),
+         "K, CAST(rowid AS TEXT)", false},
+        {"two columns, the second in order", "CREATE TABLE T (K, L);", rows(600, [&](int i) { return padded(i / 10); }),
+         "K, L", true},
+        {"no rowid", "CREATE TABLE T (K PRIMARY KEY, L) WITHOUT ROWID;", rows(10, padded), "K", false},
+    };
+    for (const TCase &c : cases) {
+        INFO(std::string(c.Label));
+        TTempFolder dir;
+        const std::u16string path = dir.Path("t.db");
+        ExecSql(path, c.Schema + c.Rows);
+        TSQLite3Database database;
+        database.OpenReadOnly(path);
+        CHECK(KeysInOrder(database, u"main", u"T", U16(c.Key)) == c.InOrder);
+    }
+}
