@@ -156,7 +156,6 @@ __attribute__((target("ssse3"))) std::size_t WriteWholeLinesSsse3(char *&target,
         WriteTwelveBytes(target, in + i, keys + (i & 0xff));
     return i;
 }
-#endif
 
 // Sixteen bytes at low and sixteen at high, in the two halves of a register.
 __attribute__((target("avx2"))) inline __m256i LoadHalves(const std::uint8_t *low, const std::uint8_t *high)
@@ -200,6 +199,8 @@ __attribute__((target("avx2"))) std::size_t WriteWholeLinesAvx2(char *&target, c
         WriteTwelveBytes(target, in + i, keys + (i & 0xff));
     return i;
 }
+#endif
+
 // The whole lines as the encoder in use writes them: at first the fastest
 // this processor has.
 using TWholeLines = std::size_t (*)(char *&, const std::uint8_t *, std::size_t, const std::uint8_t *, int &);
