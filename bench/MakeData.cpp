@@ -564,17 +564,25 @@ using V = TInsert::TValue;
 // In the sorted order, the rows of a table go first into a temporary table of
 // the same name, which the inserts then find before the file's own; Sort copies
 // them into the file's table in key order, so that its rowids follow its keys.
+// The order comes from an index of the keys, not from a sort of the rows: a
+// sort holds a third copy of them in its temporary files, which at scale 10
+// (twelve gigabytes of player notes) left a disk of 72 GB full; and the
+// temporary database gives back the room of a table once it is dropped, so
+// that the staged player notes of the version-6 file are gone before those of
+// the anchor's rows come.
 void StageRows(TDatabase &db, TOrder order, const std::string &table)
 {
     if (order == TOrder::Sorted)
-        db.Exec("CREATE TEMP TABLE " + table + " AS SELECT * FROM main." + table + " WHERE 0;");
+        db.Exec("PRAGMA temp.auto_vacuum = FULL; CREATE TEMP TABLE " + table + " AS SELECT * FROM main." + table
+                + " WHERE 0;");
 }
 
 void SortRows(TDatabase &db, TOrder order, const std::string &table, const std::string &key)
 {
     if (order == TOrder::Sorted)
-        db.Exec("INSERT INTO main." + table + " SELECT * FROM temp." + table + " ORDER BY " + key +
-                "; DROP TABLE temp." + table + ";");
+        db.Exec("CREATE INDEX temp." + table + "_Order ON " + table + " (" + key + "); INSERT INTO main." + table
+                + " SELECT * FROM temp." + table + " INDEXED BY " + table + "_Order ORDER BY " + key
+                + ", rowid; DROP TABLE temp." + table + ";");
 }
 
 std::uint64_t Count(double base, double scale) { return std::max<std::uint64_t>(1, std::llround(base * scale)); }
@@ -911,10 +919,12 @@ void MakeNotes(const TContext &ctx)
     }
     insert.reset();
     rows.reset();
-    // The finished rows keep the order of the source's rows.
+    // The finished rows keep the order of the source's rows. Each file is
+    // committed before the next is sorted: the commit gives back the room of
+    // its staged rows.
     SortRows(db, ctx.Order, "Notes", "Author, Subject");
-    SortRows(rowsDb, ctx.Order, "Notes", "Author, Subject");
     db.Exec("COMMIT;");
+    SortRows(rowsDb, ctx.Order, "Notes", "Author, Subject");
     rowsDb.Exec("COMMIT;");
 
     std::string sql = ScriptHead((ctx.Anchor / "notes-rows.db").string());
