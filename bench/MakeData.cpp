@@ -567,9 +567,8 @@ using V = TInsert::TValue;
 // The order comes from an index of the keys, not from a sort of the rows: a
 // sort holds a third copy of them in its temporary files, which at scale 10
 // (twelve gigabytes of player notes) left a disk of 72 GB full; and the
-// temporary database gives back the room of a table once it is dropped, so
-// that the staged player notes of the version-6 file are gone before those of
-// the anchor's rows come.
+// temporary database gives back the room of a table once it is dropped and
+// committed, before the anchor's rows are written.
 void StageRows(TDatabase &db, TOrder order, const std::string &table)
 {
     if (order == TOrder::Sorted)
@@ -902,12 +901,8 @@ void MakeNotes(const TContext &ctx)
     TDatabase db(ctx.V6 / "PlayerNotes.db");
     db.Exec("CREATE TABLE Notes (Author TEXT, Subject TEXT, Color TEXT, Chat TEXT, Note TEXT, "
             "PRIMARY KEY (Author, Subject)); BEGIN;");
-    TDatabase rowsDb(ctx.Anchor / "notes-rows.db");
-    rowsDb.Exec("CREATE TABLE Notes (Author TEXT, Subject TEXT, Color TEXT, Chat TEXT, Note TEXT); BEGIN;");
     StageRows(db, ctx.Order, "Notes");
-    StageRows(rowsDb, ctx.Order, "Notes");
     auto insert = std::make_unique<TInsert>(db, "INSERT INTO Notes VALUES (?, ?, ?, ?, ?)");
-    auto rows = std::make_unique<TInsert>(rowsDb, "INSERT INTO Notes VALUES (?, ?, ?, ?, ?)");
     for (std::uint64_t j = 0; j < total; ++j) {
         const std::uint64_t author = j / notesPerAuthor;
         const std::string subject = Name(author * 31 + 1 + j % notesPerAuthor);
@@ -915,16 +910,33 @@ void MakeNotes(const TContext &ctx)
         const std::string chat = rnd.Chance(80) ? "Yes" : "No";
         const std::string note = TextOfBytes(rnd, std::size_t(rnd.Between(20, 2000)));
         insert->Run({V::T(Name(author)), V::T(subject), V::T(color), V::T(chat), V::T(note)});
-        rows->Run({V::T(Name(author)), V::T(subject), V::T(color), V::T(chat), V::T(EncodeNote(note))});
     }
     insert.reset();
-    rows.reset();
-    // The finished rows keep the order of the source's rows. Each file is
-    // committed before the next is sorted: the commit gives back the room of
-    // its staged rows.
     SortRows(db, ctx.Order, "Notes", "Author, Subject");
     db.Exec("COMMIT;");
-    SortRows(rowsDb, ctx.Order, "Notes", "Author, Subject");
+
+    // The finished rows, in the order of the source's rows, each note in its
+    // stored form: written from the source once it is in its order, so that
+    // no second copy of the notes waits to be sorted.
+    TDatabase rowsDb(ctx.Anchor / "notes-rows.db");
+    rowsDb.Exec("CREATE TABLE Notes (Author TEXT, Subject TEXT, Color TEXT, Chat TEXT, Note TEXT); BEGIN;");
+    auto rows = std::make_unique<TInsert>(rowsDb, "INSERT INTO Notes VALUES (?, ?, ?, ?, ?)");
+    sqlite3_stmt *read = nullptr;
+    if (sqlite3_prepare_v2(db.Handle(), "SELECT Author, Subject, Color, Chat, Note FROM main.Notes ORDER BY rowid", -1,
+                           &read, nullptr)
+        != SQLITE_OK)
+        throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db.Handle()));
+    const auto text = [read](int column) {
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(read, column));
+        return bytes ? std::string(bytes, std::size_t(sqlite3_column_bytes(read, column))) : std::string();
+    };
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(read)) == SQLITE_ROW)
+        rows->Run({V::T(text(0)), V::T(text(1)), V::T(text(2)), V::T(text(3)), V::T(EncodeNote(text(4)))});
+    sqlite3_finalize(read);
+    if (step != SQLITE_DONE)
+        throw std::runtime_error(std::string("SQLite: ") + sqlite3_errmsg(db.Handle()));
+    rows.reset();
     rowsDb.Exec("COMMIT;");
 
     std::string sql = ScriptHead((ctx.Anchor / "notes-rows.db").string());
