@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test through CTest:
-# - on Linux, once in a normal build and once under AddressSanitizer and
-#   UndefinedBehaviorSanitizer;
+# - on Linux, once in a normal build (with the system's SQLite, as the packages
+#   are) and once under AddressSanitizer and UndefinedBehaviorSanitizer (with
+#   the SQLite amalgamation the Windows build uses, so that the tests run
+#   against both engines);
 # - the fuzz targets a few seconds each on their committed corpus, with the SSE2
 #   byte scans and without them;
 # - then the Windows build, cross-compiled with mingw-w64: its tests under Wine,
@@ -27,7 +29,7 @@ echo "== sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/linux/lsan.supp:print_suppressions=0
-run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
+run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_SQLITE_AMALGAMATION=ON
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 echo "== fuzz targets, a few seconds each on the committed corpus"

@@ -1,7 +1,7 @@
 // Reading a version-6 file.
 #pragma once
 
-#include "text/XmlText.h"
+#include "text/LineReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,9 @@
 // their order, and the counts are those of a copy on one thread.
 #pragma once
 
+#include "host/InputFile.h"
 #include "import/ImportFrame.h"
+#include "text/LineReader.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,6 +4,7 @@
 #include "import/Imports.h"
 #include "host/TempFile.h"
 #include "text/Unicode.h"
+#include "text/XmlLine.h"
 
 #include <array>
 

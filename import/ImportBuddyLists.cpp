@@ -2,7 +2,9 @@
 #include "import/FileCopy.h"
 #include "import/Imports.h"
 #include "host/TempFile.h"
+#include "text/Json.h"
 #include "text/Unicode.h"
+#include "text/XmlLine.h"
 
 const TImportFrame BuddyListsFrame{
     u"buddies",

@@ -1,4 +1,5 @@
-// The frame that the eight imports share; see ImportFrame.h.
+// The frame that the eight imports share: one import run from its source check
+// to the replacement of its destination file.
 #include "import/ImportFrame.h"
 
 #include "host/FileSystem.h"
@@ -14,12 +15,6 @@ constexpr std::u16string_view MetaStatements[] = {
     u"CREATE TABLE Meta (Name TEXT PRIMARY KEY, Value TEXT)",
     u"INSERT INTO Meta (Name, Value) VALUES(\"Version\", \"7.00\")",
 };
-
-// The settings a benchmark measures in place of the imports' own.
-std::optional<TBuildSettings> MeasuredBuild;
-
-// The host hears of the progress at most this often.
-constexpr auto ProgressInterval = std::chrono::milliseconds(100);
 
 // The error that ends the run, from whatever the copy phase raised, with the
 // place where it happened.
@@ -40,20 +35,99 @@ void CheckRoomFor(TSQLite3Database &built, const std::u16string &target)
                      + FormatCount(std::int64_t(*free)) + u" are free. The real run would end here.");
 }
 
-// Drops a file being built that did not take the destination's place: by its
-// name only while the name is still that file's.
-void RemoveBuild(TNewFile &build)
+// The database an import builds: a file of its own beside the destination,
+// or in a dry run a temporary database.
+struct TBuild
 {
-    if (!build.IsOpen())
+    TNewFile File;
+    TSQLite3Database Database;
+};
+
+// Drops a database being built that did not take the destination's place: its
+// file by its name only while the name is still that file's.
+void DropBuild(TBuild &build)
+{
+    build.Database.Close(); // rolls back what the copy had not committed
+    if (!build.File.IsOpen())
         return;
-    const bool ours = build.StillAtPath();
-    build.Close();
+    const bool ours = build.File.StillAtPath();
+    build.File.Close();
     if (ours)
-        RemoveDatabaseFile(build.Path());
-}
+        RemoveDatabaseFile(build.File.Path());
 }
 
-void MeasureWithBuildSettings(std::optional<TBuildSettings> settings) { MeasuredBuild = settings; }
+// Why nothing may be written at the destination, or nothing. A link to a file
+// elsewhere: that file is replaced, and the link stays (target); where the link
+// may not lead there (another user's link to a file not his), or leads to no
+// regular file, nothing is written. Never a file of the version-6 folder.
+std::u16string DestinationRefusal(const std::u16string &destPath, const ImportFolders &folders,
+                                  std::u16string &target)
+{
+    std::u16string refusal = ResolveDestination(destPath, target);
+    if (refusal.empty() && target != destPath && SameFolder(ParentFolder(target), folders.Source))
+        refusal = u"It is a link to a file of the version 6 data folder, which is only ever read.";
+    return refusal;
+}
+
+// Opens the database the import builds: in a file of its own that nobody else
+// can have made or opened (CreateBuildFile), with the destination's rights
+// given before it holds anything; a dry run builds a temporary database
+// instead, once it has found that the real run could make that file (a folder
+// the real run would create is its own to write). Returns a warning about the
+// rights, if any. Raises EError when it cannot.
+std::u16string OpenBuild(TBuild &build, const ImportFolders &folders, const std::u16string &target,
+                         const std::u16string &sourcePath)
+{
+    if (folders.DryRun) {
+        if (std::u16string reason; FolderExists(folders.Dest) && !MayBuildBeside(target, reason))
+            throw EError(WithClosingPeriod(reason));
+        build.Database.OpenTemporary();
+        return {};
+    }
+    if (std::u16string reason; !CreateBuildFile(build.File, target, reason))
+        throw EError(WithClosingPeriod(reason));
+    StopPoint("created");
+    build.Database.Open(build.File.Path());
+    // SQLite opened the file by its name: the one made above, unless somebody
+    // put another in its place meanwhile.
+    if (!build.File.StillAtPath() || build.Database.FileHasMoved())
+        throw EError(u"The file being built, \"" + build.File.Path() + u"\", was replaced by another one.");
+    // The new file takes its final rights before it holds anything: a file of
+    // passwords stays as private as it was.
+    return GiveRights(build.File, target, sourcePath);
+}
+
+// Gives the new database its kind's settings, its Meta table and its tables.
+void PrepareBuild(TSQLite3Database &dest, const TImportFrame &frame)
+{
+    // The page size is set before the first table makes the file.
+    const TBuildSettings settings = BuildSettingsOf(frame);
+    dest.Execute(u"PRAGMA page_size = " + Ascii(std::to_string(settings.PageSize)));
+    dest.Execute(u"PRAGMA cache_size = -" + Ascii(std::to_string(settings.CacheKiB)));
+    // The file being built needs no journal and no syncing of its own: what
+    // fails or stops before it is complete drops it whole, and it is synced
+    // once, complete, before it takes the destination's place.
+    dest.Execute(u"PRAGMA journal_mode = OFF");
+    dest.Execute(u"PRAGMA synchronous = OFF");
+    for (const std::u16string_view statement : MetaStatements)
+        dest.Execute(statement);
+    for (const std::u16string &statement : frame.CreationStatements)
+        dest.Execute(statement);
+}
+
+// Puts the complete database in the destination's place; a dry run finds
+// whether it would fit there.
+void CompleteBuild(TBuild &build, const ImportFolders &folders, const std::u16string &target)
+{
+    if (folders.DryRun)
+        CheckRoomFor(build.Database, target);
+    build.Database.Close();
+    if (!folders.DryRun) {
+        SettleDatabaseFile(target);
+        ReplaceDatabaseFile(build.File, target);
+    }
+}
+}
 
 TQuestion ReplaceQuestion(const TImportFrame &frame)
 {
@@ -62,62 +136,6 @@ TQuestion ReplaceQuestion(const TImportFrame &frame)
                 + u" database file already exists in destination folder. Do you want to overwrite it?",
             frame.Kind};
 }
-
-TImportContext::TImportContext(TRunEvents &events, const TImportFrame &frame, TCopyPlace copyPlace)
-    : FEvents(&events), FFrame(frame), FCopyPlace(std::move(copyPlace)), FStart(std::chrono::steady_clock::now()),
-      FLastReport(FStart)
-{
-}
-
-void TImportContext::Report(double fraction)
-{
-    const auto now = std::chrono::steady_clock::now();
-    FLastReport = now;
-    FEvents->ReportProgress({FFrame.Kind, FFrame.Label, fraction, Counts.Read, std::chrono::duration<double>(now - FStart).count()});
-}
-
-void TImportContext::Advance(std::int64_t done)
-{
-    // The clock is read for one call in a thousand: a row takes microseconds.
-    if ((++FAdvanced & 1023) != 1 || std::chrono::steady_clock::now() - FLastReport < ProgressInterval)
-        return;
-    Report(FTotal > 0 ? std::min(1.0, double(done) / double(FTotal)) : -1);
-}
-
-void TImportContext::Finish() { Report(1); }
-
-void TImportContext::Skip(std::u16string_view source, bool inFile, std::int64_t position, std::u16string_view reason,
-                          std::string_view detail, bool record)
-{
-    if (record)
-        ++Counts.Skipped;
-    FEvents->ReportSkipped(Skipped(source, inFile, position, reason, detail, record));
-}
-
-TSkippedRecord TImportContext::Skipped(std::u16string_view source, bool inFile, std::int64_t position,
-                                       std::u16string_view reason, std::string_view detail, bool record) const
-{
-    TSkippedRecord skipped;
-    skipped.Kind = FFrame.Kind;
-    skipped.Import = FFrame.Label;
-    skipped.Source = source;
-    skipped.InFile = inFile;
-    skipped.Position = position;
-    skipped.Reason = reason;
-    skipped.Detail = Utf8ToUtf16(detail);
-    skipped.Record = record;
-    return skipped;
-}
-
-TBuildSettings TImportContext::Build() const { return MeasuredBuild.value_or(FFrame.Build); }
-
-void UseCacheForKeys(TSQLite3Database &dest, const TImportContext &context, bool keysInOrder)
-{
-    const int cache = keysInOrder ? DefaultCacheKiB : context.Build().CacheKiB;
-    dest.Execute(u"PRAGMA cache_size = -" + Ascii(std::to_string(cache)));
-}
-
-void TImportContext::Warn(std::u16string_view text) { FEvents->ReportWarning(FFrame.Name(), text); }
 
 bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, const THostParts &host,
                     const TCopyStep &copy)
@@ -146,15 +164,8 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
                            frame.MissingSourceMessage.empty() ? u"" : frame.MissingSourceMessage + sourcePath);
     dryRun.SourceFound = true;
 
-    // A destination that is a link to a file elsewhere: that file is replaced,
-    // and the link stays; where the link may not lead there (another user's
-    // link to a file not his), or leads to no regular file, nothing is written.
-    // Never a file of the version-6 folder.
     std::u16string target;
-    std::u16string refusal = ResolveDestination(destPath, target);
-    if (refusal.empty() && target != destPath && SameFolder(ParentFolder(target), folders.Source))
-        refusal = u"It is a link to a file of the version 6 data folder, which is only ever read.";
-    if (!refusal.empty())
+    if (const std::u16string refusal = DestinationRefusal(destPath, folders, target); !refusal.empty())
         return notImported(TNotImportedReason::DestinationNotCreated,
                            u"Error creating database file:\r" + destPath + u"\r" + refusal);
 
@@ -162,54 +173,20 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
         return notImported(TNotImportedReason::DestinationKept);
     ThrowIfStopRequested();
 
-    // Built aside, in a file of its own that nobody else can have made or
-    // opened (CreateBuildFile). A dry run builds a temporary database instead,
-    // once it has found that the real run could make that file; a folder the
-    // real run would create is its own to write.
     if (!folders.DryRun)
         RemoveLeftovers(target);
-    TNewFile build;
-    TSQLite3Database dest;
+    TBuild build;
     std::u16string rightsWarning;
     try {
         // A folder in the way could not be replaced by the new file.
         if (FolderExists(destPath))
             throw EError(u"A folder has the destination file's name.");
-        if (folders.DryRun) {
-            if (std::u16string reason; FolderExists(folders.Dest) && !MayBuildBeside(target, reason))
-                throw EError(WithClosingPeriod(reason));
-            dest.OpenTemporary();
-        } else {
-            if (std::u16string reason; !CreateBuildFile(build, target, reason))
-                throw EError(WithClosingPeriod(reason));
-            StopPoint("created");
-            dest.Open(build.Path());
-            // SQLite opened the file by its name: the one made above, unless
-            // somebody put another in its place meanwhile.
-            if (!build.StillAtPath() || dest.FileHasMoved())
-                throw EError(u"The file being built, \"" + build.Path() + u"\", was replaced by another one.");
-            // The new file takes its final rights before it holds anything: a
-            // file of passwords stays as private as it was.
-            rightsWarning = GiveRights(build, target, sourcePath);
-        }
-        // The page size is set before the first table makes the file.
-        const TBuildSettings build = MeasuredBuild.value_or(frame.Build);
-        dest.Execute(u"PRAGMA page_size = " + Ascii(std::to_string(build.PageSize)));
-        dest.Execute(u"PRAGMA cache_size = -" + Ascii(std::to_string(build.CacheKiB)));
-        // The file being built needs no journal and no syncing of its own: what
-        // fails or stops before it is complete drops it whole, and it is synced
-        // once, complete, before it takes the destination's place.
-        dest.Execute(u"PRAGMA journal_mode = OFF");
-        dest.Execute(u"PRAGMA synchronous = OFF");
-        for (const std::u16string_view statement : MetaStatements)
-            dest.Execute(statement);
-        for (const std::u16string &statement : frame.CreationStatements)
-            dest.Execute(statement);
+        rightsWarning = OpenBuild(build, folders, target, sourcePath);
+        PrepareBuild(build.Database, frame);
     } catch (...) {
         // The box says why, on a line of its own after the path.
         const std::u16string reason = WithContext(std::current_exception(), u"").Message();
-        dest.Close();
-        RemoveBuild(build);
+        DropBuild(build);
         return notImported(TNotImportedReason::DestinationNotCreated,
                            u"Error creating database file:\r" + destPath + u"\r" + reason);
     }
@@ -219,21 +196,13 @@ bool RunImportFrame(const ImportFolders &folders, const TImportFrame &frame, con
         context.Warn(rightsWarning);
     context.Start();
     try {
-        copy(dest, sourcePath, context);
-        if (folders.DryRun)
-            CheckRoomFor(dest, target);
-        dest.Close();
-        if (!folders.DryRun) {
-            SettleDatabaseFile(target);
-            ReplaceDatabaseFile(build, target);
-        }
+        copy(build.Database, sourcePath, context);
+        CompleteBuild(build, folders, target);
     } catch (const TStopRequested &) {
-        dest.Close(); // rolls back what the copy had not committed
-        RemoveBuild(build);
+        DropBuild(build);
         throw;
     } catch (...) {
-        dest.Close();
-        RemoveBuild(build);
+        DropBuild(build);
         throw WithContext(std::current_exception(), u"While importing " + frame.Label + u" from:\r" + sourcePath);
     }
     context.Finish();
@@ -281,59 +250,4 @@ void SettleDatabaseFile(const std::u16string &path)
     }
     old.Close();
     StopPoint("settled");
-}
-
-bool NextRow(TSQLite3Statement &query, TImportContext &context)
-{
-    ThrowIfStopRequested();
-    if (!query.NextRow())
-        return false;
-    ++context.Counts.Read;
-    return true;
-}
-
-bool StoreRow(TSQLite3Statement &insert, TImportContext &context, std::u16string_view source, bool inFile,
-              std::int64_t position, std::string_view key)
-{
-    if (insert.StoreRow()) {
-        ++context.Counts.Stored;
-        return true;
-    }
-    context.Skip(source, inFile, position, u"duplicate key", key);
-    return false;
-}
-
-
-TSourceDatabase::TSourceDatabase(std::u16string_view sourcePath, TImportContext &context) : FReadPath(sourcePath)
-{
-    FDatabase.OpenReadOnly(sourcePath);
-    const TSQLite3Database::TReadState state = FDatabase.ReadState();
-    if (state == TSQLite3Database::TReadState::InPlace)
-        return;
-    FDatabase.Close();
-    FReadPath = CopyDatabaseFiles(sourcePath, context.CopyPlace(), FCopy);
-    StopPoint("copied");
-    try {
-        // Opened for writing, the copy is settled at its first read: the
-        // transaction rolled back, or the log recovered.
-        FDatabase.Open(FReadPath);
-        FDatabase.Execute(u"PRAGMA schema_version");
-    } catch (...) {
-        FDatabase.Close();
-        FCopy.Remove();
-        throw;
-    }
-    const std::u16string &file = context.SourceFile();
-    context.Warn(state == TSQLite3Database::TReadState::UnfinishedTransaction
-                     ? file + u" held a transaction that was never finished; it was imported as it stood before that "
-                              u"transaction. The version-6 files were not changed."
-                     : file + u" keeps data in its log (" + file
-                           + u"-wal), which could not be read where it lies; it was imported with that data from a "
-                             u"private copy. The version-6 files were not changed.");
-}
-
-TSourceDatabase::~TSourceDatabase()
-{
-    FDatabase.Close();
-    FCopy.Remove();
 }

@@ -1,6 +1,7 @@
 // Ring games: RingGames.xml to RingGames.db, each game's elements as one JSON object.
 #include "import/Imports.h"
 #include "import/XmlRecords.h"
+#include "text/Json.h"
 
 const TImportFrame RingGamesFrame{
     u"ring",

@@ -2,6 +2,7 @@
 // one JSON object, with the entrant limit computed and the chop rule converted.
 #include "import/Imports.h"
 #include "import/XmlRecords.h"
+#include "text/Json.h"
 
 const TImportFrame TournamentsFrame{
     u"tournaments",

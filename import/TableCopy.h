@@ -5,6 +5,7 @@
 
 #include "import/FileCopy.h"
 #include "import/ImportFrame.h"
+#include "import/SourceDatabase.h"
 
 #include <cstdint>
 #include <functional>

@@ -6,6 +6,7 @@
 #include "host/TempFile.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
+#include "text/XmlLine.h"
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,6 @@
 // The import run of both front ends; see ImportRun.h.
 #include "run/ImportRun.h"
+#include "run/ReportJson.h"
 
 #include "host/FileSystem.h"
 #include "host/Host.h"

@@ -1,3 +1,5 @@
+// SHA-256 (FIPS 180-4): the message in blocks of 64 bytes, the length in bits at
+// the end, the digest in big-endian words.
 #include "text/SHA256.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The small text operations: messages and their line breaks, hex digits and
+// integers, counts as shown, and the release of buffers grown for one large
+// text.
 #include "text/TextUtil.h"
 
 #include <limits>

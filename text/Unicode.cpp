@@ -1,3 +1,5 @@
+// UTF-8, UTF-16 and Windows-1252 conversions, with the escaped form that keeps
+// bytes which are not UTF-8 through a round trip.
 #include "text/Unicode.h"
 
 #include "text/Scan.h"

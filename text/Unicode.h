@@ -20,6 +20,20 @@ inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 std::string Utf16ToUtf8(std::u16string_view text);
 void AppendUtf8(std::string &out, std::u16string_view text);
 
+// The length of the UTF-8 sequence that the byte begins, by the byte alone; 0 for
+// a byte that begins none.
+constexpr int Utf8LengthOfLead(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
 // The length of the well-formed UTF-8 sequence that begins at bytes[i] (1 to 4),
 // or 0 when none does: no overlong forms, no surrogates, nothing above U+10FFFF.
 int Utf8SequenceLength(std::string_view bytes, std::size_t i);

@@ -11,6 +11,7 @@
 #include "host/SystemHost.h"
 #include "run/DryRun.h"
 #include "run/ImportRun.h"
+#include "run/ReportJson.h"
 #include "text/Error.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"

@@ -6,7 +6,9 @@
 #include "host/InputFile.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
-#include "text/XmlText.h"
+#include "text/Json.h"
+#include "text/LineReader.h"
+#include "text/XmlLine.h"
 
 #include <cstddef>
 #include <cstdint>

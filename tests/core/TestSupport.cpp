@@ -3,6 +3,7 @@
 #include "tests/common/StrictJson.h"
 #include "text/Error.h"
 #include "host/Path.h"
+#include "run/ReportJson.h"
 #include "text/Unicode.h"
 
 #include <sqlite3.h>

@@ -8,7 +8,7 @@
 #include "text/Error.h"
 #include "host/Path.h"
 #include "tests/common/Utf16Twins.h"
-#include "text/XmlText.h"
+#include "text/LineReader.h"
 
 #include <filesystem>
 #include <fstream>

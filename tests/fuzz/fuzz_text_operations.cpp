@@ -7,7 +7,8 @@
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
 #include "tests/common/Utf16Twins.h"
-#include "text/XmlText.h"
+#include "text/Json.h"
+#include "text/XmlLine.h"
 
 namespace {
 // The UTF-16 text with each unit below 0x100 as one byte (the others never come

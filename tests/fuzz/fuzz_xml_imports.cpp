@@ -13,7 +13,8 @@
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
 #include "tests/common/Utf16Twins.h"
-#include "text/XmlText.h"
+#include "text/LineReader.h"
+#include "text/XmlLine.h"
 
 #include <sqlite3.h>
 

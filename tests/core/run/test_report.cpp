@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "text/TextTestSupport.h"
 
+#include "run/ReportJson.h"
 #include "run/RunReport.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "text/Unicode.h"
-#include "text/XmlText.h"
+#include "text/LineReader.h"
 
 #include <cstddef>
 #include <cstdint>

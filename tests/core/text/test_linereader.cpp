@@ -9,7 +9,7 @@
 #include "host/Path.h"
 #include "text/Unicode.h"
 #include "tests/common/Utf16Twins.h"
-#include "text/XmlText.h"
+#include "text/LineReader.h"
 
 #include <chrono>
 #include <filesystem>
