@@ -52,12 +52,7 @@ std::uint64_t TSQLite3Database::FileSize()
     std::uint64_t size = 1;
     for (const char16_t *pragma : {u"PRAGMA page_count", u"PRAGMA page_size"}) {
         auto statement = Prepare(pragma);
-        std::uint64_t value = 0;
-        if (statement->NextRow()) {
-            const std::string_view text = statement->ColumnUtf8(0);
-            std::from_chars(text.data(), text.data() + text.size(), value);
-        }
-        size *= value;
+        size *= statement->NextRow() ? std::uint64_t(statement->ColumnInteger(0)) : 0;
     }
     return size;
 }
@@ -458,6 +453,14 @@ std::string_view TSQLite3Statement::ColumnUtf8(int columnIndex)
     if (!text)
         return {};
     return std::string_view(text, std::size_t(sqlite3_column_bytes(handle, columnIndex)));
+}
+
+std::int64_t TSQLite3Statement::ColumnInteger(int columnIndex)
+{
+    const std::string_view text = ColumnUtf8(columnIndex);
+    std::int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
 }
 
 std::u16string TSQLite3Statement::ColumnText(int columnIndex) { return Utf8ToUtf16(ColumnUtf8(columnIndex)); }

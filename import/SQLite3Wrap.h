@@ -5,6 +5,7 @@
 
 #include "text/Error.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <list>
@@ -176,6 +177,9 @@ public:
     // The same value as the bytes SQLite holds, without decoding. The view is valid
     // until the next step or reset of this statement.
     std::string_view ColumnUtf8(int columnIndex);
+    // The column's text form read as an integer (a rowid, a count); 0 where it
+    // is none, NULL included.
+    std::int64_t ColumnInteger(int columnIndex);
     std::u16string ColumnName(int columnIndex);
     int ColumnCount();
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <limits>
 
 namespace {
@@ -56,9 +55,7 @@ void CopyInside(TSQLite3Database &dest, const TInsideCopy &copy, std::u16string_
                                  + copy.KeyExpression + u") ORDER BY " + rowid);
         std::string key;
         while (left->NextRow()) {
-            std::int64_t position = 0;
-            const std::string_view text = left->ColumnUtf8(0);
-            std::from_chars(text.data(), text.data() + text.size(), position);
+            const std::int64_t position = left->ColumnInteger(0);
             key.clear();
             for (int column = 1; column < left->ColumnCount(); ++column)
                 key.append(column > 1 ? " / " : "").append(left->ColumnUtf8(column));
@@ -113,11 +110,7 @@ bool KeysInOrder(TSQLite3Database &database, std::u16string_view schema, std::u1
             return false;
         const std::u16string source = std::u16string(schema) + u".\"" + std::u16string(table) + u"\"";
         auto last = database.Prepare(u"SELECT max(" + rowid + u") FROM " + source);
-        std::int64_t lastRowid = 0;
-        if (last->NextRow()) {
-            const std::string_view text = last->ColumnUtf8(0);
-            std::from_chars(text.data(), text.data() + text.size(), lastRowid);
-        }
+        const std::int64_t lastRowid = last->NextRow() ? last->ColumnInteger(0) : 0;
         last.reset();
         // Each run after the rows read before it, its rowid the last column.
         auto run = database.Prepare(u"SELECT " + std::u16string(keyExpressions) + u", " + rowid + u" FROM " + source
@@ -137,8 +130,7 @@ bool KeysInOrder(TSQLite3Database &database, std::u16string_view schema, std::u1
                 if (key < previous)
                     return false;
                 previous.swap(key);
-                const std::string_view rowidText = run->ColumnUtf8(keys);
-                std::from_chars(rowidText.data(), rowidText.data() + rowidText.size(), readUpTo);
+                readUpTo = run->ColumnInteger(keys);
             }
             run->StepAndReset();
         }
@@ -154,12 +146,7 @@ std::int64_t CountRows(TSQLite3Database &source, std::initializer_list<std::u16s
     for (const std::u16string_view table : tables) {
         try {
             auto counter = source.Prepare(u"SELECT count(*) FROM " + std::u16string(table));
-            std::int64_t count = 0;
-            if (counter->NextRow()) {
-                const std::string_view text = counter->ColumnUtf8(0);
-                std::from_chars(text.data(), text.data() + text.size(), count);
-            }
-            rows += count;
+            rows += counter->NextRow() ? counter->ColumnInteger(0) : 0;
         } catch (const EError &) {
             // The copy of that table raises the error that tells what is wrong.
         }
@@ -198,9 +185,7 @@ bool CopyTableOnTwoThreads(TSQLite3Database &source, TSQLite3Database &dest, std
             ThrowIfStopRequested();
             if (!query->NextRow())
                 break;
-            std::int64_t rowid = 0;
-            const std::string_view rowidText = query->ColumnUtf8(columns);
-            std::from_chars(rowidText.data(), rowidText.data() + rowidText.size(), rowid);
+            const std::int64_t rowid = query->ColumnInteger(columns);
             key.clear();
             for (std::size_t i = 0; i < keyColumns.size(); ++i)
                 key.append(i ? " / " : "").append(query->ColumnUtf8(keyColumns[i]));
@@ -286,11 +271,7 @@ void CopyTable(TSQLite3Database &source, TSQLite3Database &dest, std::u16string_
     TSourceRow row;
     row.Columns = query->ColumnCount() - (withRowid ? 1 : 0);
     while (NextRow(*query, context)) {
-        row.Rowid = 0;
-        if (withRowid) {
-            const std::string_view rowid = query->ColumnUtf8(row.Columns);
-            std::from_chars(rowid.data(), rowid.data() + rowid.size(), row.Rowid);
-        }
+        row.Rowid = withRowid ? query->ColumnInteger(row.Columns) : 0;
         row.Key.reset();
         if (!bindRow(*query, *insert, row)) {
             context.Skip(table, false, row.Rowid, row.SkipReason, row.SkipDetail);
