@@ -15,7 +15,7 @@ const TImportFrame BlacklistFrame{
     u"Blacklist.db",
     {u"CREATE TABLE Blacklist (Date TEXT, Player TEXT, IP TEXT, PC TEXT, Match TEXT, Note TEXT)"},
     u"Blacklist",
-    {16384, 2000},
+    {16384, DefaultCacheKiB},
 };
 
 namespace {

@@ -82,14 +82,3 @@ bool NextRow(TSQLite3Statement &query, TImportContext &context)
     ++context.Counts.Read;
     return true;
 }
-
-bool StoreRow(TSQLite3Statement &insert, TImportContext &context, std::u16string_view source, bool inFile,
-              std::int64_t position, std::string_view key)
-{
-    if (insert.StoreRow()) {
-        ++context.Counts.Stored;
-        return true;
-    }
-    context.Skip(source, inFile, position, u"duplicate key", key);
-    return false;
-}

@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+// SQLite's own page cache, in KiB.
+inline constexpr int DefaultCacheKiB = 2000;
+
 // How an import's new database is built, chosen for its kind by measurement
 // (bench/run, whose README gives the figures): the size of its pages, which the
 // file keeps and every SQLite reads, and the page cache of the connection that
@@ -29,11 +32,8 @@
 struct TBuildSettings
 {
     int PageSize = 4096; // SQLite's default
-    int CacheKiB = 2000; // SQLite's default
+    int CacheKiB = DefaultCacheKiB;
 };
-
-// SQLite's own page cache, in KiB.
-inline constexpr int DefaultCacheKiB = 2000;
 
 // What one import gives the frame that all eight share.
 struct TImportFrame
@@ -123,8 +123,3 @@ bool NextRow(TSQLite3Statement &query, TImportContext &context);
 // to store: the import's own (TBuildSettings) for keys in no order, SQLite's own
 // for keys that come in their order.
 void UseCacheForKeys(TSQLite3Database &dest, const TImportContext &context, bool keysInOrder);
-
-// TSQLite3Statement::StoreRow, counting the row stored, or skipped as a duplicate
-// key (reported with where it stood and its key).
-bool StoreRow(TSQLite3Statement &insert, TImportContext &context, std::u16string_view source, bool inFile,
-              std::int64_t position, std::string_view key);

@@ -16,7 +16,7 @@ const TImportFrame PlayerNotesFrame{
         u"CREATE INDEX Date_Player ON Transactions (Date, Player)",
     },
     u"Player notes",
-    {65536, 2000},
+    {65536, DefaultCacheKiB},
 };
 
 namespace {
@@ -66,8 +66,7 @@ void CopyNotes(TSQLite3Database &dest, const std::u16string &sourcePath, TImport
     std::string encoded; // the stored form of the current note
     CopyTableEitherWay(source, dest, attached, u"Notes", NotesQuery, NotesInsert,
                        {u"Notes", u"INSERT OR IGNORE INTO Notes (Author, Subject, Color, Chat, Note)",
-                        StoredText(u"Author") + u", " + StoredText(u"Subject") + u", " + StoredText(u"Color") + u", "
-                            + StoredText(u"Chat") + u", velmora_note(\"Note\")",
+                        key + u", " + StoredText(u"Color") + u", " + StoredText(u"Chat") + u", velmora_note(\"Note\")",
                         key},
                        context, [&](TSQLite3Statement &query, TSQLite3Statement &insert, TSourceRow &row) {
                            row.KeyColumns = keyColumns;

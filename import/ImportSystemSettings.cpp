@@ -15,7 +15,7 @@ const TImportFrame SystemSettingsFrame{
     u"System.db",
     {u"CREATE TABLE Settings (Property TEXT PRIMARY KEY, Value TEXT)"},
     u"System settings",
-    {16384, 2000},
+    {16384, DefaultCacheKiB},
 };
 
 namespace {

@@ -92,7 +92,7 @@ const std::string OverwriteLanguage =
 TImportFrame ValuesFrame(std::u16string sourceFile = u"values.txt", std::vector<std::u16string> statements = {
                                                                          u"CREATE TABLE T (K)"})
 {
-    return TImportFrame{u"values", std::move(sourceFile), u"", u"T.db", std::move(statements), u"Values"};
+    return TImportFrame{u"values", std::move(sourceFile), u"", u"T.db", std::move(statements), u"Values", {}};
 }
 
 struct TFrameFixture : TImportFixture
