@@ -165,9 +165,24 @@ void TSQLite3Database::OpenTemporary()
     OpenWith(u"", "", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
 }
 
+namespace {
+// SQLite's process-wide settings, made once before its first use. Its count of
+// the memory in use takes a global lock around every allocation, and nothing
+// here reads it (no heap limit is set): it is off.
+void ConfigureSQLite()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); // refused, and harmless, once SQLite runs
+        return sqlite3_initialize() == SQLITE_OK;
+    }();
+    (void)configured;
+}
+}
+
 void TSQLite3Database::OpenWith(std::u16string_view fileName, const std::string &name, int flags)
 {
     Close();
+    ConfigureSQLite();
     // Where SQLite has a file system for long paths (on Windows), it is used: the
     // plain one takes paths of a few hundred bytes at most.
     const char *const vfsName = sqlite3_vfs_find("win32-longpath") ? "win32-longpath" : nullptr;
@@ -457,6 +472,9 @@ std::string_view TSQLite3Statement::ColumnUtf8(int columnIndex)
 
 std::int64_t TSQLite3Statement::ColumnInteger(int columnIndex)
 {
+    // An integer as it is (a rowid, a count); any other value by its text form.
+    if (sqlite3_column_type(Handle(), columnIndex) == SQLITE_INTEGER)
+        return sqlite3_column_int64(Handle(), columnIndex);
     const std::string_view text = ColumnUtf8(columnIndex);
     std::int64_t value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
