@@ -66,13 +66,13 @@ int Usage()
 int main(int argc, char *argv[])
 {
     if (argc == 2 && std::strcmp(argv[1], "--kinds") == 0) {
-        for (const TRunTableRow &row : RunTable)
+        for (const TImportKind &row : RunTable)
             std::printf("%s\t%s\t%s\t%s\n", Utf16ToUtf8(row.Kind()).c_str(), Utf16ToUtf8(row.Frame->SourceFile).c_str(),
                         Utf16ToUtf8(row.Frame->DestFile).c_str(), Utf16ToUtf8(row.Label()).c_str());
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--build-settings") == 0) {
-        for (const TRunTableRow &row : RunTable)
+        for (const TImportKind &row : RunTable)
             std::printf("%s\t%d\t%d\n", Utf16ToUtf8(row.Kind()).c_str(), row.Frame->Build.PageSize,
                         row.Frame->Build.CacheKiB);
         return 0;
@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
     const int index = RunTableIndexOfKind(DecodeUtf8Escaping(argv[arg]));
     if (index < 0)
         return Usage();
-    const TRunTableRow *kind = &RunTable[std::size_t(index)];
+    const TImportKind *kind = &RunTable[std::size_t(index)].get();
     if (pageSize != 0 || cacheKiB != 0)
         MeasureWithBuildSettings(TBuildSettings{pageSize != 0 ? pageSize : kind->Frame->Build.PageSize,
                                                 cacheKiB != 0 ? cacheKiB : kind->Frame->Build.CacheKiB});

@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     form.DFSourceEdit->setText(v6);
     form.DFTargetEdit->setText(v7);
     for (std::size_t kind = 0; kind < RunTable.size(); ++kind)
-        form.CheckBox(kind)->setChecked(RunTable[kind].Kind() == u"ring");
+        form.CheckBox(kind)->setChecked(RunTable[kind].get().Kind() == u"ring");
     form.show();
     host.Clock.start();
     form.ImportBtn->click();

@@ -172,3 +172,8 @@ bool ImportAccounts(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, AccountsFrame, host, CopyAccounts);
 }
+
+constinit const TImportKind AccountsKind{
+    &AccountsFrame, ImportAccounts, u"Accounts imported", u"Accounts NOT imported",
+    {u"AccountsCB", u"Player && house accounts, admin profiles (Accounts.db)", 330},
+};

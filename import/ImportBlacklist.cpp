@@ -139,3 +139,8 @@ bool ImportBlacklist(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, BlacklistFrame, host, CopyBlacklist);
 }
+
+constinit const TImportKind BlacklistKind{
+    &BlacklistFrame, ImportBlacklist, u"Blacklist settings imported", u"Blacklist settings NOT found/imported",
+    {u"BlacklistCB", u"Blacklist settings (Blacklist.xml -> Blacklist.db)", 330},
+};

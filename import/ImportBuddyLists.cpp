@@ -127,3 +127,8 @@ bool ImportBuddyLists(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, BuddyListsFrame, host, CopyBuddyLists);
 }
+
+constinit const TImportKind BuddyListsKind{
+    &BuddyListsFrame, ImportBuddyLists, u"Buddy list settings imported", u"Buddy list settings NOT found/imported",
+    {u"BuddyCB", u"Buddy list settings (BuddyLists.xml -> EMailLists.db)", 330},
+};

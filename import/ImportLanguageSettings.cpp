@@ -42,3 +42,8 @@ bool ImportLanguageSettings(const ImportFolders &folders, const THostParts &host
 {
     return RunImportFrame(folders, LanguageSettingsFrame, host, CopyLanguage);
 }
+
+constinit const TImportKind LanguageSettingsKind{
+    &LanguageSettingsFrame, ImportLanguageSettings, u"Language settings imported", u"Language settings NOT imported",
+    {u"LanguageCB", u"Language settings (Language.db)", 330},
+};

@@ -82,3 +82,8 @@ bool ImportPlayerNotes(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, PlayerNotesFrame, host, CopyNotes);
 }
+
+constinit const TImportKind PlayerNotesKind{
+    &PlayerNotesFrame, ImportPlayerNotes, u"Player Notes imported", u"Player Notes NOT imported",
+    {u"PlayerNotesCB", u"Player notes (PlayerNotes.db -> PlayerData.db)", 265},
+};

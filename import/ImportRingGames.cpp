@@ -56,3 +56,8 @@ bool ImportRingGames(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, RingGamesFrame, host, CopyRingGames);
 }
+
+constinit const TImportKind RingGamesKind{
+    &RingGamesFrame, ImportRingGames, u"Ring game settings imported", u"Ring game settings NOT found/imported",
+    {u"RingCB", u"Ring game settings (RingGames.xml -> RingGames.db)", 330},
+};

@@ -143,3 +143,8 @@ bool ImportSystemSettings(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, SystemSettingsFrame, host, CopySettings);
 }
+
+constinit const TImportKind SystemSettingsKind{
+    &SystemSettingsFrame, ImportSystemSettings, u"System settings imported", u"System settings NOT imported",
+    {u"SystemCB", u"System settings (System.db)", 330},
+};

@@ -183,3 +183,8 @@ bool ImportTournaments(const ImportFolders &folders, const THostParts &host)
 {
     return RunImportFrame(folders, TournamentsFrame, host, CopyTournaments);
 }
+
+constinit const TImportKind TournamentsKind{
+    &TournamentsFrame, ImportTournaments, u"Tournament settings imported", u"Tournament settings NOT found/imported",
+    {u"TourneyCB", u"Tournament settings (Tournaments.xml -> Tournaments.db)", 330},
+};

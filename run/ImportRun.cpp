@@ -184,7 +184,7 @@ TRunReport NewRunReport(const TSelection &ticked, std::u16string_view program, s
             *path = AbsolutePath(DataFolder(text));
     report.Started = report.Ended = std::chrono::system_clock::now();
     for (std::size_t i = 0; i < RunTable.size(); ++i) {
-        const TRunTableRow &row = RunTable[i];
+        const TImportKind &row = RunTable[i];
         TImportReport &import = report.Imports.emplace_back();
         import.Kind = row.Kind();
         import.Label = row.Label();
@@ -213,7 +213,7 @@ std::u16string ReportPathRefusal(std::u16string_view path, std::u16string_view s
     if (SameFolder(folder, dest)) {
         // A database file, its journals, or a file the imports make beside it.
         const std::u16string name = FileNameOf(path);
-        for (const TRunTableRow &row : RunTable)
+        for (const TImportKind &row : RunTable)
             if (SameFolderText(name.substr(0, row.Frame->DestFile.size()), row.Frame->DestFile))
                 return u"The report cannot take the place of a version 7 database file, nor of a file beside one "
                        u"that the imports use:\r"
@@ -234,7 +234,7 @@ std::u16string UnfinishedRunLines(const TRunReport &report, TKindNaming naming)
     for (const TImportReport &import : report.Imports) {
         const int row = RunTableIndexOfKind(import.Kind);
         const std::u16string name = naming == TKindNaming::Summary && row >= 0
-                                        ? std::u16string(RunTable[std::size_t(row)].SummaryName())
+                                        ? std::u16string(RunTable[std::size_t(row)].get().SummaryName())
                                         : import.Label;
         // A first import that did not finish made no file.
         const std::u16string file = u"its version 7 file " + import.DestFile
@@ -307,7 +307,7 @@ void Run(TRunResult &result, const THostParts &frontEnd, std::u16string_view sou
             return;
         }
         if (!options.DryRun)
-            for (const TRunTableRow &row : RunTable)
+            for (const TImportKind &row : RunTable)
                 RemoveLeftovers(JoinPath(folders.Dest, row.Frame->DestFile));
         // The private copies that dry runs killed on the way left in the
         // system's temporary folder (this user's, that no live run holds).
@@ -318,7 +318,7 @@ void Run(TRunResult &result, const THostParts &frontEnd, std::u16string_view sou
                 continue;
             ThrowIfStopRequested();
             running = i;
-            const TRunTableRow &row = RunTable[i];
+            const TImportKind &row = RunTable[i];
             report.Imports[i].DestExisted = FileExists(JoinPath(folders.Dest, row.Frame->DestFile));
             const bool imported = row.Import(folders, host);
             report.Imports[i].Result = imported ? TImportResult::Imported : TImportResult::NotImported;
@@ -335,7 +335,7 @@ void Run(TRunResult &result, const THostParts &frontEnd, std::u16string_view sou
         setStatus(u"");
         result.Outcome = report.Outcome = TRunOutcome::Interrupted;
         if (running < RunTable.size()) {
-            result.StoppedLabel = RunTable[running].Label();
+            result.StoppedLabel = RunTable[running].get().Label();
             report.Imports[running].Result = TImportResult::Stopped;
         }
         if (options.SummaryAfterStop) {

@@ -4,7 +4,7 @@
 int RunTableIndexOfKind(std::u16string_view kind)
 {
     for (int i = 0; i < ImportCount; ++i)
-        if (RunTable[std::size_t(i)].Kind() == kind)
+        if (RunTable[std::size_t(i)].get().Kind() == kind)
             return i;
     return -1;
 }
@@ -12,7 +12,7 @@ int RunTableIndexOfKind(std::u16string_view kind)
 std::u16string RunTableKinds()
 {
     std::u16string names;
-    for (const TRunTableRow &row : RunTable)
+    for (const TImportKind &row : RunTable)
         names += (names.empty() ? u"" : u",") + std::u16string(row.Kind());
     return names;
 }

@@ -43,11 +43,11 @@ std::u16string HelpText()
 {
     std::u16string kinds;
     std::size_t kindWidth = 0, labelWidth = 0;
-    for (const TRunTableRow &row : RunTable) {
+    for (const TImportKind &row : RunTable) {
         kindWidth = std::max(kindWidth, row.Kind().size());
         labelWidth = std::max(labelWidth, row.Label().size());
     }
-    for (const TRunTableRow &row : RunTable) {
+    for (const TImportKind &row : RunTable) {
         kinds += u"  " + std::u16string(row.Kind()) + std::u16string(kindWidth + 2 - row.Kind().size(), u' ')
                  + row.Label() + std::u16string(labelWidth + 2 - row.Label().size(), u' ') + row.Frame->SourceFile
                  + u" -> " + row.Frame->DestFile + u'\n';

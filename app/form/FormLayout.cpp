@@ -5,6 +5,28 @@
 
 #include <algorithm>
 
+const std::array<TFormControl, FormControlCount> &TFormLayout::Rows()
+{
+    static const std::array<TFormControl, FormControlCount> rows = [] {
+        std::array<TFormControl, FormControlCount> made{};
+        std::copy(FormFixedControls.begin(), FormFixedControls.end(), made.begin());
+        for (std::size_t kind = 0; kind < RunTable.size(); ++kind) {
+            const TImportKind &row = RunTable[kind];
+            made[FormFixedControls.size() + kind] = {row.CheckBox.Name,
+                                                     TControlKind::CheckBox,
+                                                     CheckBoxesLeft,
+                                                     CheckBoxesTop + CheckBoxStep * int(kind),
+                                                     row.CheckBox.Width,
+                                                     CheckBoxHeight,
+                                                     row.CheckBox.Caption,
+                                                     FirstCheckBoxTabOrder + int(kind),
+                                                     row.Kind()};
+        }
+        return made;
+    }();
+    return rows;
+}
+
 std::size_t FormRow(std::u16string_view name)
 {
     for (std::size_t row = 0; row < FormControlCount; ++row)
@@ -17,7 +39,7 @@ std::size_t CheckBoxRow(std::size_t kind)
 {
     for (std::size_t row = 0; row < FormControlCount; ++row)
         if (FormLayout[row].Kind == TControlKind::CheckBox && kind < RunTable.size()
-            && FormLayout[row].RunKind == RunTable[kind].Kind())
+            && FormLayout[row].RunKind == RunTable[kind].get().Kind())
             return row;
     return FormControlCount;
 }

@@ -333,10 +333,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         void (*Check)(const TLines &, const std::u16string &, const TYesHost &);
     };
     static const TKind kinds[] = {
-        {RingGamesFrame, ImportRingGames, CheckRingGames},
-        {TournamentsFrame, ImportTournaments, CheckTournaments},
-        {BuddyListsFrame, ImportBuddyLists, CheckBuddyLists},
-        {BlacklistFrame, ImportBlacklist, CheckBlacklist},
+        {*RingGamesKind.Frame, ImportRingGames, CheckRingGames},
+        {*TournamentsKind.Frame, ImportTournaments, CheckTournaments},
+        {*BuddyListsKind.Frame, ImportBuddyLists, CheckBuddyLists},
+        {*BlacklistKind.Frame, ImportBlacklist, CheckBlacklist},
     };
     const TKind &kind = kinds[data[0] % 4];
     const std::u16string source = JoinPath(folders.Source, kind.Frame.SourceFile);

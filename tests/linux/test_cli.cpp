@@ -878,7 +878,7 @@ private slots:
                                    "-n, --dry-run", "-q, --quiet", "-v, --verbose", "--report <FILE>", "-h, --help",
                                    "-V, --version"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
-        for (const TRunTableRow &row : RunTable) {
+        for (const TImportKind &row : RunTable) {
             const QRegularExpression line(QStringLiteral("\n  %1 +%2 +%3 -> %4\n")
                                               .arg(QRegularExpression::escape(ToQ(row.Kind())),
                                                    QRegularExpression::escape(ToQ(row.Label())),

@@ -72,11 +72,11 @@ TEST_CASE("one check box for each kind of the run table, from top to bottom in i
 {
     int previousTop = -1;
     for (std::size_t kind = 0; kind < RunTable.size(); ++kind) {
-        CAPTURE(U8(RunTable[kind].Kind()));
+        CAPTURE(U8(RunTable[kind].get().Kind()));
         const std::size_t row = CheckBoxRow(kind);
         REQUIRE(row < FormControlCount);
         CHECK(FormLayout[row].Kind == TControlKind::CheckBox);
-        CHECK(FormLayout[row].RunKind == RunTable[kind].Kind());
+        CHECK(FormLayout[row].RunKind == RunTable[kind].get().Kind());
         CHECK(FormLayout[row].Top > previousTop);
         previousTop = FormLayout[row].Top;
     }

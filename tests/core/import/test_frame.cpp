@@ -748,9 +748,9 @@ TEST_CASE_FIXTURE(TFrameFixture, "the new database takes its kind's page size, a
     WriteLanguageSource("INSERT INTO Language VALUES ('P', 'a', 'b', 'c', 'd', 'e');");
     const auto pageSize = [this] { return QueryRows(DestPath("Language.db"), "PRAGMA page_size"); };
     // SQLite's default, which a pragma set after the first table would leave.
-    REQUIRE(LanguageSettingsFrame.Build.PageSize != 4096);
+    REQUIRE(LanguageSettingsKind.Frame->Build.PageSize != 4096);
     REQUIRE(ImportLanguage().Result);
-    CHECK(pageSize() == std::vector<std::string>{std::to_string(LanguageSettingsFrame.Build.PageSize)});
+    CHECK(pageSize() == std::vector<std::string>{std::to_string(LanguageSettingsKind.Frame->Build.PageSize)});
     CHECK(QueryRows(DestPath("Language.db"), "SELECT * FROM Language") == std::vector<std::string>{"P|a|b|c|d|e"});
 
     Host.Answers = {TAnswer::Yes, TAnswer::Yes};
@@ -759,7 +759,7 @@ TEST_CASE_FIXTURE(TFrameFixture, "the new database takes its kind's page size, a
     MeasureWithBuildSettings(std::nullopt);
     CHECK(pageSize() == std::vector<std::string>{"1024"});
     REQUIRE(ImportLanguage().Result);
-    CHECK(pageSize() == std::vector<std::string>{std::to_string(LanguageSettingsFrame.Build.PageSize)});
+    CHECK(pageSize() == std::vector<std::string>{std::to_string(LanguageSettingsKind.Frame->Build.PageSize)});
 }
 
 // A file's records are read on one thread and stored on another: over many

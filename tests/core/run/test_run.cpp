@@ -80,7 +80,7 @@ TEST_CASE("the run table")
     std::set<std::u16string> labels, destFiles;
     std::u16string joined;
     for (std::size_t i = 0; i < RunTable.size(); ++i) {
-        const TRunTableRow &row = RunTable[i];
+        const TImportKind &row = RunTable[i];
         CAPTURE(U8(row.Kind()));
         CHECK(!row.Kind().empty());
         CHECK(kinds.insert(row.Kind()).second);
@@ -108,7 +108,7 @@ TEST_CASE("the run table")
 // message for a missing source, its destination file and its question.
 TEST_CASE("each row's import uses the row's frame")
 {
-    for (const TRunTableRow &row : RunTable) {
+    for (const TImportKind &row : RunTable) {
         CAPTURE(U8(row.Kind()));
         TImportFixture fixture;
         const TImportFrame &frame = *row.Frame;
