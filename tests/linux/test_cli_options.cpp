@@ -285,7 +285,8 @@ private slots:
 
     // The help tells every option, every kind of the run table with its files,
     // every exit status, where the default folders come from on Linux, and two
-    // examples that run as they are written; the manual page tells every option.
+    // examples that run as they are written; the manual page tells every option
+    // and, in its table of kinds, the run table's, row for row.
     void help()
     {
         TCliCase folders;
@@ -337,6 +338,15 @@ private slots:
                                           .filePath(QStringLiteral("../../app/cli/velmora7-import-cli.1.in"))))
                 .remove(u'\\');
         QVERIFY(!manual.isEmpty());
+        QStringList kinds;
+        for (const TImportKind &row : RunTable)
+            kinds << ToQ(row.Kind()) + u'\t' + ToQ(row.Label()) + u'\t' + ToQ(row.Frame->SourceFile) + QStringLiteral(" -> ")
+                         + ToQ(row.Frame->DestFile);
+        QCOMPARE(manual.section(QStringLiteral("\n.SH KINDS\n"), 1)
+                     .section(QStringLiteral("\nl l l.\n"), 1)
+                     .section(QStringLiteral("\n.TE\n"), 0, 0)
+                     .split(u'\n'),
+                 kinds);
         const QRegularExpression longOption(QStringLiteral("--[a-z-]+"));
         for (auto it = longOption.globalMatch(help); it.hasNext();) {
             const QString option = it.next().captured();
