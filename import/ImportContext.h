@@ -3,8 +3,8 @@
 // left out, the progress and the warnings.
 #pragma once
 
+#include "contract/RunEvents.h"
 #include "host/FileSystem.h"
-#include "host/Host.h"
 #include "import/SQLite3Wrap.h"
 
 #include <chrono>

@@ -4,7 +4,7 @@
 // --report is written by ReportJson. The standard library only.
 #pragma once
 
-#include "host/Host.h"
+#include "contract/RunEvents.h"
 #include "run/SkippedRecords.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // the rest in a temporary file, gone through in the order they were met.
 #pragma once
 
-#include "host/Host.h"
+#include "contract/RunEvents.h"
 
 #include <cstdint>
 #include <iterator>

@@ -5,7 +5,8 @@
 // toolkit from these. The standard library and the run only.
 #pragma once
 
-#include "host/Host.h"
+#include "contract/Operator.h"
+#include "host/SystemQueries.h"
 
 #include <cstddef>
 #include <functional>

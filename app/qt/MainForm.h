@@ -5,6 +5,9 @@
 #pragma once
 
 #include "app/form/RunController.h"
+// The form's font, and ProvideTahoma, which a program calls before it makes the
+// window: the window is laid out for Tahoma.
+#include "app/qt/FormFonts.h"
 
 #include <QWidget>
 
@@ -110,12 +113,6 @@ private:
     QWidget *FFocusBeforeRun = nullptr;
     TRunController FController;
 };
-
-// The window is laid out for Tahoma. Where fontconfig offers none, the free
-// Tahoma of Debian's fonts-wine (tahoma.ttf and tahomabd.ttf in fontFolder) is
-// used when it is installed. Call after the application object is made; a second
-// call does nothing while Tahoma is there.
-void ProvideTahoma(const QString &fontFolder = QStringLiteral("/usr/share/wine/fonts"));
 
 // The program's icon, for its windows and boxes.
 QIcon ProgramIcon();

@@ -1,5 +1,6 @@
 // velmora7-import on Linux: the window.
 #include "app/qt/MainForm.h"
+#include "app/qt/FormFonts.h"
 #include "app/qt/QtHost.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 
 #include "app/form/Boxes.h"
 #include "app/form/FormLayout.h"
+#include "app/qt/FormFonts.h"
 #include "host/Process.h"
 #include "text/TextUtil.h"
 
@@ -296,13 +297,6 @@ TAnswer ShowBox(QWidget *owner, TMessageKind kind, std::u16string_view text, TAn
         return TAnswer::No;
     return TAnswer::Cancel;
 }
-}
-
-QFont FormFont()
-{
-    QFont font(ToQString(FormFontFace));
-    font.setPixelSize(FormFontPixels);
-    return font;
 }
 
 TAnswer TQtHost::ShowMessageBox(TMessageKind kind, std::u16string_view text)

@@ -3,8 +3,6 @@
 
 #include "host/SystemHost.h"
 
-#include <QFont>
-
 #include <QDialog>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -69,10 +67,6 @@ private:
     // listed (they come from a thread of the model), until another is selected.
     bool FFollowing = true;
 };
-
-// The form's font (Tahoma 8: 11 pixels at 96 dots per inch), which every box
-// of the program is in too.
-QFont FormFont();
 
 // A question of the window's own, in the program's box: Yes only when the
 // operator chose it; No, the box's default button, for No, Enter, Escape or

@@ -3,7 +3,7 @@
 // are found.
 #pragma once
 
-#include "host/Host.h"
+#include "host/SystemQueries.h"
 
 #include <string>
 #include <string_view>

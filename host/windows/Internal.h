@@ -7,7 +7,7 @@
 // UTF-16 unit, so text passes to the wide Win32 calls unit by unit.
 #pragma once
 
-#include "host/Host.h"
+#include "host/SystemQueries.h"
 
 #include <string>
 #include <string_view>
