@@ -66,9 +66,18 @@ TSkippedRecord TImportContext::Skipped(std::u16string_view source, bool inFile, 
 
 TBuildSettings TImportContext::Build() const { return BuildSettingsOf(FFrame); }
 
-void UseCacheForKeys(TSQLite3Database &dest, const TImportContext &context, bool keysInOrder)
+int CacheForRows(std::int64_t rows, int cacheKiB)
 {
-    const int cache = keysInOrder ? DefaultCacheKiB : context.Build().CacheKiB;
+    constexpr std::int64_t BytesPerRow = 64;
+    constexpr std::int64_t SmallestKiB = 16384;
+    const std::int64_t wanted = std::max(SmallestKiB, rows / 1024 * BytesPerRow);
+    return int(std::min<std::int64_t>(cacheKiB, wanted));
+}
+
+void UseCacheForKeys(TSQLite3Database &dest, const TImportContext &context, bool keysInOrder, std::int64_t rows)
+{
+    const int own = context.Build().CacheKiB;
+    const int cache = keysInOrder ? DefaultCacheKiB : rows > 0 ? CacheForRows(rows, own) : own;
     dest.Execute(u"PRAGMA cache_size = -" + Ascii(std::to_string(cache)));
 }
 

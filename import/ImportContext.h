@@ -84,6 +84,7 @@ public:
 
     // The size of the source in the units that Advance counts (rows, bytes).
     void SetTotal(std::int64_t total) { FTotal = total; }
+    std::int64_t Total() const { return FTotal; }
     // Tells the host that the copy begins.
     void Start() { Report(0); }
     // How much of the source is read; the host hears of it a few times a second.
@@ -121,5 +122,15 @@ bool NextRow(TSQLite3Statement &query, TImportContext &context);
 
 // Gives the destination's connection the page cache for the keys it is about
 // to store: the import's own (TBuildSettings) for keys in no order, SQLite's own
-// for keys that come in their order.
-void UseCacheForKeys(TSQLite3Database &dest, const TImportContext &context, bool keysInOrder);
+// for keys that come in their order. Where the number of rows is known, the
+// import's cache is taken only as far as their key index needs
+// (CacheForRows): a cache larger than the index costs the memory it fills and
+// saves nothing.
+void UseCacheForKeys(TSQLite3Database &dest, const TImportContext &context, bool keysInOrder,
+                     std::int64_t rows = 0);
+
+// The page cache, in KiB, for a key index of that many rows filled in no order,
+// at most cacheKiB: about 64 bytes a row (a key index of names takes 20 to 30;
+// the rest is room for longer keys and for the table's pages written beside
+// it), and no less than 16 MiB.
+int CacheForRows(std::int64_t rows, int cacheKiB);

@@ -39,7 +39,8 @@ void CopyInside(TSQLite3Database &dest, const TInsideCopy &copy, std::u16string_
         context.Advance(++context.Counts.Read);
     });
     const std::int64_t readBefore = context.Counts.Read;
-    UseCacheForKeys(dest, context, KeysInOrder(dest, u"v6", copy.Table, copy.KeyExpression));
+    // The rows the import counted, of all its tables: this table's at most.
+    UseCacheForKeys(dest, context, KeysInOrder(dest, u"v6", copy.Table, copy.KeyExpression), context.Total());
     dest.BeginTransaction();
     // In the order the rows were stored, whatever indexes the table has: the
     // first stored row of a repeated key is the one kept, as below.
