@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows (x86-64) executables into build-windows/ with mingw-w64,
 # CMake and Ninja (the project with cmake/mingw-w64-x86_64.cmake), after installing
-# the Debian packages that the build and the Wine tests need. Leaves three files
-# in build-windows/: velmora7-import.exe (the window) and velmora7-import-cli.exe
-# (the command line), each linked statically, no DLL to ship, and
-# velmora7-import-setup.exe, the installer of both (made with nsis' makensis).
+# the Debian packages that the build and the Wine tests need. Leaves in
+# build-windows/: velmora7-import.exe (the window) and velmora7-import-cli.exe
+# (the command line), each linked statically, no DLL to ship, and stripped, their
+# debugging information beside them (velmora7-import.debug,
+# velmora7-import-cli.debug); velmora7-import-setup.exe, the installer of both
+# (made with nsis' makensis), and velmora7-path.exe, the program it changes the
+# system's PATH with.
 # Only the installer, once this has run: cmake --build build-windows --target installer
 # Environment: VELMORA_JOBS (parallel jobs, default 2), VELMORA_BUILD_LOCK (a file
 # that every configure and build step holds with flock, so that builds on one
