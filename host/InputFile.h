@@ -1,10 +1,11 @@
-// Reading a version-6 file.
+// Reading a version-6 file, and a small file read whole (a settings file).
 #pragma once
 
 #include "text/LineReader.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,3 +38,10 @@ private:
 // The lines of the file at path (see TTextLineReader), its text without a
 // byte-order mark read in the system's ANSI code page. Raises as TInputFile.
 TTextLineReader FileLines(std::u16string_view path);
+
+// The bytes of a small file read whole, opened as TInputFile opens it (a link is
+// followed to a regular file; anything else in its place is not read, and a pipe
+// does not block the open). Nothing when the file cannot be opened, is not a
+// regular file or cannot be read to its end: the callers take such a file for a
+// missing one.
+std::optional<std::string> ReadWholeFile(std::u16string_view path);

@@ -2,10 +2,10 @@
 // version-7 server, the well-known folders and the settings store. One
 // implementation per platform:
 // - Windows: the server's named mutex, the shell folders, the registry;
-// - POSIX systems (Qt Core reads the INI files and knows the XDG folders): the
-//   server holds a lock on a file while it runs, the settings store is an INI
-//   file per key (see posix/Internal.h); the well-known folders are the XDG
-//   documents folder, the XDG data home and /var/lib.
+// - POSIX systems: the server holds a lock on a file while it runs, the
+//   settings store is an INI file per key (see posix/Internal.h), read by
+//   QSettings' rules (text/IniText.h) without Qt; the well-known folders are the
+//   XDG documents folder, the XDG data home (text/XdgPaths.h) and /var/lib.
 #pragma once
 
 #include "host/Host.h"

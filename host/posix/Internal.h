@@ -20,7 +20,8 @@ bool WriteAllBytes(int fd, std::string_view bytes, std::u16string &reason);
 // "Dravenholt - Velmora 7.lock" in $XDG_RUNTIME_DIR (or /tmp).
 std::u16string Version7LockPath();
 // The INI file of a settings key such as "Software\Dravenholt\Velmora 6":
-// "<folder>/Dravenholt/Velmora 6.conf", per user under $XDG_CONFIG_HOME,
-// machine-wide under the first folder of $XDG_CONFIG_DIRS (or /etc/xdg).
+// "<folder>/Dravenholt/Velmora 6.conf", per user under $XDG_CONFIG_HOME (or
+// ~/.config), machine-wide under the first folder of $XDG_CONFIG_DIRS (or
+// /etc/xdg).
 std::u16string SettingsFilePath(TSettingRoot root, std::u16string_view key);
 }

@@ -1,34 +1,77 @@
 // The host operations without a user interface, on POSIX systems (see
 // SystemHost.h).
-// Qt Core reads the INI files and knows the XDG folders.
 #include "host/SystemHost.h"
 
 #include "text/Error.h"
+#include "host/InputFile.h"
 #include "host/Path.h"
 #include "host/posix/Internal.h"
+#include "text/IniText.h"
 #include "text/Unicode.h"
-
-#include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QString>
-#include <QVariant>
+#include "text/XdgPaths.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
-QString ToQt(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
-std::u16string FromQt(const QString &text) { return text.toStdU16String(); }
-
 // An environment value as a path: its bytes, which need not be UTF-8.
 std::u16string EnvironmentPath(const char *name, std::u16string_view fallback)
 {
     const char *value = std::getenv(name);
     return value && *value ? DecodeUtf8Escaping(value) : std::u16string(fallback);
+}
+
+// The user's home folder: $HOME in its clean form, as Qt takes it; without
+// HOME (or with an empty one) the home folder of the user's passwd entry, as a
+// shell's "~" is (where Qt would take "/"), and "/" when there is none.
+std::u16string HomeFolder()
+{
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return CleanPath(DecodeUtf8Escaping(home));
+    std::vector<char> buffer(1024);
+    passwd entry {};
+    passwd *found = nullptr;
+    int status;
+    while ((status = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE
+           && buffer.size() < (std::size_t(1) << 20))
+        buffer.resize(buffer.size() * 2);
+    if (status == 0 && found && found->pw_dir && *found->pw_dir)
+        return CleanPath(DecodeUtf8Escaping(found->pw_dir));
+    return u"/";
+}
+
+// A folder under the home folder.
+std::u16string UnderHome(std::u16string_view name)
+{
+    const std::u16string home = HomeFolder();
+    return (home == u"/" ? home : home + u'/') + std::u16string(name);
+}
+
+// An XDG base folder: the variable's value when it is an absolute path (the
+// XDG rule: a relative one is ignored), else its default under the home folder.
+std::u16string XdgBaseFolder(const char *variable, std::u16string_view underHome)
+{
+    const char *value = std::getenv(variable);
+    return value && value[0] == '/' ? DecodeUtf8Escaping(value) : UnderHome(underHome);
+}
+
+// The documents folder: the one the XDG user folders file names (the empty
+// text, a folder that cannot be located, when it names it without a value),
+// else ~/Documents.
+std::u16string DocumentsFolder()
+{
+    if (const std::optional<std::string> userDirs =
+            ReadWholeFile(XdgBaseFolder("XDG_CONFIG_HOME", u".config") + u"/user-dirs.dirs"))
+        if (std::optional<std::u16string> folder = XdgUserDir(*userDirs, u"DOCUMENTS", HomeFolder()))
+            return std::move(*folder);
+    return UnderHome(u"Documents");
 }
 }
 
@@ -66,9 +109,9 @@ std::u16string TSystemHost::GetSpecialFolderPath(TSpecialFolder folder)
 {
     switch (folder) {
     case TSpecialFolder::Personal:
-        return FromQt(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        return DocumentsFolder();
     case TSpecialFolder::AppData:
-        return FromQt(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        return XdgBaseFolder("XDG_DATA_HOME", u".local/share");
     case TSpecialFolder::CommonDocuments:
         return u"/var/lib";
     }
@@ -87,7 +130,7 @@ std::u16string Posix::SettingsFilePath(TSettingRoot root, std::u16string_view ke
             c = u'/';
     std::u16string base;
     if (root == TSettingRoot::CurrentUser) {
-        base = FromQt(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        base = XdgBaseFolder("XDG_CONFIG_HOME", u".config");
     } else {
         const std::u16string dirs = EnvironmentPath("XDG_CONFIG_DIRS", u"");
         base = dirs.substr(0, dirs.find(u':'));
@@ -100,18 +143,20 @@ std::u16string Posix::SettingsFilePath(TSettingRoot root, std::u16string_view ke
 std::u16string TSystemHost::ReadSettingText(TSettingRoot root, std::u16string_view key, std::u16string_view valueName,
                                             std::u16string_view defaultValue)
 {
-    const QString path = ToQt(Posix::SettingsFilePath(root, key));
-    if (!QFileInfo(path).isFile())
+    // A file that is missing, or cannot be read, holds no value.
+    const std::optional<std::string> content = ReadWholeFile(Posix::SettingsFilePath(root, key));
+    if (!content)
         return std::u16string(defaultValue);
-    const QSettings settings(path, QSettings::IniFormat);
-    const QString name = ToQt(valueName);
-    if (!settings.contains(name))
+    const TIniValue value = ReadIniGeneralValue(*content, valueName);
+    switch (value.Kind) {
+    case TIniValueKind::Missing:
         return std::u16string(defaultValue);
-    const QVariant value = settings.value(name);
-    if (value.typeId() != QMetaType::QString)
+    case TIniValueKind::NotText:
         throw EError(u"Invalid data type for '" + std::u16string(valueName) + u"'");
-    std::u16string text = FromQt(value.toString());
-    return text.substr(0, text.find(u'\0'));
+    case TIniValueKind::Text:
+        break;
+    }
+    return value.Text.substr(0, value.Text.find(u'\0'));
 }
 
 std::u16string SystemHelpText()

@@ -1,12 +1,14 @@
 // The text operations on arbitrary input: the input's bytes as UTF-16 code units
 // for the UTF-16 forms, and as bytes for the UTF-8 forms, the conversions and the
-// byte scans (whose SSE2 and plain forms each build of the targets runs).
+// byte scans (whose SSE2 and plain forms each build of the targets runs), and
+// the settings files' reader.
 #include "FuzzSupport.h"
 
 #include "text/Scan.h"
 #include "text/TextUtil.h"
 #include "text/Unicode.h"
 #include "tests/common/Utf16Twins.h"
+#include "text/IniText.h"
 #include "text/Json.h"
 #include "text/XmlLine.h"
 
@@ -259,6 +261,19 @@ void CheckIntegers(std::string_view bytes, std::u16string_view text)
 }
 }
 
+void CheckIniValue(std::string_view bytes)
+{
+    // Any file has an answer, with a text only for a text. After a line of the
+    // general section that sets the key, the key is never missing; after
+    // another section's header, it is missing when no other section follows.
+    const TIniValue value = ReadIniGeneralValue(bytes, u"DataFolder");
+    FUZZ_CHECK(value.Kind == TIniValueKind::Text || value.Text.empty());
+    const TIniValue set = ReadIniGeneralValue("[General]\nDataFolder=" + std::string(bytes), u"DataFolder");
+    FUZZ_CHECK(set.Kind != TIniValueKind::Missing);
+    if (bytes.find('[') == bytes.npos)
+        FUZZ_CHECK(ReadIniGeneralValue("[Other]\n" + std::string(bytes), u"DataFolder").Kind == TIniValueKind::Missing);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
@@ -272,5 +287,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CheckEntities(bytes, text);
     CheckJson(bytes, text);
     CheckIntegers(bytes, text);
+    CheckIniValue(bytes);
     return 0;
 }

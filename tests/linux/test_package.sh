@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian packages: CPack makes both from the build folder's programs into a
 # temporary folder, in one run. velmora7-import-cli holds the command line and
-# its manual page and needs no graphical library; velmora7-import holds the
+# its manual page and needs no Qt library at all; velmora7-import holds the
 # window, the desktop entry, the icon, the AppStream description and its manual
 # page, recommends fonts-wine and depends on the first. Both have their
 # copyright file and changelog, and lintian finds no error and no warning in
@@ -61,9 +61,11 @@ dpkg-deb -c "$cli" | grep -q 'usr/bin/velmora7-import$' && fail "the command lin
 dpkg-deb -c "$gui" | grep -q 'usr/bin/velmora7-import-cli$' && fail "the window's package holds the command line"
 
 cli_depends=$(dpkg-deb -f "$cli" Depends)
-for library in libqt6core6 libsqlite3-0; do
+for library in libsqlite3-0; do
   [[ $cli_depends == *"$library"* ]] || fail "velmora7-import-cli: Depends lacks $library: $cli_depends"
 done
+# No Qt at all, and so no ICU: the command line reads its settings without Qt.
+[[ $cli_depends == *libqt6* || $cli_depends == *libicu* ]] && fail "velmora7-import-cli: Depends on Qt or ICU: $cli_depends"
 for library in libqt6gui6 libqt6widgets6 velmora7-import; do
   [[ $cli_depends == *"$library "* || $cli_depends == *"$library," || $cli_depends == *"$library" ]] \
     && fail "velmora7-import-cli: Depends on $library: $cli_depends"
