@@ -14,6 +14,8 @@ cd "$(dirname "$0")"
 # shellcheck disable=SC2086
 velmora_install_deps clang-14 libclang-rt-14-dev $VELMORA_WINDOWS_PACKAGES
 jobs=$(nproc)
+# Each stage's line tells when it began, in minutes and seconds from the start.
+stage() { printf '== %s (at %d:%02d)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)); }
 
 run_suite() {
   local dir=$1; shift
@@ -23,16 +25,18 @@ run_suite() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-echo "== normal build"
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-echo "== sanitizer build"
+# The tests are on in both folders, whatever a run of run.sh, which builds
+# without them, left in build/.
+stage "normal build"
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+stage "sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/linux/lsan.supp:print_suppressions=0
-run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_SQLITE_AMALGAMATION=ON
+run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_SQLITE_AMALGAMATION=ON -DBUILD_TESTING=ON
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
-echo "== fuzz targets, a few seconds each on the committed corpus"
+stage "fuzz targets, a few seconds each on the committed corpus"
 for simd in ON OFF; do
   dir=build-fuzz-simd-$simd
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
@@ -41,5 +45,6 @@ for simd in ON OFF; do
   ctest --test-dir "$dir" --output-on-failure
 done
 
-echo "== Windows build, its tests under Wine, and both command lines compared"
+stage "Windows build, its tests under Wine, and both command lines compared"
 VELMORA_LINUX_CLI=$PWD/build/app/velmora7-import-cli scripts/test-windows.sh
+stage "every test passed"

@@ -12,7 +12,7 @@ root=$PWD
 velmora_install_deps
 build=${VELMORA_BUILD_DIR:-build}
 lock=${VELMORA_BUILD_LOCK:-/tmp/velmora-build.lock}
-flock "$lock" cmake -S . -B "$build" -G Ninja >/dev/null
+flock "$lock" cmake -S . -B "$build" -G Ninja -DBUILD_TESTING=ON >/dev/null
 flock "$lock" cmake --build "$build" --target test_mainform >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

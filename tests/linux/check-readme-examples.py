@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the README's examples on the example folder and compares what the
 command line writes with the README's copy of it.
-   check-readme-examples.py CLI MAKE-EXAMPLE README
+   check-readme-examples.py CLI MAKE-EXAMPLE README SCHEMA MANUAL
 A block of the README is checked when the line before it (blank lines aside)
 is "<!-- example: NAME -->"; NAME is a scenario below, and the block must be a
 run of consecutive lines of the scenario's output, where a line "..." stands
@@ -9,7 +9,13 @@ for any number of lines. A block line that starts with "$ " is the scenario's
 command as the README shows it and must be that command. The README's folders
 /tmp/v6 and /tmp/v7 are folders of a temporary folder here, and the times of a
 report, which no two runs share, are left out of the comparison.
-Exits 1 naming each block that differs, or a scenario no block shows."""
+The README's table of the report lists every value of "outcome", ".result" and
+".whyNotImported" that the report's JSON Schema (SCHEMA) allows, and no other;
+the warning of the manual page (MANUAL, the command line's page as committed)
+is a line of the scenario "ring games cut, count lines".
+Exits 1 naming each block that differs, each list that is not the schema's, a
+warning the run does not write, or a scenario no block shows."""
+import json
 import pathlib
 import re
 import shlex
@@ -108,11 +114,47 @@ def block_pattern(lines):
     return re.compile(r"(?m)^" + "".join(parts))
 
 
+def listed_values(readme, field):
+    """The values the README's table of the report gives for a field: the
+    quoted texts of its row, what is in parentheses left out."""
+    row = re.search(rf"^\| `{re.escape(field)}` \|(.*)\|$", readme, re.M)
+    return set(re.findall(r'"([^"]*)"', re.sub(r"\([^)]*\)", "", row.group(1)))) if row else set()
+
+
+def schema_values(schema, field):
+    """The texts the report's JSON Schema allows for a field."""
+    if field == "outcome":
+        allowed = schema["properties"]["outcome"]["enum"]
+    else:
+        allowed = schema["$defs"]["import"]["properties"][field.lstrip(".")]["enum"]
+    return {value for value in allowed if value is not None}
+
+
+def manual_warning(manual):
+    """The manual page's example of a warning, on one line."""
+    found = re.search(r"^\.PP\n(Warning: .*?)\n\.RE$", manual, re.M | re.S)
+    return " ".join(found.group(1).split("\n")).replace("\\-", "-") if found else ""
+
+
 def main():
-    cli, make_example, readme = sys.argv[1:4]
+    cli, make_example, readme, schema, manual = sys.argv[1:6]
     failed = matched = 0
+    readme_text = pathlib.Path(readme).read_text(encoding="utf-8")
+    schema_json = json.loads(pathlib.Path(schema).read_text(encoding="utf-8"))
+    for field in ("outcome", ".result", ".whyNotImported"):
+        listed, allowed = listed_values(readme_text, field), schema_values(schema_json, field)
+        if listed != allowed:
+            print(f"README: the values of `{field}` are not the schema's: the README leaves out "
+                  f"{sorted(allowed - listed)} and has besides {sorted(listed - allowed)}")
+            failed += 1
+    warning = manual_warning(pathlib.Path(manual).read_text(encoding="utf-8"))
+    with tempfile.TemporaryDirectory() as root:
+        output = run_scenario(cli, make_example, SCENARIOS["ring games cut, count lines"], pathlib.Path(root))
+    if not warning or warning not in output.splitlines():
+        print(f"{manual}: the warning\n  {warning}\nis not what the run writes:\n{output}")
+        failed += 1
     shown = set()
-    for name, lines in readme_blocks(pathlib.Path(readme).read_text(encoding="utf-8")):
+    for name, lines in readme_blocks(readme_text):
         if name not in SCENARIOS:
             print(f"README: no scenario named '{name}'")
             failed += 1

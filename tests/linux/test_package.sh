@@ -4,13 +4,15 @@
 # its manual page and needs no Qt library at all; velmora7-import holds the
 # window, the desktop entry, the icon, the AppStream description and its manual
 # page, recommends fonts-wine and depends on the first. Both have their
-# copyright file and changelog, and lintian finds no error and no warning in
-# either.
+# copyright file, in Debian's machine-readable form, and changelog; the members
+# of their archives are in the order of their names, at the time of the last
+# commit; and lintian, with its informational and pedantic tags, finds nothing
+# in either but the tag they override.
 #   test_package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
 source=$2
-for tool in cpack dpkg-deb dpkg-shlibdeps file lintian; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (scripts/deps.sh installs it)"
     exit 77
@@ -87,10 +89,34 @@ grep -q '<launchable type="desktop-id">velmora7-import.desktop</launchable>' \
 grep -q "<release version=\"${version%-1}\"" "$out/root/usr/share/metainfo/com.dravenholt.Velmora7Import.metainfo.xml" \
   || fail "the AppStream description does not name this release"
 
-# lintian, with the informational tags too: no error and no warning.
-lintian --info --tag-display-limit 0 "$cli" "$gui" >"$out/lintian.log" 2>&1 || true
+# The copyright file, the same in both, in Debian's machine-readable form.
+copyright=$out/root/usr/share/doc/velmora7-import/copyright
+python3 "$source/tests/linux/check-copyright.py" "$copyright" "$source" || fail "the copyright file is not well formed"
+dpkg-deb --fsys-tarfile "$cli" | tar -xOf - ./usr/share/doc/velmora7-import-cli/copyright | cmp -s - "$copyright" \
+  || fail "the two packages' copyright files differ"
+
+# The members of each archive in the order of their names, and every one at the
+# time of the last commit (SOURCE_DATE_EPOCH when the caller sets it).
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct 2>/dev/null || true)}
+for deb in "$cli" "$gui"; do
+  dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|/$||' | LC_ALL=C sort -c \
+    || fail "$(basename "$deb"): its files are not in the order of their names"
+  [ -n "$epoch" ] || continue
+  stamp=$(TZ=UTC LC_ALL=C date -d "@$epoch" '+%b %e %H:%M %Y')
+  others=$(TZ=UTC LC_ALL=C ar tv "$deb" | grep -vF " $stamp " || true)
+  stamp=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+  for part in --ctrl-tarfile --fsys-tarfile; do
+    others+=$(dpkg-deb "$part" "$deb" | TZ=UTC tar -tv --full-time | grep -vF " $stamp " || true)
+  done
+  [ -z "$others" ] || fail "$(basename "$deb"): members not at the last commit's time ($stamp):
+$others"
+done
+
+# lintian, with the informational and pedantic tags too: no tag at all but the
+# one the packages override.
+lintian --display-info --pedantic --tag-display-limit 0 "$cli" "$gui" >"$out/lintian.log" 2>&1 || true
 cat "$out/lintian.log"
-grep -qE '^[EW]: ' "$out/lintian.log" && fail "lintian reports errors or warnings"
+grep -qE '^[EWIPX]: ' "$out/lintian.log" && fail "lintian reports tags"
 
 [ $failed -eq 0 ] || exit 1
 echo "both packages hold all they should, and lintian is content"
