@@ -285,8 +285,8 @@ private slots:
 
     // The help tells every option, every kind of the run table with its files,
     // every exit status, where the default folders come from on Linux, and two
-    // examples that run as they are written; the manual page tells every option
-    // and, in its table of kinds, the run table's, row for row.
+    // examples that run as they are written; the manual page, as it is made,
+    // tells every option and, in its table of kinds, the run table's, row for row.
     void help()
     {
         TCliCase folders;
@@ -332,11 +332,7 @@ private slots:
             QVERIFY2(run.ExitCode == 1 || run.ExitCode == 3, qPrintable(example + u'\n' + QString::fromUtf8(run.Err)));
         }
 
-        const QString manual =
-            QString::fromUtf8(ReadAll(QFileInfo(QStringLiteral(__FILE__))
-                                          .dir()
-                                          .filePath(QStringLiteral("../../app/cli/velmora7-import-cli.1.in"))))
-                .remove(u'\\');
+        const QString manual = QString::fromUtf8(ReadAll(QStringLiteral(MAN_PAGE))).remove(u'\\');
         QVERIFY(!manual.isEmpty());
         QStringList kinds;
         for (const TImportKind &row : RunTable)
