@@ -15,6 +15,15 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+// The system operations as they are; the user interface is not examined here.
+class TPlainHost : public TSystemHost
+{
+public:
+    bool SelectFolder(std::u16string_view, std::u16string &) override { return false; }
+    TAnswer ShowMessageBox(TMessageKind, std::u16string_view) override { return TAnswer::Cancel; }
+    void ShowError(std::u16string_view, std::u16string_view) override {}
+};
+
 // A host whose boxes are recorded and whose questions get scripted answers; the
 // settings store and the well-known folders are the real ones (the tests point the
 // XDG variables at folders of their own).

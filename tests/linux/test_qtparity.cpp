@@ -29,13 +29,6 @@ namespace {
 constexpr std::u16string_view UserKey = u"Software\\Dravenholt\\Velmora 6";
 const QString Default = QStringLiteral("<default>");
 
-class TPlainHost : public TSystemHost
-{
-public:
-    bool SelectFolder(std::u16string_view, std::u16string &) override { return false; }
-    TAnswer ShowMessageBox(TMessageKind, std::u16string_view) override { return TAnswer::Cancel; }
-    void ShowError(std::u16string_view, std::u16string_view) override {}
-};
 
 // What QSettings reads as DataFolder from a file it has not seen before in this
 // process (it keeps the files it has read): "<missing>", "<not a text>" or the

@@ -24,14 +24,6 @@ constexpr std::u16string_view MachineKey = u"Software\\Dravenholt\\Velmora 7";
 constexpr std::u16string_view ValueName = u"DataFolder";
 const QString Default = QStringLiteral("<default>");
 
-// The system operations as they are; the user interface is not examined here.
-class TPlainHost : public TSystemHost
-{
-public:
-    bool SelectFolder(std::u16string_view, std::u16string &) override { return false; }
-    TAnswer ShowMessageBox(TMessageKind, std::u16string_view) override { return TAnswer::Cancel; }
-    void ShowError(std::u16string_view, std::u16string_view) override {}
-};
 
 // Another process that holds an exclusive flock on a file until it is released.
 class TLockHolder
