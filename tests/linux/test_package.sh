@@ -3,7 +3,8 @@
 # temporary folder, in one run. velmora7-import-cli holds the command line and
 # its manual page and needs no Qt library at all; velmora7-import holds the
 # window, the desktop entry, the icon, the AppStream description and its manual
-# page, recommends fonts-wine and depends on the first. Both have their
+# page, recommends fonts-wine and depends on the first. The command line runs in
+# a root that holds only its package and what that depends on. Both have their
 # copyright file, in Debian's machine-readable form, and changelog; the members
 # of their archives are in the order of their names, at the time of the last
 # commit; and lintian, with its informational and pedantic tags, finds nothing
@@ -72,6 +73,37 @@ for library in libqt6gui6 libqt6widgets6 velmora7-import; do
   [[ $cli_depends == *"$library "* || $cli_depends == *"$library," || $cli_depends == *"$library" ]] \
     && fail "velmora7-import-cli: Depends on $library: $cli_depends"
 done
+# Installed on a system without Qt: a root that holds nothing but the command
+# line's package and the files of the packages it depends on (as this machine
+# has them), where it imports a version-6 Language.db (its settings read, SQLite
+# and the version-7 file made). It needs root, for chroot.
+if [ "$(id -u)" = 0 ] && command -v chroot >/dev/null && command -v sqlite3 >/dev/null; then
+  root=$out/cli-root
+  mkdir -p "$root/tmp" "$root/v6" && chmod 1777 "$root/tmp"
+  # The top folders that are links here (/lib to usr/lib, ...) are links there.
+  for top in bin sbin lib lib32 lib64 libx32; do
+    if [ -L "/$top" ]; then ln -s "$(readlink "/$top")" "$root/$top"; fi
+  done
+  for package in $(tr ',' '\n' <<< "$cli_depends" | sed 's/|.*//; s/(.*)//' | tr -d ' '); do
+    dpkg -L "$package" | while read -r file; do
+      if [ -L "$file" ] || [ -f "$file" ]; then
+        (cd / && cp -a --parents "$(readlink -f "$(dirname "$file")" | cut -c2-)/$(basename "$file")" "$root")
+      fi
+    done
+  done
+  dpkg-deb -x "$cli" "$root"
+  if find "$root" -name 'libQt6*' -o -name 'libicu*' | grep -q .; then fail "the root without Qt holds Qt or ICU"; fi
+  sqlite3 "$root/v6/Language.db" "CREATE TABLE Language (Property TEXT PRIMARY KEY, Lang1 TEXT, Lang2 TEXT,
+    Lang3 TEXT, Lang4 TEXT, Lang5 TEXT); INSERT INTO Language VALUES ('Welcome', 'Hello', '', '', '', '');"
+  if ! env -i HOME=/tmp PATH=/usr/bin "$(command -v chroot)" "$root" velmora7-import-cli -s /v6 -d /v7 -o language -y \
+       >"$out/chroot.log" 2>&1; then
+    fail "the command line did not run on a system without Qt: $(cat "$out/chroot.log")"
+  fi
+  [ "$(sqlite3 "$root/v7/Language.db" 'SELECT Lang1 FROM Language' 2>&1)" = Hello ] \
+    || fail "the command line on a system without Qt made no Language.db: $(cat "$out/chroot.log")"
+else
+  echo "not run as root: the command line was not tried on a system without Qt"
+fi
 gui_depends=$(dpkg-deb -f "$gui" Depends)
 for library in "velmora7-import-cli (= $version)" libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0; do
   [[ $gui_depends == *"$library"* ]] || fail "velmora7-import: Depends lacks $library: $gui_depends"
