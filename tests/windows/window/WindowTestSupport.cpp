@@ -511,8 +511,15 @@ void TBoxDriver::Run(std::vector<TBoxStep> steps)
         if (!box)
             return; // no box came: the test's thread went on without one
         handled.insert(box);
-        // The box is laid out and has its focus once it paints.
+        // The box is laid out once it paints; keys go to it once the focus is
+        // inside it, which a busy machine may take longer to give.
         Sleep(150);
+        const auto focusIn = [this, box] {
+            GUITHREADINFO info{sizeof info};
+            return GetGUIThreadInfo(FThread, &info) && info.hwndFocus
+                   && (info.hwndFocus == box || IsChild(box, info.hwndFocus));
+        };
+        WaitUntil(focusIn, 3000);
         HWND firstButton = nullptr;
         TSeenBox seen = Inspect(box, firstButton);
         if (step.WhileUp)
@@ -528,10 +535,19 @@ void TBoxDriver::Run(std::vector<TBoxStep> steps)
         case TBoxAction::Enter:
             PressKey(VK_RETURN);
             break;
-        case TBoxAction::TabEnter:
+        case TBoxAction::TabEnter: {
+            // Enter only once the Tab has moved the focus, so that it presses
+            // the next button and not the one the Tab was still on its way from.
+            const auto focused = [this] {
+                GUITHREADINFO info{sizeof info};
+                return GetGUIThreadInfo(FThread, &info) ? info.hwndFocus : nullptr;
+            };
+            const HWND before = focused();
             PressKey(VK_TAB);
+            WaitUntil([&] { return focused() != before; }, 3000);
             PressKey(VK_RETURN);
             break;
+        }
         case TBoxAction::AltF4:
             PressKey(VK_F4, false, true);
             break;
